@@ -1,0 +1,49 @@
+# Helpers that turn a folder into a library and a test folder into one
+# test program per source file. Sources are globbed so that a new file joins
+# the build without touching CMake; CONFIGURE_DEPENDS re-globs on each build.
+
+# horvane_library(<folder> [DEPENDS <lib>...])
+# Builds every <folder>/*.cpp into the static library horvane_<folder>.
+# Include paths start at the repository root: #include "engine/DataFile.h".
+function(horvane_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(horvane_${name} STATIC ${sources})
+  target_include_directories(horvane_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  foreach(dep ${ARG_DEPENDS})
+    if(TARGET horvane_${dep})
+      target_link_libraries(horvane_${name} PUBLIC horvane_${dep})
+    endif()
+  endforeach()
+endfunction()
+
+# horvane_tests(<folder>)
+# Every tests/<folder>/*Test.cpp becomes the program <folder>_<stem>, linked
+# with horvane_<folder> and GoogleTest, its cases registered with CTest.
+# Other .cpp files in the folder are shared test support linked into each.
+function(horvane_tests name)
+  set(dir ${CMAKE_SOURCE_DIR}/tests/${name})
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*Test.cpp)
+  file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(support ${all})
+  if(tests)
+    list(REMOVE_ITEM support ${tests})
+  endif()
+  foreach(src ${tests})
+    get_filename_component(stem ${src} NAME_WE)
+    set(target ${name}_${stem})
+    add_executable(${target} ${src} ${support})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    if(TARGET horvane_${name})
+      target_link_libraries(${target} PRIVATE horvane_${name})
+    endif()
+    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS ${name}
+                         ENVIRONMENT "HORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+  endforeach()
+endfunction()
