@@ -1,0 +1,38 @@
+// A small JSON writer: enough for the tool's reports, with strings escaped
+// so that any employee ID or time text comes out as valid JSON.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace horvane::cli {
+
+// `text` as a JSON string literal, quotes included. Bytes that are not valid
+// UTF-8 are taken as Windows-1252 (the engine's text) and converted.
+std::string JsonString(std::string_view text);
+
+// Builds one JSON value in order: objects and arrays are opened and closed,
+// keys and values appended; commas are placed automatically.
+class TJsonWriter {
+ public:
+  TJsonWriter& BeginObject();
+  TJsonWriter& EndObject();
+  TJsonWriter& BeginArray();
+  TJsonWriter& EndArray();
+  TJsonWriter& Key(std::string_view key);
+  TJsonWriter& String(std::string_view value);
+  TJsonWriter& Int(std::int64_t value);
+  TJsonWriter& Bool(bool value);
+  TJsonWriter& Null();
+
+  const std::string& Text() const { return out_; }
+
+ private:
+  void BeforeValue();
+  std::string out_;
+  bool needComma_ = false;
+  bool afterKey_ = false;
+};
+
+}  // namespace horvane::cli
