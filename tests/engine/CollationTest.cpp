@@ -1,0 +1,168 @@
+#include "engine/Collation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace horvane::engine {
+namespace {
+
+std::vector<std::uint8_t> Text(const std::string& s) {
+  return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+std::vector<std::uint8_t> Terminated(const std::string& s) {
+  std::vector<std::uint8_t> bytes = Text(s);
+  bytes.push_back(0);
+  return bytes;
+}
+
+TEST(UpperCase1252Test, FoldsExactlyTheLettersThatHaveACapital) {
+  struct TCase {
+    int lower;
+    int upper;
+  };
+  const TCase cases[] = {
+      {'a', 'A'},   {'m', 'M'},   {'z', 'Z'},   {0xE0, 0xC0}, {0xE9, 0xC9}, {0xF6, 0xD6},
+      {0xF8, 0xD8}, {0xFE, 0xDE}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(UpperChar1252(static_cast<std::uint8_t>(c.lower)), c.upper) << "byte " << c.lower;
+  }
+  // Characters without a capital in Windows-1252 stay as they are.
+  for (int unchanged : {0xF7, 0xDF, 0xB5, 0xAA, 0xBA, 0x30, 0x40, 0x5B, 0x7B, 0x83, 0x00, 0x7F}) {
+    EXPECT_EQ(UpperChar1252(static_cast<std::uint8_t>(unchanged)), unchanged)
+        << "byte " << unchanged;
+  }
+}
+
+TEST(UpperCase1252Test, IsIdempotentAndOnlyMovesBytesDown) {
+  for (int c = 0; c < 256; ++c) {
+    const std::uint8_t upper = UpperChar1252(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(UpperChar1252(upper), upper) << "byte " << c;
+    EXPECT_LE(upper, c) << "byte " << c;
+  }
+}
+
+TEST(OSUpperStringTest, StopsAtTheTerminatorAndAtTheEndOfTheBuffer) {
+  std::vector<std::uint8_t> text = Text(std::string("smith\0abc", 9));
+  OSUpperString(0, 0, text);
+  EXPECT_EQ(text, Text(std::string("SMITH\0abc", 9)));
+
+  // No terminator: every byte of the span is folded, nothing past it.
+  std::vector<std::uint8_t> buffer = Text("xyzq");
+  OSUpperString(0, 0, std::span<std::uint8_t>(buffer.data(), 3));
+  EXPECT_EQ(buffer, Text("XYZq"));
+}
+
+TEST(CompareBytesTest, ComparesUnsignedBytesAndHonoursDescending) {
+  struct TCase {
+    std::vector<std::uint8_t> a;
+    std::vector<std::uint8_t> b;
+    int ascending;
+  };
+  const TCase cases[] = {
+      {{1, 2, 3}, {1, 2, 3}, 0},
+      {{1, 2, 3}, {1, 2, 4}, -1},
+      {{2, 0, 0}, {1, 9, 9}, 1},
+      {{0x80, 0, 0}, {0x7F, 0xFF, 0xFF}, 1},  // unsigned: 0x80 is above 0x7F
+      {{0x00, 0xFF, 0xFF}, {0x01, 0x00, 0x00}, -1},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(CompareBytes(c.a.data(), c.b.data(), 3, false), c.ascending);
+    EXPECT_EQ(CompareBytes(c.a.data(), c.b.data(), 3, true), -c.ascending);
+  }
+  const std::uint8_t x[] = {5, 1};
+  const std::uint8_t y[] = {5, 2};
+  EXPECT_EQ(CompareBytes(x, y, 1, false), 0) << "only count bytes take part";
+  EXPECT_EQ(CompareBytes(x, y, 0, false), 0);
+  EXPECT_EQ(CompareBytes(nullptr, y, 2, false), 1);
+  EXPECT_EQ(CompareBytes(nullptr, y, 2, true), 1);
+}
+
+TEST(OSCompareStringsTest, LanguageZeroIsByteOrderUpToTheTerminator) {
+  struct TCase {
+    std::string a;
+    std::string b;
+    bool caseInsensitive;
+    int expected;
+  };
+  const TCase cases[] = {
+      {"SMITH", "SMITH", false, 0},
+      {"ABC", "ABCD", false, -1},  // the terminator is the smallest byte
+      {"ABD", "ABCD", false, 1},
+      {"smith", "SMITH", false, 1},
+      {"smith", "SMITH", true, 0},
+      {"\xE9t\xE9", "\xC9T\xC9", true, 0},  // accented small letters fold too
+      {"\xE9", "f", false, 1},              // no accent folding under language 0
+      {"Z", "a", false, -1},
+      {"Z", "a", true, 1},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(OSCompareStrings(0, 0, Terminated(c.a), c.caseInsensitive, 0, Terminated(c.b)),
+              c.expected)
+        << c.a << " vs " << c.b;
+  }
+}
+
+TEST(OSCompareStringsTest, CountComparesExactlyThatManyBytes) {
+  const std::vector<std::uint8_t> a = Text(std::string("AB\0X", 4));
+  const std::vector<std::uint8_t> b = Text(std::string("AB\0Y", 4));
+  EXPECT_EQ(OSCompareStrings(0, 0, a, false, 0, b), 0) << "stops at the terminator";
+  EXPECT_EQ(OSCompareStrings(0, 0, a, false, 3, b), 0);
+  EXPECT_EQ(OSCompareStrings(0, 0, a, false, 4, b), -1) << "a count reaches past the terminator";
+}
+
+TEST(OSCompareStringsTest, UnterminatedTextsEndAtTheirBuffer) {
+  // Damaged texts without a terminator: the end of the span acts as one.
+  const std::vector<std::uint8_t> a = Text("ABC");
+  const std::vector<std::uint8_t> b = Text("ABCD");
+  EXPECT_EQ(OSCompareStrings(0, 0, a, false, 0, b), -1);
+  EXPECT_EQ(OSCompareStrings(0, 0, a, false, 0, a), 0);
+  EXPECT_EQ(OSCompareStrings(0, 0, a, false, 10, Text("ABC")), 0);
+}
+
+TEST(OSCompareStringsTest, OtherLanguagesIgnoreAccentsAndOptionallyCase) {
+  EXPECT_EQ(OSCompareStrings(9, 0, Terminated("\xE9t\xE9"), false, 0, Terminated("ete")), 0);
+  EXPECT_EQ(OSCompareStrings(9, 0, Terminated("\xC9TE"), true, 0, Terminated("ete")), 0);
+  EXPECT_NE(OSCompareStrings(9, 0, Terminated("\xC9TE"), false, 0, Terminated("ete")), 0);
+  EXPECT_EQ(OSCompareStrings(9, 0, Terminated("\xE9"), false, 0, Terminated("f")), -1);
+}
+
+TEST(CharMapTest, LanguageZeroIsTheIdentity) {
+  const TCharMap map = GetLanguageCharMap(0, 0);
+  for (int c = 0; c < 256; ++c) {
+    ASSERT_EQ(map[c], c);
+    EXPECT_EQ(GetCharMapPos(map, static_cast<std::uint8_t>(c)), static_cast<std::size_t>(c));
+  }
+  EXPECT_EQ(GetPriorChar(map, 'B'), 'A');
+  EXPECT_EQ(GetNextChar(map, 'B'), 'C');
+  EXPECT_EQ(GetPriorChar(map, 0), 0) << "nothing before the first character";
+  EXPECT_EQ(GetNextChar(map, 255), 255) << "nothing after the last character";
+  EXPECT_TRUE(EqualToFirstChar(map, 0));
+  EXPECT_TRUE(EqualToLastChar(map, 255));
+  EXPECT_FALSE(EqualToFirstChar(map, 1));
+  EXPECT_FALSE(EqualToLastChar(map, 254));
+}
+
+TEST(CharMapTest, OtherLanguagesGiveAPermutationInAccentIgnoringOrder) {
+  const TCharMap map = GetLanguageCharMap(9, 1);
+  TCharMap sorted = map;
+  std::sort(sorted.begin(), sorted.end());
+  for (int c = 0; c < 256; ++c) ASSERT_EQ(sorted[c], c) << "every byte value exactly once";
+  // An accented e sorts among the plain e's, before f.
+  EXPECT_LT(GetCharMapPos(map, 0xE9), GetCharMapPos(map, 'f'));
+  EXPECT_GT(GetCharMapPos(map, 0xE9), GetCharMapPos(map, 'd'));
+  EXPECT_EQ(GetLanguageCharMap(9, 1), map) << "a cached map is the same map";
+}
+
+TEST(LanguageTest, OnlyLanguageZeroIsAvailable) {
+  EXPECT_TRUE(LanguageAvailable(0, 0));
+  EXPECT_FALSE(LanguageAvailable(9, 0));
+  EXPECT_FALSE(LanguageAvailable(1033, 0));
+}
+
+}  // namespace
+}  // namespace horvane::engine
