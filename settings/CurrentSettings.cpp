@@ -1,0 +1,33 @@
+#include "settings/CurrentSettings.h"
+
+namespace horvane {
+namespace {
+
+struct TSettingsInForce {
+  TCurrentSettings Values;
+  bool FontsSet = false;
+};
+
+// A function-local instance is built on first use, so windows created
+// during start-up can reach it whatever the order of static construction.
+TSettingsInForce& InForce() {
+  static TSettingsInForce inForce;
+  return inForce;
+}
+
+}  // namespace
+
+TCurrentSettings& CurrentSettings() {
+  return InForce().Values;
+}
+
+void PutSettingsInForce(const TCurrentSettings& values) {
+  InForce().Values = values;
+  InForce().FontsSet = true;
+}
+
+bool SettingsFontsSet() {
+  return InForce().FontsSet;
+}
+
+}  // namespace horvane

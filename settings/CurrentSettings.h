@@ -1,0 +1,46 @@
+// The settings in force and their defaults.
+#pragma once
+
+#include <cstdint>
+
+#include "settings/FontText.h"
+
+namespace horvane {
+
+// Rounding index of the list "No Rounding", "5 Minutes", ... "60 Minutes".
+// Any value outside 0 to kMaxRounding counts as no rounding; it is kept as
+// it was read so that a later save writes back what was there.
+inline constexpr std::int32_t kNoRounding = 0;
+inline constexpr std::int32_t kMaxRounding = 8;
+
+// One set of the nine settings. A default-constructed value holds every
+// default: the three fonts are the dialog's own font, units in hours and
+// minutes, the 12-hour clock, calculator mode off, tool tips on, no rounding.
+struct TCurrentSettings {
+  TFontRecord PrinterFont = DialogFont();
+  TFontRecord CaptionFont = DialogFont();
+  TFontRecord FieldFont = DialogFont();
+  bool EntryUnits = true;   // true: hours and minutes; false: hundredths
+  bool ResultUnits = true;  // true: hours and minutes; false: hundredths
+  bool Clock24 = false;
+  bool CalculatorMode = false;
+  bool ToolTips = true;
+  std::int32_t Rounding = kNoRounding;
+
+  bool operator==(const TCurrentSettings&) const = default;
+};
+
+// The program-wide settings in force. The GUI reads it at the moment of use
+// and changes it through PutSettingsInForce (or, for a font picked in the
+// settings dialog, directly, since a picked font is in force at once).
+// The codec functions never touch it.
+TCurrentSettings& CurrentSettings();
+
+// Makes `values` the settings in force, fonts included.
+void PutSettingsInForce(const TCurrentSettings& values);
+
+// False until the first PutSettingsInForce: until then the fonts in force
+// are only placeholders and the font walks of the windows do nothing.
+bool SettingsFontsSet();
+
+}  // namespace horvane

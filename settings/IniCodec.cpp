@@ -1,0 +1,156 @@
+#include "settings/IniCodec.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "settings/NumberText.h"
+
+namespace horvane {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(kBlanks);
+  return text.substr(first, last - first + 1);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The name of a "[name]" line, or nothing for any other line.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  line = Trim(line);
+  if (!line.starts_with('[')) return std::nullopt;
+  line.remove_prefix(1);
+  return Trim(line.substr(0, line.find(']')));
+}
+
+// The key of a "key=value" line, or nothing for a line without "=".
+std::optional<std::string_view> KeyName(std::string_view line) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(0, equals));
+}
+
+std::string_view ValueText(std::string_view line) {
+  std::string_view value = Trim(line.substr(line.find('=') + 1));
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  return value;
+}
+
+// Index of the first "[section]" line, or lines.size() when there is none.
+std::size_t FindSection(const std::vector<std::string>& lines, std::string_view section) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto name = SectionName(lines[i]);
+    if (name && SameName(*name, section)) return i;
+  }
+  return lines.size();
+}
+
+// Index of the line after the section that starts at `header`.
+std::size_t SectionEnd(const std::vector<std::string>& lines, std::size_t header) {
+  std::size_t end = header + 1;
+  while (end < lines.size() && !SectionName(lines[end])) ++end;
+  return end;
+}
+
+bool ReadBool(const std::vector<std::string>& lines, std::string_view key, bool fallback) {
+  const auto text = ReadIniString(lines, kSettingsSection, key);
+  if (!text) return fallback;
+  const auto number = ParseIniInt32(*text);
+  return number ? *number != 0 : fallback;
+}
+
+std::int32_t ReadInt(const std::vector<std::string>& lines, std::string_view key,
+                     std::int32_t fallback) {
+  const auto text = ReadIniString(lines, kSettingsSection, key);
+  if (!text) return fallback;
+  return ParseIniInt32(*text).value_or(fallback);
+}
+
+TFontRecord ReadFont(const std::vector<std::string>& lines, std::string_view key,
+                     const TFontRecord& current) {
+  return TextToFont(ReadIniString(lines, kSettingsSection, key).value_or(""), current);
+}
+
+std::string BoolText(bool value) {
+  return value ? "1" : "0";
+}
+
+}  // namespace
+
+std::optional<std::string> ReadIniString(const std::vector<std::string>& lines,
+                                         std::string_view section, std::string_view key) {
+  bool inSection = false;
+  for (const std::string& line : lines) {
+    if (const auto name = SectionName(line)) {
+      inSection = SameName(*name, section);
+      continue;
+    }
+    if (!inSection) continue;
+    const auto name = KeyName(line);
+    if (name && SameName(*name, key)) return std::string(ValueText(line));
+  }
+  return std::nullopt;
+}
+
+TCurrentSettings SettingsFromIniLines(const std::vector<std::string>& lines,
+                                      const TCurrentSettings& current) {
+  const TCurrentSettings defaults;
+  TCurrentSettings values;
+  values.PrinterFont = ReadFont(lines, "PrinterFont", current.PrinterFont);
+  values.CaptionFont = ReadFont(lines, "CaptionFont", current.CaptionFont);
+  values.FieldFont = ReadFont(lines, "FieldFont", current.FieldFont);
+  values.EntryUnits = ReadBool(lines, "EntryUnits", defaults.EntryUnits);
+  values.ResultUnits = ReadBool(lines, "ResultUnits", defaults.ResultUnits);
+  values.CalculatorMode = ReadBool(lines, "CalculatorMode", defaults.CalculatorMode);
+  values.Clock24 = ReadBool(lines, "Clock24", defaults.Clock24);
+  values.ToolTips = ReadBool(lines, "ToolTips", defaults.ToolTips);
+  values.Rounding = ReadInt(lines, "Rounding", defaults.Rounding);
+  return values;
+}
+
+std::vector<std::string> SettingsToIniLines(const TCurrentSettings& values,
+                                            const std::vector<std::string>& existing) {
+  const std::array<std::string, kSettingsKeys.size()> texts = {
+      FontToText(values.PrinterFont), FontToText(values.CaptionFont),
+      FontToText(values.FieldFont),   BoolText(values.EntryUnits),
+      BoolText(values.ResultUnits),   BoolText(values.CalculatorMode),
+      BoolText(values.Clock24),       BoolText(values.ToolTips),
+      std::to_string(values.Rounding)};
+
+  std::vector<std::string> lines = existing;
+  std::size_t header = FindSection(lines, kSettingsSection);
+  if (header == lines.size()) lines.push_back("[" + std::string(kSettingsSection) + "]");
+
+  for (std::size_t k = 0; k < kSettingsKeys.size(); ++k) {
+    std::string line = std::string(kSettingsKeys[k]) + "=" + texts[k];
+    const std::size_t end = SectionEnd(lines, header);
+    std::size_t at = header + 1;
+    std::size_t afterLastEntry = header + 1;
+    for (; at < end; ++at) {
+      const auto name = KeyName(lines[at]);
+      if (name && SameName(*name, kSettingsKeys[k])) break;
+      if (!Trim(lines[at]).empty()) afterLastEntry = at + 1;
+    }
+    if (at < end) {
+      lines[at] = std::move(line);
+    } else {
+      // Blank lines that close the section stay between it and the next one.
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(afterLastEntry), std::move(line));
+    }
+  }
+  return lines;
+}
+
+}  // namespace horvane
