@@ -1,0 +1,418 @@
+#include "engine/IndexPage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/Bytes.h"
+
+namespace horvane::engine {
+
+int TByteKeyComparer::Compare(const std::uint8_t* a, const std::uint8_t* b, int length) const {
+  const int result = length > 0 ? std::memcmp(a, b, static_cast<std::size_t>(length)) : 0;
+  const int sign = (result > 0) - (result < 0);
+  return descending_ ? -sign : sign;
+}
+
+void TPage::Bind(std::int32_t number, int slot, const TIndexDefinition& definition) {
+  pageNumber_ = number;
+  slot_ = slot;
+  keySize_ = std::min<int>(definition.KeySize, kMaxKeySize);
+  stride_ = keySize_ + 8;
+  descending_ = definition.KeyDescending != 0;
+  // "Sys Deleted" is unique by nature although its byte says otherwise.
+  unique_ = definition.KeyUnique != 0 || slot == kSysDeletedSlot;
+  noKeyCounts_ = definition.NoKeyCounts != 0 || slot == kSysTextSlot;
+  compression_ = definition.KeyCompression <= icFull ? definition.KeyCompression
+                                                     : static_cast<std::uint8_t>(icNone);
+  free_ = false;
+  modified_ = false;
+  useCount_ = 0;
+  Initialize(ptRootBranch);
+  modified_ = false;
+}
+
+void TPage::Initialize(std::uint8_t type) {
+  type_ = type;
+  count_ = 0;
+  left_ = 0;
+  right_ = 0;
+  compressedSize_ = 0;
+  sizeStale_ = false;
+  free_ = false;
+  if (type_ == ptData) {
+    data_.assign(kPageDataSize, 0);
+  }
+  modified_ = true;
+}
+
+void TPage::SetType(std::uint8_t type) {
+  if (type == type_) return;
+  type_ = type;
+  if (type_ == ptData && data_.size() != kPageDataSize) data_.assign(kPageDataSize, 0);
+  EntriesChanged();
+}
+
+void TPage::SetLeftPageNumber(std::int32_t number) {
+  if (left_ == number) return;
+  left_ = number;
+  modified_ = true;
+}
+
+void TPage::SetRightPageNumber(std::int32_t number) {
+  if (right_ == number) return;
+  right_ = number;
+  modified_ = true;
+}
+
+void TPage::MarkFree(std::int32_t nextFree) {
+  count_ = 0;
+  left_ = 0;
+  right_ = nextFree;
+  compressedSize_ = 0;
+  sizeStale_ = false;
+  free_ = true;
+  if (type_ == ptData) std::fill(data_.begin(), data_.end(), 0);
+  modified_ = true;
+}
+
+void TPage::EnsureCapacity(int count) {
+  const std::size_t needed = static_cast<std::size_t>(count) * static_cast<std::size_t>(stride_);
+  if (entries_.size() < needed) entries_.resize(std::max(needed, entries_.size() * 2));
+}
+
+void TPage::EntriesChanged() {
+  modified_ = true;
+  if (IsCompressedLeaf()) {
+    sizeStale_ = true;
+  } else {
+    compressedSize_ = 0;
+    sizeStale_ = false;
+  }
+}
+
+std::int32_t TPage::GetRecordNumber(int position) const {
+  std::int32_t number;
+  std::memcpy(&number, EntryAt(position) + keySize_, sizeof number);
+  return number;
+}
+
+void TPage::SetRecordNumber(int position, std::int32_t number) {
+  std::memcpy(EntryAt(position) + keySize_, &number, sizeof number);
+  modified_ = true;
+}
+
+std::int32_t TPage::GetLowerKeyEntryCount(int position) const {
+  if (!IsBranch() || noKeyCounts_) return 0;
+  std::int32_t count;
+  std::memcpy(&count, EntryAt(position) + keySize_ + 4, sizeof count);
+  return count;
+}
+
+void TPage::SetLowerKeyEntryCount(int position, std::int32_t count) {
+  std::memcpy(EntryAt(position) + keySize_ + 4, &count, sizeof count);
+  modified_ = true;
+}
+
+std::int64_t TPage::GetTotalLowerKeyEntryCount() const {
+  if (!IsBranch()) return count_;
+  return GetPageKeyCount(count_ + 1);
+}
+
+std::int64_t TPage::GetPageKeyCount(int position) const {
+  if (!IsBranch()) return position - 1;
+  std::int64_t total = 0;
+  for (int i = 1; i < position && i <= count_; ++i) total += GetLowerKeyEntryCount(i);
+  return total;
+}
+
+void TPage::InsertKeyEntry(int position, const std::uint8_t* key, std::int32_t number,
+                           std::int32_t lowerCount) {
+  EnsureCapacity(count_ + 1);
+  std::uint8_t* at = EntryAt(position);
+  std::memmove(at + stride_, at, static_cast<std::size_t>(count_ - position + 1) * stride_);
+  std::memcpy(at, key, static_cast<std::size_t>(keySize_));
+  std::memcpy(at + keySize_, &number, 4);
+  std::memcpy(at + keySize_ + 4, &lowerCount, 4);
+  ++count_;
+  EntriesChanged();
+}
+
+void TPage::DeleteKeyEntry(int position) {
+  std::uint8_t* at = EntryAt(position);
+  std::memmove(at, at + stride_, static_cast<std::size_t>(count_ - position) * stride_);
+  --count_;
+  EntriesChanged();
+}
+
+void TPage::UpdateKeyEntry(int position, const std::uint8_t* key) {
+  std::memcpy(EntryAt(position), key, static_cast<std::size_t>(keySize_));
+  EntriesChanged();
+}
+
+void TPage::MoveEntriesTo(TPage& target, int from, int count, int to) {
+  if (count <= 0) return;
+  target.EnsureCapacity(target.count_ + count);
+  std::uint8_t* dest = target.EntryAt(to);
+  std::memmove(dest + count * stride_, dest,
+               static_cast<std::size_t>(target.count_ - to + 1) * stride_);
+  std::memcpy(dest, EntryAt(from), static_cast<std::size_t>(count) * stride_);
+  target.count_ += count;
+  target.EntriesChanged();
+
+  std::uint8_t* src = EntryAt(from);
+  std::memmove(src, src + count * stride_,
+               static_cast<std::size_t>(count_ - from - count + 1) * stride_);
+  count_ -= count;
+  EntriesChanged();
+}
+
+int TPage::GetMaximumKeyEntries() const {
+  if (IsBranch()) return kPageDataSize / BranchEntrySize();
+  if (compression_ != icNone) return 0;
+  return kPageDataSize / (keySize_ + 4);
+}
+
+bool TPage::PageDataOverflowed() const {
+  if (IsCompressedLeaf()) return CompressedSize() > kPageDataSize;
+  return count_ > GetMaximumKeyEntries();
+}
+
+bool TPage::PageDataUnderflowed() const {
+  if (IsCompressedLeaf()) return false;
+  return count_ < GetMaximumKeyEntries() / 2;
+}
+
+int TPage::CompressedSize() const {
+  if (sizeStale_) CalculateCompressedSize();
+  return compressedSize_;
+}
+
+int TPage::KeptTail() const {
+  return unique_ ? 0 : std::min(4, keySize_);
+}
+
+TPage::TPacked TPage::Measure(const std::uint8_t* key, const std::uint8_t* previous) const {
+  const int k = keySize_;
+  int d = 0;
+  if (previous != nullptr && compression_ != icTrailingByte) {
+    const int limit = std::min(k, kMaxCompressionCount);
+    while (d < limit && key[d] == previous[d]) ++d;
+  }
+  if (compression_ == icDuplicateByte) return {d, 0, k - d + 5};
+
+  // Zeros are dropped from the end of [start, k - tail): the record ID of a
+  // non-unique key stays whole.
+  const int start = compression_ == icFull ? d : 0;
+  const int regionEnd = k - KeptTail();
+  int t = 0;
+  if (regionEnd > start) {
+    const int limit = std::min(regionEnd - start, kMaxCompressionCount);
+    while (t < limit && key[regionEnd - 1 - t] == 0) ++t;
+  }
+  if (compression_ == icTrailingByte) return {0, t, k - t + 5};
+  return {d, t, k - d - t + 6};
+}
+
+int TPage::CalculateCompressedSize() const {
+  sizeStale_ = false;
+  if (!IsCompressedLeaf()) {
+    compressedSize_ = 0;
+    return 0;
+  }
+  int total = 0;
+  for (int i = 1; i <= count_; ++i) {
+    total += Measure(Key(i), i > 1 ? Key(i - 1) : nullptr).size;
+  }
+  compressedSize_ = total;
+  return total;
+}
+
+int TPage::InsertScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
+  int low = 1;
+  int high = count_;
+  int found = 0;
+  while (low <= high) {
+    const int middle = low + (high - low) / 2;
+    const int result = comparer.Compare(Key(middle), key, length);
+    if (result == 0) return middle;
+    if (result < 0) {
+      found = middle;
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return found;
+}
+
+int TPage::SearchScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
+  return std::max(1, InsertScan(key, length, comparer));
+}
+
+int TPage::FindScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
+  int low = 1;
+  int high = count_;
+  while (low <= high) {
+    const int middle = low + (high - low) / 2;
+    if (comparer.Compare(Key(middle), key, length) < 0) {
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return low;
+}
+
+void TPage::ReadHeaderOnly(const std::uint8_t* buffer) {
+  type_ = buffer[0];
+  count_ = 0;
+  left_ = LoadI32(buffer + 3);
+  right_ = LoadI32(buffer + 7);
+  compressedSize_ = 0;
+  sizeStale_ = false;
+  free_ = false;
+  if (type_ == ptData) data_.assign(kPageDataSize, 0);
+  modified_ = false;
+}
+
+bool TPage::Read(const std::uint8_t* buffer) {
+  ReadHeaderOnly(buffer);
+  const int count = LoadU16(buffer + 1);
+  const int storedSize = LoadU16(buffer + 11);
+  const std::uint8_t* area = buffer + kPageHeaderSize;
+  const auto fail = [this] {
+    count_ = 0;
+    compressedSize_ = 0;
+    return false;
+  };
+
+  if (type_ == ptData) {
+    std::memcpy(data_.data(), area, kPageDataSize);
+    return true;
+  }
+  if (type_ > ptRootLeaf) return fail();
+  if (count == 0) return true;
+
+  const int k = keySize_;
+  if (!IsCompressedLeaf()) {
+    if (count > GetMaximumKeyEntries()) return fail();
+    EnsureCapacity(count);
+    const int entrySize = IsBranch() ? BranchEntrySize() : k + 4;
+    for (int i = 1; i <= count; ++i) {
+      const std::uint8_t* in = area + (i - 1) * entrySize;
+      std::uint8_t* out = EntryAt(i);
+      std::memcpy(out, in, static_cast<std::size_t>(k));
+      const std::int32_t number = LoadI32(in + k);
+      const std::int32_t lower = (IsBranch() && !noKeyCounts_) ? LoadI32(in + k + 4) : 0;
+      std::memcpy(out + k, &number, 4);
+      std::memcpy(out + k + 4, &lower, 4);
+    }
+    count_ = count;
+    return true;
+  }
+
+  // Every packed entry takes at least 5 bytes, which bounds the count
+  // before anything is allocated.
+  if (count > kPageDataSize / 5 || storedSize > kPageDataSize) return fail();
+  EnsureCapacity(count);
+  const int tail = KeptTail();
+  int at = 0;
+  for (int i = 1; i <= count; ++i) {
+    std::uint8_t* out = EntryAt(i);
+    const std::uint8_t* previous = i > 1 ? EntryAt(i - 1) : nullptr;
+    int d = 0;
+    int t = 0;
+    if (compression_ != icTrailingByte) {
+      if (at >= storedSize) return fail();
+      d = area[at++];
+    }
+    if (compression_ != icDuplicateByte) {
+      if (at >= storedSize) return fail();
+      t = area[at++];
+    }
+    if (d > k || (d > 0 && previous == nullptr)) return fail();
+    const int start = compression_ == icFull ? d : 0;
+    const int regionEnd = k - tail;
+    const int zeroRoom = regionEnd > start ? regionEnd - start : 0;
+    if (t > zeroRoom) return fail();
+    const int stored = k - d - t;
+    if (at + stored + 4 > storedSize) return fail();
+
+    if (d > 0) std::memcpy(out, previous, static_cast<std::size_t>(d));
+    if (t == 0) {
+      std::memcpy(out + d, area + at, static_cast<std::size_t>(k - d));
+    } else {
+      const int head = regionEnd - t - d;
+      std::memcpy(out + d, area + at, static_cast<std::size_t>(head));
+      std::memset(out + regionEnd - t, 0, static_cast<std::size_t>(t));
+      std::memcpy(out + regionEnd, area + at + head, static_cast<std::size_t>(tail));
+    }
+    at += stored;
+    const std::int32_t number = LoadI32(area + at);
+    const std::int32_t lower = 0;
+    std::memcpy(out + k, &number, 4);
+    std::memcpy(out + k + 4, &lower, 4);
+    at += 4;
+  }
+  if (at != storedSize) return fail();
+  count_ = count;
+  compressedSize_ = storedSize;
+  return true;
+}
+
+bool TPage::Write(std::uint8_t* buffer) {
+  std::memset(buffer, 0, kIndexPageSize);
+  buffer[0] = type_;
+  StoreI32(buffer + 3, left_);
+  StoreI32(buffer + 7, right_);
+  std::uint8_t* area = buffer + kPageHeaderSize;
+  if (type_ == ptData) {
+    if (!free_) std::memcpy(area, data_.data(), kPageDataSize);
+    return true;
+  }
+  if (free_ || count_ == 0) return true;
+
+  const int k = keySize_;
+  if (!IsCompressedLeaf()) {
+    const int entrySize = IsBranch() ? BranchEntrySize() : k + 4;
+    if (count_ * entrySize > kPageDataSize) return false;
+    StoreU16(buffer + 1, static_cast<std::uint16_t>(count_));
+    for (int i = 1; i <= count_; ++i) {
+      std::uint8_t* out = area + (i - 1) * entrySize;
+      std::memcpy(out, Key(i), static_cast<std::size_t>(k));
+      StoreI32(out + k, GetRecordNumber(i));
+      if (IsBranch() && !noKeyCounts_) StoreI32(out + k + 4, GetLowerKeyEntryCount(i));
+    }
+    return true;
+  }
+
+  if (CalculateCompressedSize() > kPageDataSize) return false;
+  StoreU16(buffer + 1, static_cast<std::uint16_t>(count_));
+  StoreU16(buffer + 11, static_cast<std::uint16_t>(compressedSize_));
+  const int tail = KeptTail();
+  int at = 0;
+  for (int i = 1; i <= count_; ++i) {
+    const std::uint8_t* key = Key(i);
+    const TPacked packed = Measure(key, i > 1 ? Key(i - 1) : nullptr);
+    const int d = packed.duplicates;
+    const int t = packed.trailing;
+    if (compression_ != icTrailingByte) area[at++] = static_cast<std::uint8_t>(d);
+    if (compression_ != icDuplicateByte) area[at++] = static_cast<std::uint8_t>(t);
+    const int start = compression_ == icTrailingByte ? 0 : d;
+    if (t == 0) {
+      std::memcpy(area + at, key + start, static_cast<std::size_t>(k - start));
+      at += k - start;
+    } else {
+      const int regionEnd = k - tail;
+      const int head = regionEnd - t - start;
+      std::memcpy(area + at, key + start, static_cast<std::size_t>(head));
+      std::memcpy(area + at + head, key + regionEnd, static_cast<std::size_t>(tail));
+      at += head + tail;
+    }
+    StoreI32(area + at, GetRecordNumber(i));
+    at += 4;
+  }
+  return true;
+}
+
+}  // namespace horvane::engine

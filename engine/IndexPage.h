@@ -1,0 +1,231 @@
+#pragma once
+
+// One 4096-byte page of an index file, unpacked.
+//
+// On disk a page is a 13-byte header followed by a 4083-byte data area that
+// holds the entries packed back to back:
+//
+//   offset 0   page type (TPageType)
+//   offset 1   entry count, uint16 (0 for free and data pages)
+//   offset 3   left sibling page number, int32 (0 = none)
+//   offset 7   right sibling page number, int32; next free page of the same
+//              index for a free page, next data page for a data page
+//   offset 11  compressed size, uint16: bytes of the data area used by a
+//              compressed leaf, 0 for every other page
+//   offset 13  data area
+//
+// Entry layouts (k = key size):
+//   branch with key counts     key(k) child(4) keys-below(4)
+//   branch without key counts  key(k) child(4)
+//   leaf, icNone               key(k) record(4)
+//   leaf, icDuplicateByte      d(1) key[d..k) record(4)
+//   leaf, icTrailingByte       t(1) key without t trailing zeros, record(4)
+//   leaf, icFull               d(1) t(1) key[d..) without t trailing zeros, record(4)
+// d counts the leading bytes shared with the previous entry of the page
+// (0 for the first entry), t the zero bytes dropped from the end of the
+// key. In a non-unique index the last 4 key bytes (the record ID) are
+// always stored, so t counts zeros just before them.
+//
+// In memory the entries are kept unpacked at a fixed stride so that
+// searches and moves are plain array operations. Positions are 1-based.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/IndexDefinition.h"
+
+namespace horvane::engine {
+
+inline constexpr int kPageHeaderSize = 13;
+inline constexpr int kPageDataSize = kIndexPageSize - kPageHeaderSize;  // 4083
+// d and t never exceed this.
+inline constexpr int kMaxCompressionCount = 254;
+
+enum TPageType : std::uint8_t {
+  ptRootBranch = 0,
+  ptBranch = 1,
+  ptLeaf = 2,
+  ptRootLeaf = 3,
+  ptData = 4,
+};
+
+// The order of keys in one index. The tree only ever asks this object;
+// the default is unsigned byte order, inverted for a descending index.
+class TKeyComparer {
+ public:
+  virtual ~TKeyComparer() = default;
+  // -1, 0 or 1 as key `a` sorts before, equal to or after key `b`, over the
+  // first `length` bytes.
+  virtual int Compare(const std::uint8_t* a, const std::uint8_t* b, int length) const = 0;
+};
+
+class TByteKeyComparer final : public TKeyComparer {
+ public:
+  explicit TByteKeyComparer(bool descending) : descending_(descending) {}
+  int Compare(const std::uint8_t* a, const std::uint8_t* b, int length) const override;
+
+ private:
+  bool descending_;
+};
+
+class TPage {
+ public:
+  TPage() = default;
+  TPage(const TPage&) = delete;
+  TPage& operator=(const TPage&) = delete;
+
+  // Binds the object to page `number` of index `slot`, copying the key
+  // properties of the index, and empties it (type ptRootBranch, no
+  // siblings). Buffers already allocated are kept for reuse.
+  void Bind(std::int32_t number, int slot, const TIndexDefinition& definition);
+  // Empties the page: no entries, no siblings, the given type.
+  void Initialize(std::uint8_t type = ptRootBranch);
+
+  // --- header fields -------------------------------------------------------
+  std::int32_t PageNumber() const { return pageNumber_; }
+  int Slot() const { return slot_; }
+  int KeySize() const { return keySize_; }
+  std::uint8_t Type() const { return type_; }
+  void SetType(std::uint8_t type);
+  std::int32_t LeftPageNumber() const { return left_; }
+  void SetLeftPageNumber(std::int32_t number);
+  std::int32_t RightPageNumber() const { return right_; }
+  void SetRightPageNumber(std::int32_t number);
+  int EntryCount() const { return count_; }
+  // Bytes the entries of a compressed leaf take packed; 0 for other pages.
+  int CompressedSize() const;
+
+  bool IsBranch() const { return type_ == ptRootBranch || type_ == ptBranch; }
+  bool IsLeaf() const { return type_ == ptLeaf || type_ == ptRootLeaf; }
+  bool IsRoot() const { return type_ == ptRootBranch || type_ == ptRootLeaf; }
+  // A leaf whose entries are packed with duplicate or trailing counts.
+  bool IsCompressedLeaf() const { return IsLeaf() && compression_ != icNone; }
+  bool HasKeyCounts() const { return !noKeyCounts_; }
+
+  // A free page keeps its type but is written with no entries.
+  bool IsFree() const { return free_; }
+  // Puts the page on a free chain whose head was `nextFree`.
+  void MarkFree(std::int32_t nextFree);
+
+  bool Modified() const { return modified_; }
+  void SetModified(bool modified) { modified_ = modified; }
+
+  // Pinned pages are never written out or recycled by the cache.
+  int UseCount() const { return useCount_; }
+  void Pin() { ++useCount_; }
+  void Unpin() {
+    if (useCount_ > 0) --useCount_;
+  }
+  std::uint64_t LastUse() const { return lastUse_; }
+  void SetLastUse(std::uint64_t tick) { lastUse_ = tick; }
+
+  // --- entries -------------------------------------------------------------
+  const std::uint8_t* Key(int position) const { return EntryAt(position); }
+  std::int32_t GetRecordNumber(int position) const;
+  void SetRecordNumber(int position, std::int32_t number);
+  // The keys below a branch entry (0 for leaves and count-less branches).
+  std::int32_t GetLowerKeyEntryCount(int position) const;
+  void SetLowerKeyEntryCount(int position, std::int32_t count);
+  // The keys below the whole page: the sum of the entries' counts for a
+  // branch, the entry count for a leaf.
+  std::int64_t GetTotalLowerKeyEntryCount() const;
+  // The keys of the subtree before `position` (1-based).
+  std::int64_t GetPageKeyCount(int position) const;
+
+  // Inserts at `position` (1..count+1); `lowerCount` is stored for
+  // branches only.
+  void InsertKeyEntry(int position, const std::uint8_t* key, std::int32_t number,
+                      std::int32_t lowerCount);
+  void DeleteKeyEntry(int position);
+  void UpdateKeyEntry(int position, const std::uint8_t* key);
+
+  // Moves `count` entries starting at `from` to position `to` of `target`
+  // (which may not be this page).
+  void MoveEntriesTo(TPage& target, int from, int count, int to);
+
+  // --- capacity ------------------------------------------------------------
+  // Entries a branch or an icNone leaf may hold; 0 for a compressed leaf,
+  // whose limit is its compressed size.
+  int GetMaximumKeyEntries() const;
+  bool PageDataOverflowed() const;
+  // Fewer entries than half the capacity (branches and icNone leaves).
+  bool PageDataUnderflowed() const;
+  // Recomputes and returns the bytes a compressed leaf's entries take.
+  int CalculateCompressedSize() const;
+
+  // --- searches (comparisons over `length` bytes of `key`) -----------------
+  // The last entry whose key is <= `key`; 0 when every key is greater.
+  int InsertScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const;
+  // The last entry whose key is <= `key`, or 1.
+  int SearchScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const;
+  int DeleteScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
+    return SearchScan(key, length, comparer);
+  }
+  // The first entry whose key is >= `key`; count + 1 when none is.
+  int FindScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const;
+
+  // --- data pages ----------------------------------------------------------
+  std::uint8_t* Data() { return data_.data(); }
+  const std::uint8_t* Data() const { return data_.data(); }
+
+  // --- packing -------------------------------------------------------------
+  // Unpacks 4096 bytes. Returns false, leaving the page empty, when the
+  // bytes cannot be a page of this index (a count beyond capacity, entries
+  // running past the data area, a duplicate count with nothing before it).
+  bool Read(const std::uint8_t* buffer);
+  // Reads only the header; the entries start empty.
+  void ReadHeaderOnly(const std::uint8_t* buffer);
+  // Packs into 4096 bytes. Returns false when a compressed leaf does not fit
+  // (the tree never leaves one in that state).
+  bool Write(std::uint8_t* buffer);
+
+ private:
+  std::uint8_t* EntryAt(int position) { return entries_.data() + (position - 1) * stride_; }
+  const std::uint8_t* EntryAt(int position) const {
+    return entries_.data() + (position - 1) * stride_;
+  }
+  void EnsureCapacity(int count);
+  void EntriesChanged();
+  // Bytes of the key tail that compression never drops (the record ID of a
+  // non-unique key).
+  int KeptTail() const;
+  // Packed size and counts of the entry at `position` following `previous`
+  // (nullptr for the first entry).
+  struct TPacked {
+    int duplicates;
+    int trailing;
+    int size;
+  };
+  TPacked Measure(const std::uint8_t* key, const std::uint8_t* previous) const;
+  int BranchEntrySize() const { return keySize_ + (noKeyCounts_ ? 4 : 8); }
+
+  std::int32_t pageNumber_ = 0;
+  int slot_ = 0;
+  int keySize_ = 0;
+  int stride_ = 8;
+  bool descending_ = false;
+  bool unique_ = false;
+  bool noKeyCounts_ = false;
+  std::uint8_t compression_ = icNone;
+
+  std::uint8_t type_ = ptRootBranch;
+  int count_ = 0;
+  std::int32_t left_ = 0;
+  std::int32_t right_ = 0;
+  // Recomputed lazily after entry changes of a compressed leaf.
+  mutable int compressedSize_ = 0;
+  mutable bool sizeStale_ = false;
+
+  bool free_ = false;
+  bool modified_ = false;
+  int useCount_ = 0;
+  std::uint64_t lastUse_ = 0;
+
+  // Entry i (1-based) at (i - 1) * stride_: key, then the record or child
+  // number and the lower key count as host integers.
+  std::vector<std::uint8_t> entries_;
+  // The raw data area of a type-4 page.
+  std::vector<std::uint8_t> data_;
+};
+
+}  // namespace horvane::engine
