@@ -1,0 +1,193 @@
+#pragma once
+
+// The engine's file objects and the process-wide list that owns them.
+//
+// Every table file (data, index, blob) is reached through a file object in
+// the list: a TMemoryFile for tables whose database is "Memory", otherwise a
+// TPhysicalFile over a plain POSIX file. Memory files outlive their handles:
+// they stay in the list, contents and all, until they are deleted, so that a
+// memory table can be closed and opened again by name. Disk entries leave
+// the list when their last handle closes.
+//
+// Locking: the list has its own mutex; every file object has a recursive
+// lock section taken around each single operation. A caller that needs
+// several operations to be atomic (seek then read) takes the section itself
+// through Section(); the same thread may take it again.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace horvane::engine {
+
+// The engine's buffer growth rule. For size > 0 the size is first raised to
+// a multiple of step; when that exceeds buffer.size() the buffer grows to it
+// and the new bytes are zero. A smaller request changes nothing. For
+// size <= 0 the buffer is released. buffer.size() is the "current size".
+void ResizeBuffer(std::int64_t size, std::int64_t step, std::vector<std::uint8_t>& buffer);
+
+enum class TSeekOrigin { FromBeginning, FromCurrent, FromEnd };
+
+// A file of the list, reached by handle. Handles are numbered from 1 and
+// each carries its own position.
+class TAbstractFile {
+ public:
+  TAbstractFile(std::string name, bool inMemory);
+  virtual ~TAbstractFile();
+  TAbstractFile(const TAbstractFile&) = delete;
+  TAbstractFile& operator=(const TAbstractFile&) = delete;
+
+  const std::string& Name() const { return name_; }
+  bool InMemory() const { return inMemory_; }
+  bool Exclusive() const { return exclusive_; }
+  bool DeleteOnClose() const { return deleteOnClose_; }
+  int OpenCount() const;
+
+  // Opens a further handle on an existing file: the handle (>= 1) or a
+  // negated engine error number.
+  int Open(bool exclusive, bool deleteOnClose);
+  // Empties the file (size 0) and opens a handle on it, exclusively.
+  int CreateNew(bool deleteOnClose);
+  void Close(int handle);
+
+  // Reads at most up to the logical size; the position advances by the
+  // bytes read, which are returned.
+  std::int64_t Read(int handle, void* buffer, std::int64_t count);
+  // Writes at the handle's position, extending the file when writing past
+  // its end; the bytes written are returned. A count of 0 sets the logical
+  // size to the position (cuts the file there).
+  std::int64_t Write(int handle, const void* buffer, std::int64_t count);
+  // The new position, or -1 when the handle is unknown or the target is
+  // negative.
+  std::int64_t Seek(int handle, std::int64_t offset, TSeekOrigin origin);
+  std::int64_t GetPosition(int handle) const;
+  std::int64_t GetFileSize() const;
+
+  // Byte-range locks between processes; memory files always succeed.
+  virtual bool Lock(int handle, std::int64_t offset, std::int64_t length);
+  virtual bool Unlock(int handle, std::int64_t offset, std::int64_t length);
+  virtual void Flush(int handle);
+
+  std::recursive_mutex& Section() const { return section_; }
+
+ protected:
+  // Backing store operations, called with the section held.
+  virtual int DoOpen(bool create) = 0;  // 0 or a negated error number
+  virtual void DoClose() = 0;           // after the last handle closes
+  virtual std::int64_t DoRead(std::int64_t position, void* buffer, std::int64_t count) = 0;
+  virtual std::int64_t DoWrite(std::int64_t position, const void* buffer, std::int64_t count) = 0;
+  virtual bool DoTruncate(std::int64_t size) = 0;
+
+  std::int64_t size_ = 0;  // logical size
+
+ private:
+  friend class TFileList;
+
+  struct THandle {
+    int number;
+    std::int64_t position;
+  };
+  THandle* FindHandle(int handle);
+  const THandle* FindHandle(int handle) const;
+  int AddHandle();
+
+  std::string name_;
+  bool inMemory_;
+  bool exclusive_ = false;
+  bool deleteOnClose_ = false;
+  int nextHandle_ = 1;
+  std::vector<THandle> handles_;
+  mutable std::recursive_mutex section_;
+};
+
+// A file held entirely in memory. Its buffer grows in 4096-byte steps and
+// never shrinks while the file exists; bytes past the logical size are
+// always zero, so a file that is cut and extended again reads zeros there.
+class TMemoryFile final : public TAbstractFile {
+ public:
+  explicit TMemoryFile(std::string name);
+
+  std::int64_t Capacity() const;
+
+ protected:
+  int DoOpen(bool create) override;
+  void DoClose() override {}
+  std::int64_t DoRead(std::int64_t position, void* buffer, std::int64_t count) override;
+  std::int64_t DoWrite(std::int64_t position, const void* buffer, std::int64_t count) override;
+  bool DoTruncate(std::int64_t size) override;
+
+ private:
+  std::vector<std::uint8_t> contents_;
+};
+
+// A plain POSIX file. All handles share one descriptor and read and write
+// at their own positions.
+class TPhysicalFile final : public TAbstractFile {
+ public:
+  explicit TPhysicalFile(std::string path);
+  ~TPhysicalFile() override;
+
+  bool Lock(int handle, std::int64_t offset, std::int64_t length) override;
+  bool Unlock(int handle, std::int64_t offset, std::int64_t length) override;
+  void Flush(int handle) override;
+
+ protected:
+  int DoOpen(bool create) override;
+  void DoClose() override;
+  std::int64_t DoRead(std::int64_t position, void* buffer, std::int64_t count) override;
+  std::int64_t DoWrite(std::int64_t position, const void* buffer, std::int64_t count) override;
+  bool DoTruncate(std::int64_t size) override;
+
+ private:
+  int fd_ = -1;
+};
+
+// The process-wide list of file objects. Names are compared trimmed; memory
+// names also ignoring case. Memory and disk names are separate name spaces.
+// Operations that hand out a file give a handle (>= 1) or a negated engine
+// error number, never raise.
+class TFileList {
+ public:
+  static TFileList& Instance();
+
+  // Creates (or empties) a file and opens it exclusively. An open entry of
+  // the same name is refused with -11013.
+  int CreateFile(const std::string& name, bool inMemory, bool deleteOnClose, TAbstractFile*& file);
+  // Opens a further handle. A memory file not in the list is -11010; an
+  // entry open exclusively, or any open entry when exclusive access is
+  // asked for, is -11013.
+  int OpenFile(const std::string& name, bool inMemory, bool exclusive, bool deleteOnClose,
+               TAbstractFile*& file);
+  // Closes a handle. After the last one a delete-on-close entry is deleted,
+  // a disk entry leaves the list, and a memory entry stays with its
+  // contents.
+  void CloseFile(TAbstractFile* file, int handle);
+  // 0, -11013 when the file is open, or -11010 when there is no such file.
+  int DeleteFile(const std::string& name, bool inMemory);
+  bool FileExists(const std::string& name, bool inMemory);
+  // 0, -11013 when either name is open or the new name is taken, -11010
+  // when the old name does not exist.
+  int RenameFile(const std::string& oldName, const std::string& newName, bool inMemory);
+  // Copies a closed list file's contents to a disk path, or a disk path's
+  // contents into a (new or closed) list file. 0 or a negated error number.
+  int CopyToFile(const std::string& name, bool inMemory, const std::string& diskPath);
+  int CopyFromFile(const std::string& name, bool inMemory, const std::string& diskPath);
+
+ private:
+  TFileList() = default;
+
+  struct TEntry {
+    std::string key;
+    std::unique_ptr<TAbstractFile> file;
+  };
+  static std::string KeyOf(const std::string& name, bool inMemory);
+  TEntry* Find(const std::string& key);
+  void Remove(TAbstractFile* file);
+
+  std::mutex mutex_;
+  std::vector<TEntry> entries_;
+};
+
+}  // namespace horvane::engine

@@ -1,0 +1,262 @@
+#include "engine/FileList.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/EngineError.h"
+#include "engine/FileHandler.h"
+
+namespace horvane::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file list is process-wide; each test uses names of its own.
+class MemoryFileListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    name_ = std::string("mem_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+  void TearDown() override { TFileList::Instance().DeleteFile(name_, true); }
+
+  TFileList& List() { return TFileList::Instance(); }
+  std::string name_;
+};
+
+// A fresh folder per test for disk files.
+class DiskFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "horvane_core_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string PathOf(const std::string& leaf) const { return (dir_ / leaf).string(); }
+
+  fs::path dir_;
+};
+
+TEST(ResizeBufferTest, GrowsInStepsZeroFillsAndNeverShrinks) {
+  struct Case {
+    std::int64_t start, request, step, expected;
+  };
+  const Case cases[] = {
+      {0, 1, 4096, 4096},     {0, 4096, 4096, 4096}, {0, 4097, 4096, 8192},
+      {8192, 10, 4096, 8192},  // smaller request: unchanged
+      {0, 7, 1, 7},           {10, 0, 4096, 0},      {10, -5, 4096, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(c.start), 0xAB);
+    ResizeBuffer(c.request, c.step, buffer);
+    EXPECT_EQ(static_cast<std::int64_t>(buffer.size()), c.expected)
+        << c.start << " " << c.request << " " << c.step;
+    for (std::size_t i = static_cast<std::size_t>(std::min(c.start, c.expected)); i < buffer.size();
+         ++i) {
+      ASSERT_EQ(buffer[i], 0) << "byte " << i;
+    }
+  }
+}
+
+TEST_F(MemoryFileListTest, WritePastEndGrowsCapacityInPagesWithZeroGap) {
+  TAbstractFile* file = nullptr;
+  const int h = List().CreateFile(name_, true, false, file);
+  ASSERT_GT(h, 0);
+  auto* memory = dynamic_cast<TMemoryFile*>(file);
+  ASSERT_NE(memory, nullptr);
+  const char ten[10] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  ASSERT_EQ(file->Seek(h, 5000, TSeekOrigin::FromBeginning), 5000);
+  EXPECT_EQ(file->Write(h, ten, 10), 10);
+  EXPECT_EQ(file->GetFileSize(), 5010);
+  EXPECT_EQ(memory->Capacity(), 8192);
+  EXPECT_EQ(file->GetPosition(h), 5010);
+
+  std::vector<char> all(6000, 'x');
+  file->Seek(h, 0, TSeekOrigin::FromBeginning);
+  EXPECT_EQ(file->Read(h, all.data(), 6000), 5010);  // capped at the logical size
+  EXPECT_EQ(std::count(all.begin(), all.begin() + 5000, '\0'), 5000);
+  EXPECT_EQ(std::string(all.data() + 5000, 10), "0123456789");
+  EXPECT_EQ(file->Read(h, all.data(), 1), 0);  // at the end
+  List().CloseFile(file, h);
+}
+
+TEST_F(MemoryFileListTest, ZeroLengthWriteCutsButKeepsCapacity) {
+  TAbstractFile* file = nullptr;
+  const int h = List().CreateFile(name_, true, false, file);
+  std::vector<std::uint8_t> data(5000, 0x5A);
+  ASSERT_EQ(file->Write(h, data.data(), 5000), 5000);
+  file->Seek(h, 100, TSeekOrigin::FromBeginning);
+  EXPECT_EQ(file->Write(h, nullptr, 0), 0);
+  EXPECT_EQ(file->GetFileSize(), 100);
+  EXPECT_EQ(dynamic_cast<TMemoryFile*>(file)->Capacity(), 8192);
+
+  // Extending the cut file again must not bring the old bytes back.
+  file->Seek(h, 200, TSeekOrigin::FromBeginning);
+  const std::uint8_t one = 1;
+  file->Write(h, &one, 1);
+  std::vector<std::uint8_t> back(201);
+  file->Seek(h, 0, TSeekOrigin::FromBeginning);
+  ASSERT_EQ(file->Read(h, back.data(), 201), 201);
+  EXPECT_EQ(back[99], 0x5A);
+  EXPECT_EQ(std::count(back.begin() + 100, back.begin() + 200, 0), 100);
+  EXPECT_EQ(back[200], 1);
+
+  EXPECT_EQ(file->Seek(h, -1, TSeekOrigin::FromBeginning), -1);
+  EXPECT_EQ(file->Seek(h, -1, TSeekOrigin::FromEnd), 200);
+  List().CloseFile(file, h);
+}
+
+TEST_F(MemoryFileListTest, OpenCloseDeleteLifecycle) {
+  TAbstractFile* file = nullptr;
+  TAbstractFile* other = nullptr;
+  EXPECT_FALSE(List().FileExists(name_, true));
+  EXPECT_EQ(List().OpenFile(name_, true, false, false, other), -kTableNotFound);
+
+  const int h = List().CreateFile(name_, true, false, file);
+  ASSERT_GT(h, 0);
+  file->Write(h, "abc", 3);
+  // Open (created files are exclusive): create, open and delete are refused.
+  EXPECT_EQ(List().CreateFile(name_, true, false, other), -kAccessDenied);
+  EXPECT_EQ(List().OpenFile(name_, true, false, false, other), -kAccessDenied);
+  EXPECT_EQ(List().DeleteFile(name_, true), -kAccessDenied);
+  List().CloseFile(file, h);
+
+  // Closed memory files keep their contents, found trimmed and ignoring case.
+  EXPECT_TRUE(List().FileExists("  " + name_ + " ", true));
+  const int h1 = List().OpenFile(" " + name_, true, false, false, other);
+  ASSERT_GT(h1, 0);
+  EXPECT_EQ(other, file);
+  EXPECT_EQ(other->GetFileSize(), 3);
+  // Shared opens may stack; an exclusive one may not join them.
+  TAbstractFile* third = nullptr;
+  const int h2 = List().OpenFile(name_, true, false, false, third);
+  EXPECT_GT(h2, h1);
+  EXPECT_EQ(List().OpenFile(name_, true, true, false, third), -kAccessDenied);
+  List().CloseFile(other, h1);
+  List().CloseFile(other, h2);
+
+  EXPECT_EQ(List().DeleteFile(name_, true), 0);
+  EXPECT_FALSE(List().FileExists(name_, true));
+  EXPECT_EQ(List().DeleteFile(name_, true), -kTableNotFound);
+}
+
+TEST_F(MemoryFileListTest, NamesIgnoreCaseAndDeleteOnCloseRemoves) {
+  TAbstractFile* file = nullptr;
+  std::string upper = name_;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const int h = List().CreateFile(name_, true, true, file);
+  EXPECT_TRUE(List().FileExists(upper, true));
+  EXPECT_FALSE(List().FileExists(name_, false));  // disk names are another name space
+  List().CloseFile(file, h);
+  EXPECT_FALSE(List().FileExists(name_, true));
+}
+
+TEST_F(MemoryFileListTest, RenameKeepsContents) {
+  TAbstractFile* file = nullptr;
+  const int h = List().CreateFile(name_, true, false, file);
+  file->Write(h, "xyz", 3);
+  EXPECT_EQ(List().RenameFile(name_, name_ + "2", true), -kAccessDenied);
+  List().CloseFile(file, h);
+  ASSERT_EQ(List().RenameFile(name_, name_ + "2", true), 0);
+  EXPECT_FALSE(List().FileExists(name_, true));
+  TFileHandler handler(name_ + "2", true);
+  handler.OpenFile();
+  char got[3];
+  handler.ReadAt(0, got, 3);
+  EXPECT_EQ(std::string(got, 3), "xyz");
+  handler.DeleteFile();
+}
+
+TEST_F(MemoryFileListTest, HandlerRaisesNamedErrors) {
+  TFileHandler handler(name_, true);
+  handler.SetTableName("timetrx");
+  try {
+    handler.OpenFile();
+    FAIL() << "opened a missing file";
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Code(), kTableNotFound);
+    EXPECT_EQ(e.Context(), std::vector<std::string>{"timetrx"});
+  }
+
+  handler.CreateFile();
+  EXPECT_TRUE(handler.IsOpen());
+  handler.WriteAt(0, "hello", 5);
+  EXPECT_EQ(handler.GetSize(), 5);
+  EXPECT_EQ(handler.GetPos(), 5);
+  char buffer[8] = {};
+  try {
+    handler.ReadAt(2, buffer, 8);
+    FAIL() << "short read passed";
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Code(), kReadError);
+  }
+  EXPECT_EQ(handler.ReadAt(2, buffer, 8, true), 3);
+  EXPECT_EQ(std::string(buffer, 3), "llo");
+
+  TFileHandler second(name_, true);
+  try {
+    second.OpenFile();
+    FAIL() << "joined an exclusive open";
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Code(), kAccessDenied);
+  }
+  handler.CloseFile();
+  second.OpenFile();
+  EXPECT_EQ(second.GetSize(), 5);
+  second.CloseFile();
+}
+
+TEST_F(DiskFileTest, PhysicalFilesRoundTripAndAreSeparateFromMemory) {
+  const std::string path = PathOf("table.DAT");
+  TFileHandler disk(path, false);
+  disk.CreateFile();
+  disk.WriteAt(0, "disk bytes", 10);
+  disk.WriteAt(4, nullptr, 0);  // cut
+  EXPECT_EQ(disk.GetSize(), 4);
+  disk.CloseFile();
+  EXPECT_EQ(fs::file_size(path), 4u);
+  EXPECT_TRUE(TFileList::Instance().FileExists(path, false));
+  EXPECT_FALSE(TFileList::Instance().FileExists(path, true));
+
+  // Case differences name different disk files.
+  EXPECT_FALSE(TFileList::Instance().FileExists(PathOf("TABLE.DAT"), false));
+
+  TFileHandler again(path, false);
+  again.OpenFile();
+  char got[4];
+  again.ReadAt(0, got, 4);
+  EXPECT_EQ(std::string(got, 4), "disk");
+  EXPECT_EQ(TFileList::Instance().DeleteFile(path, false), -kAccessDenied);
+  again.DeleteFile();
+  EXPECT_FALSE(fs::exists(path));
+
+  TFileHandler missing(PathOf("none.DAT"), false);
+  EXPECT_THROW(missing.OpenFile(), EEngineError);
+}
+
+TEST_F(DiskFileTest, CopyBetweenMemoryAndDisk) {
+  const std::string path = PathOf("copy.bin");
+  const std::string memName = "mem_copy_between";
+  TFileHandler memory(memName, true);
+  memory.CreateFile();
+  memory.WriteAt(0, "payload", 7);
+  memory.CloseFile();
+  ASSERT_EQ(TFileList::Instance().CopyToFile(memName, true, path), 0);
+  EXPECT_EQ(fs::file_size(path), 7u);
+  ASSERT_EQ(TFileList::Instance().CopyFromFile(memName + "_back", true, path), 0);
+  TFileHandler back(memName + "_back", true);
+  back.OpenFile();
+  char got[7];
+  back.ReadAt(0, got, 7);
+  EXPECT_EQ(std::string(got, 7), "payload");
+  back.DeleteFile();
+  memory.DeleteFile();
+}
+
+}  // namespace
+}  // namespace horvane::engine
