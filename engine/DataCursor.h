@@ -1,0 +1,189 @@
+#pragma once
+
+// TDataCursor: the engine object through which a table is read and changed.
+//
+// A cursor keeps a position in the order of one index of a table, steps
+// forward and backward, counts records, hands out bookmarks and inserts,
+// changes and deletes records while keeping every index consistent. Several
+// cursors may stand on one table at once; they share the table object
+// (TDataTable) and notice each other's changes before every read,
+// positioning or change.
+//
+// Positions. An open cursor is before the first record (BOF), on a record,
+// after the last record (EOF), or without any record (BOF and EOF set).
+// SetToBegin and SetToEnd lead to BOF and EOF; the next GetNextRecord
+// (GetPriorRecord) then reads the first (last) record. Stepping past an end
+// sets the flag of that end and keeps the position of the record last read,
+// so stepping back again reads its neighbour.
+//
+// Reads answer a status instead of raising when there is no record:
+// 0 a record was read, kBeginningOfTable (8705), kEndOfTable (8706),
+// kNoCurrentRecord (8709). Everything else is raised as EEngineError.
+//
+// Record buffers handed in and out are GetRecordSize() bytes in the record
+// layout of the table (9-byte header, then one null flag and the value bytes
+// per stored field).
+//
+// Changes run every check (validity, key violations, record locks) before
+// the first byte of the table changes: a failed change leaves the table as
+// it was.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/IndexDefinition.h"
+
+namespace horvane::engine {
+
+class TDataTable;
+class TCursorRecordFilter;
+class TCursorBlobs;
+struct TFieldDefinition;
+
+// A bookmark: the full key of the record in the active index, or its
+// 4-byte physical record number when the cursor walks in physical order.
+using TBookmark = std::vector<std::uint8_t>;
+
+// The active index slot of a cursor that walks in physical order.
+inline constexpr int kNoIndexSlot = 255;
+
+class TDataCursor {
+ public:
+  TDataCursor();
+  ~TDataCursor();
+  TDataCursor(const TDataCursor&) = delete;
+  TDataCursor& operator=(const TDataCursor&) = delete;
+
+  // --- Identity, set while closed -------------------------------------
+  // A database named "Memory" (any case) keeps its files in memory.
+  void SetDatabaseName(const std::string& name);
+  const std::string& GetDatabaseName() const;
+  bool GetInMemory() const;
+  void SetTableName(const std::string& name);
+  const std::string& GetTableName() const;
+  void SetExclusive(bool exclusive);
+  bool GetExclusive() const;
+  void SetReadOnly(bool readOnly);
+  bool GetReadOnly() const;
+  // When set, AppendRecord keeps the record ID already in the buffer
+  // instead of drawing the next one (used when records are copied between
+  // tables); the table's last record ID becomes the larger of the two.
+  void SetKeepAutoIncValues(bool keep);
+
+  // --- Open and close -------------------------------------------------
+  // Opens the table (shared with the table's other cursors). The first
+  // cursor validates the data, index and blob headers. Selects the primary
+  // index and stands before the first record.
+  void OpenCursor();
+  // Drops filters and open blobs, releases an edit lock and closes the
+  // table when this was its last cursor. Safe to call when closed.
+  void CloseCursor();
+  bool IsOpen() const;
+  TDataTable& Table();
+  const TDataTable& Table() const;
+
+  // --- Layout ---------------------------------------------------------
+  int GetRecordSize() const;
+  int GetFieldCount() const;
+  // 1-based field numbers; raises 10000-style misuse as std::out_of_range.
+  const TFieldDefinition& GetFieldDefinition(int fieldNo) const;
+  // 0 when the table has no field of that name (ignoring case).
+  int GetFieldNumber(const std::string& name) const;
+
+  // --- Field values in record buffers ----------------------------------
+  // Copies the value bytes of a field into `value` (at least the field's
+  // physical size, 4 for the autoinc field); answers whether it is null.
+  bool GetField(int fieldNo, const std::uint8_t* record, std::uint8_t* value) const;
+  // Writes a value in the record encoding of the field; a null `value`
+  // makes the field null. `blobHasData` tells a blob handle's null state.
+  void PutField(int fieldNo, std::uint8_t* record, const std::uint8_t* value,
+                bool blobHasData = false) const;
+  // Record header accessors (status byte, slot number, record ID).
+  static std::uint8_t GetRecordStatus(const std::uint8_t* record);
+  static std::int32_t GetRecordNo(const std::uint8_t* record);
+  static std::int32_t GetRecordID(const std::uint8_t* record);
+  static void PutRecordID(std::uint8_t* record, std::int32_t id);
+
+  // --- Indexes --------------------------------------------------------
+  // Number of secondary indexes (slots 1..n).
+  int GetIndexCount() const;
+  bool HasPrimaryIndex() const;
+  const TIndexDefinition& GetIndexDefinition(int slot) const;
+  // Selects the index whose name equals `name` ignoring case; the empty name
+  // selects the primary index. 10022 when no index has the name. The
+  // current record stays current.
+  void SetIndexName(const std::string& name);
+  void SetIndexPos(int slot);
+  int GetIndexPos() const;
+  std::string GetIndexName() const;
+  // True when the cursor walks records in physical record number order
+  // (no index selected, or a table without a primary index on slot 0).
+  bool GetPhysicalNavigation() const;
+
+  // --- Navigation -----------------------------------------------------
+  void SetToBegin();
+  void SetToEnd();
+  // Move one record and copy it into `buffer` (may be null). Status code.
+  int GetNextRecord(std::uint8_t* buffer);
+  int GetPriorRecord(std::uint8_t* buffer);
+  // Copies the current record; with `lock` the record is held for editing
+  // until ModifyRecord, CancelRecord or DeleteRecord (8708 when the stored
+  // record changed since this cursor read it, 10258 when another cursor
+  // holds it).
+  int GetCurrentRecord(std::uint8_t* buffer, bool lock = false);
+  bool Bof() const;
+  bool Eof() const;
+  // Logical record numbers count entries of the active index from 1.
+  bool SetToRecordNumber(std::int32_t recordNumber);
+  std::int32_t GetRecordNumber();
+  std::int32_t GetRecordCount();
+  // Physical record number of the current record (0 when none).
+  std::int32_t GetPhysicalRecordNumber() const;
+
+  // --- Bookmarks ------------------------------------------------------
+  int GetBookmarkSize() const;
+  // Empty when there is no current record.
+  TBookmark GetBookmark() const;
+  // Goes to the record of the bookmark, or to the nearest following one
+  // when it is gone; true only when the exact record was reached.
+  bool SetToBookmark(std::span<const std::uint8_t> bookmark);
+  int CompareBookmarks(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) const;
+
+  // --- Changes --------------------------------------------------------
+  // Zero-fills a new record buffer and applies the fields' default values.
+  void InitRecord(std::uint8_t* buffer) const;
+  // Inserts a record; its ID is assigned (written back into `buffer`). With
+  // `reposition` the cursor stands on the new record afterwards.
+  void AppendRecord(std::uint8_t* buffer, bool reposition = true);
+  // Replaces the current record, keeping its record ID (written back).
+  void ModifyRecord(std::uint8_t* buffer, bool unlock = true, bool reposition = true);
+  // Deletes the current record; with `reposition` the cursor stands on the
+  // record that followed it, or at EOF.
+  void DeleteRecord(bool reposition = true);
+  // Releases this cursor's edit lock, if any.
+  void CancelRecord();
+  // Re-evaluates filters and returns to the current record by its bookmark
+  // (or the nearest following record).
+  void Refresh();
+
+  // --- Collaborators --------------------------------------------------
+  // The filter component that restricts which records the cursor visits.
+  // Owned by the caller; null removes it. Installing or removing a filter
+  // re-finds the current record.
+  void SetRecordFilter(TCursorRecordFilter* filter);
+  TCursorRecordFilter* GetRecordFilter() const;
+  // Reads physical slot `recordNumber` into `buffer` (GetRecordSize bytes)
+  // and answers whether it holds an active record. For collaborators that
+  // scan the table in physical order (filters).
+  bool ReadPhysicalRecord(std::int32_t recordNumber, std::uint8_t* buffer);
+  std::int32_t GetPhysicalRecordsUsed() const;
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> s_;
+};
+
+}  // namespace horvane::engine
