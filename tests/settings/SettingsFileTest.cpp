@@ -109,7 +109,7 @@ TEST_F(SettingsFileTest, ReadsEveryLineEndAndStopsAtNul) {
   const Case cases[] = {
       {"[Settings]\nClock24=1\nRounding=2", {"[Settings]", "Clock24=1", "Rounding=2"}},
       {"[Settings]\rClock24=1\r\rRounding=2\r", {"[Settings]", "Clock24=1", "", "Rounding=2"}},
-      {std::string("[Settings]\r\nClock24=1\r\nRound\0ing=2\r\n", 35),
+      {std::string("[Settings]\r\nClock24=1\r\nRound\0ing=2\r\n", 36),
        {"[Settings]", "Clock24=1", "Round"}},
   };
   for (const Case& c : cases) {
