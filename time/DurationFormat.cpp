@@ -45,7 +45,7 @@ std::string ScaledDigits(double value, int decimals) {
     if (*p >= '0' && *p <= '9') digits += *p;
   }
   int exponent = 0;
-  if (p != end) std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, end, exponent);
+  if (p != end && ++p != end) std::from_chars(*p == '+' ? p + 1 : p, end, exponent);
 
   const long keep = static_cast<long>(exponent) + 1 + decimals;
   std::string result;
