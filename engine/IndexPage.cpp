@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "engine/Bytes.h"
+#include "engine/Collation.h"
 
 namespace horvane::engine {
 
 int TByteKeyComparer::Compare(const std::uint8_t* a, const std::uint8_t* b, int length) const {
-  const int result = length > 0 ? std::memcmp(a, b, static_cast<std::size_t>(length)) : 0;
-  const int sign = (result > 0) - (result < 0);
-  return descending_ ? -sign : sign;
+  return CompareBytes(a, b, static_cast<std::size_t>(std::max(length, 0)), descending_);
 }
 
 void TPage::Bind(std::int32_t number, int slot, const TIndexDefinition& definition) {
