@@ -1,0 +1,188 @@
+#include "engine/FilterSet.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/DataCursor.h"
+#include "engine/EngineError.h"
+#include "engine/FieldDefinition.h"
+#include "engine/FilterParser.h"
+
+namespace horvane::engine {
+
+TFilterTable FilterTableOf(TDataCursor& cursor) {
+  TFilterTable table;
+  table.TableName = cursor.GetTableName();
+  const int count = cursor.GetFieldCount();
+  for (int fieldNo = 1; fieldNo <= count; ++fieldNo) {
+    table.AddField(cursor.GetFieldDefinition(fieldNo));
+  }
+  return table;
+}
+
+std::unique_ptr<TFilter> CompileFilter(const std::string& text, const TFilterTable& table,
+                                       bool caseInsensitive, bool noPartialCompare) {
+  auto filter = std::make_unique<TFilter>();
+  filter->Text = text;
+  try {
+    if (text.empty()) RaiseFilterDetail(std::string(kFilterContext) + " is invalid");
+    TExpressionParser parser;
+    parser.SetExpression(text);
+    filter->Expression = parser.ParseExpression1(pmAllowExtPredicates);
+    VerifyFilter(filter->Expression, table);
+    NormalizeFilter(*filter->Expression);
+    TFilterBuildOptions options;
+    options.CaseInsensitive = caseInsensitive;
+    options.NoPartialCompare = noPartialCompare;
+    filter->Program.Build(*filter->Expression, table, options);
+  } catch (const EFilterDetail& detail) {
+    RaiseEngineError(kFilterError, {table.TableName, detail.what()});
+  }
+  return filter;
+}
+
+TCursorFilters::TCursorFilters(TDataCursor& cursor)
+    : cursor_(cursor), table_(FilterTableOf(cursor)) {}
+
+int TCursorFilters::AddFilter(const std::string& text, bool caseInsensitive,
+                              bool noPartialCompare) {
+  if (filters_.size() >= kMaxFiltersPerCursor) {
+    RaiseEngineError(kTooManyFilters, {table_.TableName});
+  }
+  auto filter = CompileFilter(text, table_, caseInsensitive, noPartialCompare);
+  filter->Handle = nextHandle_++;
+  filters_.push_back(std::move(filter));
+  return filters_.back()->Handle;
+}
+
+TFilter& TCursorFilters::Find(int handle) {
+  for (auto& filter : filters_) {
+    if (filter->Handle == handle) return *filter;
+  }
+  RaiseEngineError(kInvalidFilterHandle, {table_.TableName});
+}
+
+const TFilter& TCursorFilters::GetFilter(int handle) const {
+  return const_cast<TCursorFilters*>(this)->Find(handle);
+}
+
+void TCursorFilters::ActivateFilter(int handle) {
+  TFilter& filter = Find(handle);
+  filter.Active = true;
+  Evaluate(cursor_, &filter);
+}
+
+void TCursorFilters::DeactivateFilter(int handle) {
+  Find(handle).Active = false;
+  RebuildVisible();
+}
+
+void TCursorFilters::DropFilter(int handle) {
+  TFilter& filter = Find(handle);
+  filters_.erase(std::find_if(filters_.begin(), filters_.end(),
+                              [&](const auto& f) { return f.get() == &filter; }));
+  RebuildVisible();
+}
+
+void TCursorFilters::ActivateAllFilters() {
+  for (auto& filter : filters_) filter->Active = true;
+  Evaluate(cursor_, nullptr);
+}
+
+void TCursorFilters::DeactivateAllFilters() {
+  for (auto& filter : filters_) filter->Active = false;
+  RebuildVisible();
+}
+
+void TCursorFilters::DropAllFilters() {
+  filters_.clear();
+  RebuildVisible();
+}
+
+bool TCursorFilters::Active() const {
+  return std::any_of(filters_.begin(), filters_.end(), [](const auto& f) { return f->Active; });
+}
+
+bool TCursorFilters::Passes(std::int32_t recordNumber) const {
+  return visible_.Test(recordNumber);
+}
+
+void TCursorFilters::Resize(std::int32_t records) {
+  activeRecords_.SetSize(records);
+  visible_.SetSize(records);
+  for (auto& filter : filters_) filter->Bitmap.SetSize(records);
+}
+
+void TCursorFilters::Evaluate(TDataCursor& cursor, TFilter* only) {
+  const std::int32_t records = cursor.GetPhysicalRecordsUsed();
+  Resize(records);
+  scratch_.resize(static_cast<std::size_t>(cursor.GetRecordSize()));
+
+  std::vector<TFilter*> targets;
+  if (only != nullptr) {
+    targets.push_back(only);
+  } else {
+    for (auto& filter : filters_) {
+      if (filter->Active) targets.push_back(filter.get());
+    }
+  }
+  for (TFilter* filter : targets) filter->Bitmap.ClearAll();
+  activeRecords_.ClearAll();
+
+  for (std::int32_t recordNo = 1; recordNo <= records; ++recordNo) {
+    if (!cursor.ReadPhysicalRecord(recordNo, scratch_.data())) continue;
+    activeRecords_.Set(recordNo);
+    for (TFilter* filter : targets) {
+      if (filter->Program.Matches(scratch_.data())) filter->Bitmap.Set(recordNo);
+    }
+  }
+  RebuildVisible();
+}
+
+void TCursorFilters::RebuildVisible() {
+  visible_.Assign(activeRecords_);
+  for (auto& filter : filters_) {
+    if (filter->Active) visible_.And(filter->Bitmap);
+  }
+  visibleCount_ = visible_.CountSet();
+}
+
+void TCursorFilters::Rebuild(TDataCursor& cursor) {
+  Evaluate(cursor, nullptr);
+}
+
+void TCursorFilters::RecordChanged(TDataCursor& /*cursor*/, std::int32_t recordNumber,
+                                   const std::uint8_t* record) {
+  if (recordNumber < 1) return;
+  if (recordNumber > activeRecords_.Size()) Resize(recordNumber);
+  activeRecords_.Set(recordNumber);
+  bool passes = true;
+  for (auto& filter : filters_) {
+    if (!filter->Active) continue;
+    if (filter->Program.Matches(record)) {
+      filter->Bitmap.Set(recordNumber);
+    } else {
+      filter->Bitmap.Clear(recordNumber);
+      passes = false;
+    }
+  }
+  if (passes == visible_.Test(recordNumber)) return;
+  if (passes) {
+    visible_.Set(recordNumber);
+    ++visibleCount_;
+  } else {
+    visible_.Clear(recordNumber);
+    --visibleCount_;
+  }
+}
+
+void TCursorFilters::RecordDeleted(TDataCursor& /*cursor*/, std::int32_t recordNumber) {
+  activeRecords_.Clear(recordNumber);
+  for (auto& filter : filters_) filter->Bitmap.Clear(recordNumber);
+  if (visible_.Test(recordNumber)) {
+    visible_.Clear(recordNumber);
+    --visibleCount_;
+  }
+}
+
+}  // namespace horvane::engine

@@ -1,0 +1,101 @@
+#pragma once
+
+// A cursor's filters and the records bitmaps that steer it.
+//
+// TFilter is one compiled filter: its expression, its executable form, the
+// bitmap of the records it lets through and whether it is active.
+// TCursorFilters holds up to 64 of them for one cursor, keeps the bitmap of
+// active records and the visible bitmap (active records that pass every
+// active filter), and answers the cursor's questions through the
+// TCursorRecordFilter hook: the cursor asks Passes before visiting an entry
+// and reports its own appends, changes and deletes, which are folded into
+// the bitmaps one record at a time; a change made through another cursor
+// makes the cursor ask for a full Rebuild.
+//
+// Handles are small positive numbers, never reused while the set lives, so
+// a dropped filter's handle stays invalid (error 10050).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/CursorFilterHook.h"
+#include "engine/FilterNodes.h"
+#include "engine/FilterProgram.h"
+#include "engine/FilterVerify.h"
+#include "engine/RecordsBitmap.h"
+
+namespace horvane::engine {
+
+class TDataCursor;
+
+inline constexpr int kMaxFiltersPerCursor = 64;
+
+// The fields, language and name of the cursor's open table.
+TFilterTable FilterTableOf(TDataCursor& cursor);
+
+struct TFilter {
+  int Handle = 0;
+  std::string Text;
+  TExpTokenPtr Expression;
+  TFilterProgram Program;
+  TRecordsBitmap Bitmap;
+  bool Active = false;
+  TOptimizeLevel OptimizeLevel = olNone;
+};
+
+// Parses, verifies, normalises and builds `text` against `table`. Raises
+// error 10051 ("Filter error for the table '%s' - %s") on any failure.
+std::unique_ptr<TFilter> CompileFilter(const std::string& text, const TFilterTable& table,
+                                       bool caseInsensitive, bool noPartialCompare);
+
+class TCursorFilters : public TCursorRecordFilter {
+ public:
+  // The cursor must be open; it must outlive the set.
+  explicit TCursorFilters(TDataCursor& cursor);
+
+  // Compiles a new, inactive filter. Error 9482 when the cursor already
+  // holds 64, 10051 when the text does not compile (nothing changes then).
+  int AddFilter(const std::string& text, bool caseInsensitive, bool noPartialCompare);
+  // Error 10050 for a handle the set does not hold. Activating evaluates
+  // the filter over every record; the caller re-finds its position.
+  void ActivateFilter(int handle);
+  void DeactivateFilter(int handle);
+  void DropFilter(int handle);
+  void ActivateAllFilters();
+  void DeactivateAllFilters();
+  void DropAllFilters();
+
+  int FilterCount() const { return static_cast<int>(filters_.size()); }
+  const TFilter& GetFilter(int handle) const;
+  const TRecordsBitmap& VisibleBitmap() const { return visible_; }
+
+  // --- TCursorRecordFilter ----------------------------------------------
+  bool Active() const override;
+  bool Passes(std::int32_t recordNumber) const override;
+  std::int32_t PassingCount() const override { return visibleCount_; }
+  void Rebuild(TDataCursor& cursor) override;
+  void RecordChanged(TDataCursor& cursor, std::int32_t recordNumber,
+                     const std::uint8_t* record) override;
+  void RecordDeleted(TDataCursor& cursor, std::int32_t recordNumber) override;
+
+ private:
+  TFilter& Find(int handle);
+  // Reads every record once and evaluates `only` (or every active filter
+  // when null) into its bitmap; refreshes the active-records bitmap.
+  void Evaluate(TDataCursor& cursor, TFilter* only);
+  void Resize(std::int32_t records);
+  void RebuildVisible();
+
+  TDataCursor& cursor_;
+  TFilterTable table_;
+  std::vector<std::unique_ptr<TFilter>> filters_;
+  int nextHandle_ = 1;
+  TRecordsBitmap activeRecords_;
+  TRecordsBitmap visible_;
+  std::int32_t visibleCount_ = 0;
+  std::vector<std::uint8_t> scratch_;
+};
+
+}  // namespace horvane::engine
