@@ -1,0 +1,200 @@
+#include "engine/BlobIntegrity.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Bytes.h"
+#include "engine/DataCursor.h"
+#include "engine/DataTable.h"
+#include "engine/EngineError.h"
+#include "engine/FieldDefinition.h"
+#include "engine/Record.h"
+
+namespace horvane::engine {
+namespace {
+
+std::string OwnerName(const TBlobReference* blob) {
+  if (blob == nullptr) return "the free chain";
+  return "record " + std::to_string(blob->RecordNumber) + " field " + std::to_string(blob->FieldNo);
+}
+
+class TBlobChecker {
+ public:
+  TBlobChecker(TBlobFile& file, TIntegrityReport& report) : file_(file), report_(report) {}
+
+  bool CheckHeader() {
+    const TBlobHeader& header = file_.Header();
+    if (header.VersionNum != TBlobHeader::kVersion) {
+      Report(0, nullptr, "header version " + std::to_string(header.VersionNum) + ", not 5");
+    }
+    if (header.NextBlockNumber < 1) {
+      Report(0, nullptr, "header block count " + std::to_string(header.NextBlockNumber));
+      return false;  // nothing else can be located
+    }
+    const std::int32_t head = header.NextFreeBlockNumber;
+    if (head != 0 && !file_.IsBlockNumber(head)) {
+      Report(0, nullptr, "free chain head " + std::to_string(head) + " outside the file");
+    }
+    const std::int64_t actual = file_.GetSize();
+    if (actual < file_.GetFileSize()) {
+      Report(0, nullptr,
+             "file holds " + std::to_string(actual) + " bytes, its header counts " +
+                 std::to_string(file_.GetFileSize()));
+      return false;  // blocks past the end cannot be read
+    }
+    return true;
+  }
+
+  void CheckFreeChain() {
+    std::int32_t number = file_.Header().NextFreeBlockNumber;
+    while (number != 0) {
+      if (!Claim(number, nullptr)) return;
+      TBlockRef block = Fetch(number, nullptr);
+      if (!block) return;
+      number = block->NextBlock;
+      if (number != 0 && !file_.IsBlockNumber(number)) {
+        Report(block->BlockNumber(), nullptr,
+               "next link " + std::to_string(number) + " outside the file");
+        return;
+      }
+    }
+  }
+
+  void CheckBlob(const TBlobReference& blob) {
+    if (blob.FirstBlock == 0) return;
+    if (!file_.IsBlockNumber(blob.FirstBlock)) {
+      Report(0, &blob, "first block " + std::to_string(blob.FirstBlock) + " outside the file");
+      return;
+    }
+    const int dataSize = file_.GetBlockBufferSize();
+    std::int64_t length = 0;
+    std::int64_t used = 0;
+    std::int32_t previous = 0;
+    std::int32_t number = blob.FirstBlock;
+    bool lastWasFull = true;
+    while (number != 0) {
+      if (!Claim(number, &blob)) return;
+      TBlockRef block = Fetch(number, &blob);
+      if (!block) return;
+      if (!lastWasFull) Report(previous, &blob, "block before the last is not full");
+      if (block->PrevBlock != previous) {
+        Report(number, &blob,
+               "previous link " + std::to_string(block->PrevBlock) + ", expected " +
+                   std::to_string(previous));
+      }
+      if (block->Signature != blob.Signature) {
+        Report(number, &blob,
+               "signature " + std::to_string(block->Signature) + ", the record's is " +
+                   std::to_string(blob.Signature));
+      }
+      if (previous == 0) {
+        length = block->BlobLength;
+        if (length < 0) Report(number, &blob, "negative blob length");
+      } else if (block->BlobLength != 0) {
+        Report(number, &blob, "blob length in a block that is not the first");
+      }
+      if (block->UsedCount > dataSize) {
+        Report(number, &blob,
+               "used count " + std::to_string(block->UsedCount) + " past the data area");
+      }
+      used += block->UsedCount;
+      lastWasFull = block->UsedCount == dataSize;
+      previous = number;
+      number = block->NextBlock;
+      if (number != 0 && !file_.IsBlockNumber(number)) {
+        Report(previous, &blob, "next link " + std::to_string(number) + " outside the file");
+        return;
+      }
+    }
+    if (used != length) {
+      Report(blob.FirstBlock, &blob,
+             "blocks hold " + std::to_string(used) + " bytes, the blob length is " +
+                 std::to_string(length));
+    }
+  }
+
+  void CheckUnowned() {
+    const std::int32_t count = file_.GetPhysicalBlocksUsed();
+    for (std::int32_t number = 1; number <= count; ++number) {
+      if (!owners_.contains(number)) {
+        Report(number, nullptr, "belongs to no blob and is not on the free chain");
+      }
+    }
+  }
+
+ private:
+  void Report(std::int32_t block, const TBlobReference* blob, const std::string& message) {
+    std::string text = "blob file";
+    if (block != 0) text += " block " + std::to_string(block);
+    if (blob != nullptr) text += " (" + OwnerName(blob) + ")";
+    report_.Problems.push_back({-1, 0, 0, text + ": " + message});
+  }
+
+  // Enters a block under its owner; false when it already had one.
+  bool Claim(std::int32_t number, const TBlobReference* owner) {
+    auto [it, fresh] = owners_.emplace(number, owner);
+    if (!fresh) {
+      Report(number, owner, "already used by " + OwnerName(it->second));
+      return false;
+    }
+    return true;
+  }
+
+  TBlockRef Fetch(std::int32_t number, const TBlobReference* owner) {
+    try {
+      return file_.GetBlock(number, file_.ReadAheadCount());
+    } catch (const EEngineError& error) {
+      Report(number, owner, error.what());
+      return {};
+    }
+  }
+
+  TBlobFile& file_;
+  TIntegrityReport& report_;
+  std::unordered_map<std::int32_t, const TBlobReference*> owners_;
+};
+
+}  // namespace
+
+void CheckBlobFileIntegrity(TBlobFile& file, std::span<const TBlobReference> blobs,
+                            TIntegrityReport& report) {
+  TBlobChecker checker(file, report);
+  if (!checker.CheckHeader()) return;
+  checker.CheckFreeChain();
+  for (const TBlobReference& blob : blobs) checker.CheckBlob(blob);
+  checker.CheckUnowned();
+}
+
+std::vector<TBlobReference> CollectBlobReferences(TDataCursor& cursor) {
+  std::vector<TBlobReference> blobs;
+  std::vector<int> blobFields;
+  for (int fieldNo = 1; fieldNo <= cursor.GetFieldCount(); ++fieldNo) {
+    if (cursor.GetFieldDefinition(fieldNo).DataType == etBlob) blobFields.push_back(fieldNo);
+  }
+  if (blobFields.empty()) return blobs;
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
+  const std::int32_t count = cursor.GetPhysicalRecordsUsed();
+  for (std::int32_t number = 1; number <= count; ++number) {
+    if (!cursor.ReadPhysicalRecord(number, record.data())) continue;
+    for (const int fieldNo : blobFields) {
+      const TFieldDefinition& definition = cursor.GetFieldDefinition(fieldNo);
+      std::uint8_t value[4];
+      InternalGetField(definition, record.data(), value);
+      blobs.push_back(
+          {number, fieldNo, LoadI32(value), GetBlobSignature(definition, record.data())});
+    }
+  }
+  return blobs;
+}
+
+TIntegrityReport CheckTableBlobIntegrity(TDataCursor& cursor) {
+  TIntegrityReport report;
+  TBlobFile* file = cursor.Table().BlobFile();
+  if (file == nullptr) return report;
+  const std::vector<TBlobReference> blobs = CollectBlobReferences(cursor);
+  CheckBlobFileIntegrity(*file, blobs, report);
+  return report;
+}
+
+}  // namespace horvane::engine
