@@ -25,6 +25,7 @@
 #include "engine/Collation.h"
 #include "engine/FieldDefinition.h"
 #include "engine/IndexDefinition.h"
+#include "engine/IndexPage.h"
 
 namespace horvane::engine {
 
@@ -62,6 +63,20 @@ struct TKeyContext {
   // -1, 0 or 1 as key `a` sorts before, equal to or after key `b` over
   // their first `length` bytes (fewer than KeySize for partial search keys).
   int CompareKeys(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) const;
+};
+
+// Lets the index file order the keys of a slot by a key context (tables
+// whose language does not collate as plain bytes). The context must outlive
+// the comparer.
+class TKeyContextComparer final : public TKeyComparer {
+ public:
+  explicit TKeyContextComparer(const TKeyContext& context) : context_(context) {}
+  int Compare(const std::uint8_t* a, const std::uint8_t* b, int length) const override {
+    return context_.CompareKeys(a, b, length > 0 ? static_cast<std::size_t>(length) : 0);
+  }
+
+ private:
+  const TKeyContext& context_;
 };
 
 // The key context of index `slot` of a table: the descriptor's flags, the
