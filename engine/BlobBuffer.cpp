@@ -16,6 +16,7 @@ TBlobBuffer::TBlobBuffer(TBlobFile& file, int fieldNo, std::int32_t recordNumber
       recordNumber_(recordNumber),
       openedFirstBlock_(firstBlock),
       firstBlock_(firstBlock),
+      openedSignature_(signature),
       chainSignature_(signature),
       signature_(signature),
       mode_(mode) {}

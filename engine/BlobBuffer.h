@@ -44,8 +44,9 @@ class TBlobBuffer {
   // changes when new contents are written or the chain is freed).
   std::int32_t OpenedFirstBlock() const { return openedFirstBlock_; }
   std::int32_t FirstBlock() const { return firstBlock_; }
-  // The signature the stored chain carries, and the one the next write
-  // gives it.
+  // The signature the record slot held when the blob was opened, the one
+  // the stored chain carries, and the one the next write gives it.
+  std::int32_t OpenedSignature() const { return openedSignature_; }
   std::int32_t ChainSignature() const { return chainSignature_; }
   std::int32_t Signature() const { return signature_; }
   void SetSignature(std::int32_t signature) { signature_ = signature; }
@@ -89,6 +90,7 @@ class TBlobBuffer {
   std::int32_t recordNumber_;
   std::int32_t openedFirstBlock_;
   std::int32_t firstBlock_;
+  std::int32_t openedSignature_;
   std::int32_t chainSignature_;
   std::int32_t signature_;
   int mode_;
