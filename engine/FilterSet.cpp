@@ -6,7 +6,6 @@
 #include "engine/DataCursor.h"
 #include "engine/EngineError.h"
 #include "engine/FieldDefinition.h"
-#include "engine/FilterParser.h"
 
 namespace horvane::engine {
 
@@ -18,27 +17,6 @@ TFilterTable FilterTableOf(TDataCursor& cursor) {
     table.AddField(cursor.GetFieldDefinition(fieldNo));
   }
   return table;
-}
-
-std::unique_ptr<TFilter> CompileFilter(const std::string& text, const TFilterTable& table,
-                                       bool caseInsensitive, bool noPartialCompare) {
-  auto filter = std::make_unique<TFilter>();
-  filter->Text = text;
-  try {
-    if (text.empty()) RaiseFilterDetail(std::string(kFilterContext) + " is invalid");
-    TExpressionParser parser;
-    parser.SetExpression(text);
-    filter->Expression = parser.ParseExpression1(pmAllowExtPredicates);
-    VerifyFilter(filter->Expression, table);
-    NormalizeFilter(*filter->Expression);
-    TFilterBuildOptions options;
-    options.CaseInsensitive = caseInsensitive;
-    options.NoPartialCompare = noPartialCompare;
-    filter->Program.Build(*filter->Expression, table, options);
-  } catch (const EFilterDetail& detail) {
-    RaiseEngineError(kFilterError, {table.TableName, detail.what()});
-  }
-  return filter;
 }
 
 TCursorFilters::TCursorFilters(TDataCursor& cursor)

@@ -21,8 +21,7 @@
 #include <vector>
 
 #include "engine/CursorFilterHook.h"
-#include "engine/FilterNodes.h"
-#include "engine/FilterProgram.h"
+#include "engine/FilterCompile.h"
 #include "engine/FilterVerify.h"
 #include "engine/RecordsBitmap.h"
 
@@ -34,21 +33,6 @@ inline constexpr int kMaxFiltersPerCursor = 64;
 
 // The fields, language and name of the cursor's open table.
 TFilterTable FilterTableOf(TDataCursor& cursor);
-
-struct TFilter {
-  int Handle = 0;
-  std::string Text;
-  TExpTokenPtr Expression;
-  TFilterProgram Program;
-  TRecordsBitmap Bitmap;
-  bool Active = false;
-  TOptimizeLevel OptimizeLevel = olNone;
-};
-
-// Parses, verifies, normalises and builds `text` against `table`. Raises
-// error 10051 ("Filter error for the table '%s' - %s") on any failure.
-std::unique_ptr<TFilter> CompileFilter(const std::string& text, const TFilterTable& table,
-                                       bool caseInsensitive, bool noPartialCompare);
 
 class TCursorFilters : public TCursorRecordFilter {
  public:
