@@ -1,0 +1,274 @@
+// The record cache of TDataFile: fetching slots, recycling buffers, and
+// writing dirty buffers back in runs.
+//
+// The cache is a vector of buffers sorted by record number (bisected on a
+// miss of the most-recently-used probe) plus an intrusive most-recently-
+// used list. Buffers are never freed while the file is open: recycled ones
+// go to a spare stack, so steady appends allocate nothing.
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/DataFile.h"
+#include "engine/EngineError.h"
+#include "engine/FileList.h"
+#include "engine/Record.h"
+
+namespace horvane::engine {
+namespace {
+
+constexpr int kCacheBytes = 16384;
+constexpr int kMaxCacheRecords = 8192;
+constexpr int kCacheGrowth = 64;
+constexpr int kMostRecentProbe = 4;
+constexpr std::int64_t kBufferStep = 4096;
+
+bool ByNumber(const TRecord* record, std::int32_t number) {
+  return record->RecordNumber() < number;
+}
+
+}  // namespace
+
+void TDataFile::SetCapacity() {
+  capacity_ =
+      std::max(1, std::min(kCacheBytes / std::max<int>(header_.RecordSize, 1), kMaxCacheRecords));
+}
+
+void TDataFile::ResetCache() {
+  for (TRecord* record : cache_) Release(record);
+  cache_.clear();
+  newest_ = nullptr;
+  oldest_ = nullptr;
+  readFirst_ = 0;
+  readLast_ = -1;
+}
+
+void TDataFile::FreeRecordBuffers() {
+  ResetCache();
+}
+
+void TDataFile::AdjustRecordBuffers() {
+  SetCapacity();
+  for (TRecord* record = oldest_;
+       record != nullptr && static_cast<int>(cache_.size()) > capacity_;) {
+    TRecord* newer = record->newer_;
+    if (record->useCount_ == 0 && !record->dirty_) {
+      RemoveCached(record);
+      Release(record);
+    }
+    record = newer;
+  }
+}
+
+void TDataFile::Release(TRecord* record) {
+  record->dirty_ = false;
+  record->useCount_ = 0;
+  record->recordNumber_ = 0;
+  record->newer_ = nullptr;
+  record->older_ = nullptr;
+  spare_.push_back(record);
+}
+
+void TDataFile::Unlink(TRecord* record) {
+  if (record->newer_ != nullptr) record->newer_->older_ = record->older_;
+  if (record->older_ != nullptr) record->older_->newer_ = record->newer_;
+  if (newest_ == record) newest_ = record->older_;
+  if (oldest_ == record) oldest_ = record->newer_;
+  record->newer_ = nullptr;
+  record->older_ = nullptr;
+}
+
+void TDataFile::TouchFront(TRecord* record) {
+  if (newest_ == record) return;
+  Unlink(record);
+  record->older_ = newest_;
+  if (newest_ != nullptr) newest_->newer_ = record;
+  newest_ = record;
+  if (oldest_ == nullptr) oldest_ = record;
+}
+
+void TDataFile::InsertCached(TRecord* record) {
+  const auto at = std::lower_bound(cache_.begin(), cache_.end(), record->recordNumber_, ByNumber);
+  cache_.insert(at, record);
+  TouchFront(record);
+}
+
+void TDataFile::RemoveCached(TRecord* record) {
+  const auto at = std::lower_bound(cache_.begin(), cache_.end(), record->recordNumber_, ByNumber);
+  if (at != cache_.end() && *at == record) cache_.erase(at);
+  Unlink(record);
+}
+
+TRecord* TDataFile::FindCached(std::int32_t recordNumber) {
+  TRecord* probe = newest_;
+  for (int i = 0; i < kMostRecentProbe && probe != nullptr; ++i, probe = probe->older_) {
+    if (probe->recordNumber_ == recordNumber) return probe;
+  }
+  const auto at = std::lower_bound(cache_.begin(), cache_.end(), recordNumber, ByNumber);
+  if (at != cache_.end() && (*at)->recordNumber_ == recordNumber) return *at;
+  return nullptr;
+}
+
+TRecord* TDataFile::TakeBuffer() {
+  TRecord* record = nullptr;
+  if (static_cast<int>(cache_.size()) >= capacity_) {
+    for (int attempt = 0; attempt < 2 && record == nullptr; ++attempt) {
+      for (TRecord* r = oldest_; r != nullptr; r = r->newer_) {
+        if (!r->dirty_ && r->useCount_ == 0 &&
+            (r->recordNumber_ < readFirst_ || r->recordNumber_ > readLast_)) {
+          record = r;
+          break;
+        }
+      }
+      if (record != nullptr || inTransaction_ || attempt == 1) break;
+      if (!FlushRecordBuffers()) break;
+    }
+    if (record != nullptr) {
+      RemoveCached(record);
+      record->dirty_ = false;
+      record->useCount_ = 0;
+    } else {
+      capacity_ += kCacheGrowth;
+    }
+  }
+  if (record == nullptr) {
+    if (!spare_.empty()) {
+      record = spare_.back();
+      spare_.pop_back();
+    } else {
+      pool_.push_back(std::unique_ptr<TRecord>(new TRecord(*this)));
+      record = pool_.back().get();
+    }
+  }
+  record->bytes_.resize(header_.RecordSize);
+  return record;
+}
+
+TRecord* TDataFile::GetRecord(std::int32_t recordNumber, TReadDirection direction) {
+  if (recordNumber <= 0 || recordNumber > header_.NextRecordNumber) {
+    RaiseEngineError(kRecordBuffersCorrupt, {TableName()});
+  }
+  if (recordNumber == header_.NextRecordNumber) {
+    if (recordNumber > kMaxRecordNumber ||
+        DefinitionsEnd() + static_cast<std::int64_t>(recordNumber) * header_.RecordSize >
+            kMaxDataFileSize) {
+      RaiseEngineError(kTableFull, {TableName()});
+    }
+    TRecord* record = TakeBuffer();
+    std::fill(record->bytes_.begin(), record->bytes_.end(), std::uint8_t{0});
+    record->recordNumber_ = recordNumber;
+    // A slot counted in the header always reaches the file, even if the
+    // caller never changes it, so the file length keeps matching the count.
+    record->dirty_ = true;
+    InsertCached(record);
+    header_.NextRecordNumber += 1;
+    header_.HeaderChanged = 1;
+    record->useCount_ += 1;
+    return record;
+  }
+
+  TRecord* record = FindCached(recordNumber);
+  if (record == nullptr) {
+    if (OnBeforeRead && !OnBeforeRead()) return nullptr;
+    record = ReadRun(recordNumber, direction);
+  }
+  if (record == nullptr || record->recordNumber_ != recordNumber) {
+    RaiseEngineError(kRecordBuffersCorrupt, {TableName()});
+  }
+  TouchFront(record);
+  record->useCount_ += 1;
+  return record;
+}
+
+TRecord* TDataFile::ReadRun(std::int32_t recordNumber, TReadDirection direction) {
+  const std::int32_t lastSlot = header_.NextRecordNumber - 1;
+  std::int32_t first = recordNumber;
+  std::int32_t last = recordNumber;
+  if (direction == TReadDirection::Forward) {
+    last = static_cast<std::int32_t>(
+        std::min<std::int64_t>(lastSlot, static_cast<std::int64_t>(recordNumber) + readAhead_ - 1));
+  } else {
+    first = std::max<std::int32_t>(1, recordNumber - readAhead_ + 1);
+  }
+  const int recordSize = header_.RecordSize;
+  const std::int64_t bytes = static_cast<std::int64_t>(last - first + 1) * recordSize;
+  ResizeBuffer(bytes, kBufferStep, readBuffer_);
+  ReadAt(SlotOffset(first), readBuffer_.data(), bytes);
+
+  readFirst_ = first;
+  readLast_ = last;
+  struct TReadWindowGuard {
+    TDataFile& file;
+    ~TReadWindowGuard() { file.readFirst_ = 0, file.readLast_ = -1; }
+  } windowGuard{*this};
+  auto fill = [&](std::int32_t number) {
+    TRecord* record = TakeBuffer();
+    std::memcpy(record->bytes_.data(),
+                readBuffer_.data() + static_cast<std::size_t>(number - first) * recordSize,
+                static_cast<std::size_t>(recordSize));
+    record->recordNumber_ = number;
+    // Active records carry their own slot number in bytes 1..4.
+    if (GetRecordStatus(record->bytes_.data()) == kRecordActive) {
+      PutRecordNo(record->bytes_.data(), number);
+    }
+    InsertCached(record);
+    return record;
+  };
+  // The wanted slot first and held, so filling the rest cannot recycle it.
+  TRecord* wanted = fill(recordNumber);
+  wanted->useCount_ += 1;
+  for (std::int32_t number = first; number <= last; ++number) {
+    if (number != recordNumber && FindCached(number) == nullptr) fill(number);
+  }
+  wanted->useCount_ -= 1;
+  return wanted;
+}
+
+void TDataFile::PutRecord(TRecord* record) {
+  if (record != nullptr && record->useCount_ > 0) record->useCount_ -= 1;
+}
+
+bool TDataFile::FlushRecordBuffers() {
+  const int recordSize = header_.RecordSize;
+  bool wrote = false;
+  std::size_t i = 0;
+  while (i < cache_.size()) {
+    auto flushable = [&](const TRecord* r) {
+      return r->dirty_ && r->useCount_ == 0 &&
+             (r->recordNumber_ < readFirst_ || r->recordNumber_ > readLast_);
+    };
+    if (!flushable(cache_[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < cache_.size() && flushable(cache_[end]) &&
+           cache_[end]->recordNumber_ == cache_[end - 1]->recordNumber_ + 1) {
+      ++end;
+    }
+    const std::int64_t bytes = static_cast<std::int64_t>(end - i) * recordSize;
+    ResizeBuffer(bytes, kBufferStep, writeBuffer_);
+    for (std::size_t k = i; k < end; ++k) {
+      std::memcpy(writeBuffer_.data() + (k - i) * static_cast<std::size_t>(recordSize),
+                  cache_[k]->bytes_.data(), static_cast<std::size_t>(recordSize));
+    }
+    WriteAt(SlotOffset(cache_[i]->recordNumber_), writeBuffer_.data(), bytes);
+    for (std::size_t k = i; k < end; ++k) cache_[k]->dirty_ = false;
+    wrote = true;
+    i = end;
+  }
+  if (wrote && OnWritten) OnWritten();
+  return wrote;
+}
+
+bool TDataFile::FlushBuffers(bool osFlush) {
+  const bool changed = header_.HeaderChanged != 0 || definitionsChanged_;
+  bool wrote = FlushRecordBuffers();
+  WriteHeader(false);
+  WriteFields();
+  wrote = wrote || changed;
+  if (wrote && (osFlush || forceFlush_)) Flush();
+  return wrote;
+}
+
+}  // namespace horvane::engine
