@@ -1,0 +1,121 @@
+// horvane-bench: Horvane's engine and SQLite side by side, in one run.
+//
+//   horvane-bench                  every measurement at 10k, 100k and 1M lines
+//   horvane-bench --lines=1000,5000  the same at the line counts given
+//   horvane-bench --summary        only the figures to beat; the output ends
+//                                  with one "ratio <name> <measured> goal <goal>"
+//                                  line each
+//
+// Any other option goes to Google Benchmark (--benchmark_filter=...,
+// --benchmark_min_time=...).
+//
+// Times are the process's CPU time (user and system, so file writes and
+// reads count): on a shared machine the wall clock also measures the
+// neighbours.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/Benchmarks.h"
+#include "bench/Ratios.h"
+
+namespace {
+
+using horvane::bench::Measured;
+using horvane::bench::Results;
+
+// Shows every run as usual and keeps its figures for the ratios.
+class CollectingReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit CollectingReporter(Results& results)
+      : benchmark::ConsoleReporter(OO_Tabular), results_(results) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations <= 0) {
+        if (run.error_occurred) failed_ = true;
+        continue;
+      }
+      Measured measured;
+      const double iterations = static_cast<double>(run.iterations);
+      measured.secondsPerIteration = run.cpu_accumulated_time / iterations;
+      for (const auto& [name, counter] : run.counters) measured.counters[name] = counter.value;
+      // items_per_second is a rate: back to items per iteration.
+      const auto items = run.counters.find("items_per_second");
+      if (items != run.counters.end()) {
+        measured.itemsPerIteration = items->second.value * run.cpu_accumulated_time / iterations;
+      }
+      // The name as registered, without Google Benchmark's suffixes.
+      results_[run.run_name.function_name] = measured;
+    }
+  }
+
+  bool Failed() const { return failed_; }
+
+ private:
+  Results& results_;
+  bool failed_ = false;
+};
+
+bool ParseLines(const char* text, std::vector<std::size_t>& lines) {
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    try {
+      std::size_t used = 0;
+      const unsigned long value = std::stoul(item, &used);
+      if (used != item.size() || value == 0) return false;
+      lines.push_back(value);
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  return !lines.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool summary = false;
+  std::vector<std::size_t> lines;
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--summary") == 0) {
+      summary = true;
+    } else if (std::strncmp(argv[i], "--lines=", 8) == 0) {
+      if (!ParseLines(argv[i] + 8, lines)) {
+        std::fprintf(stderr, "horvane-bench: --lines wants counts like 10000,100000\n");
+        return 2;
+      }
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  if (lines.empty()) lines = {10000, 100000, 1000000};
+
+  int restCount = static_cast<int>(rest.size());
+  benchmark::Initialize(&restCount, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 2;
+
+  const auto plan = summary ? horvane::bench::SummaryPlan() : horvane::bench::FullPlan(lines);
+  const auto skipped = horvane::bench::RegisterBenchmarks(plan);
+  for (const std::string& name : skipped) {
+    std::cout << "not measured (no engine in this build): " << name << "\n";
+  }
+
+  Results results;
+  CollectingReporter reporter(results);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  horvane::bench::PrintSideBySide(results, std::cout);
+  if (summary) horvane::bench::PrintGoals(horvane::bench::Goals(results), std::cout);
+  return reporter.Failed() ? 1 : 0;
+}

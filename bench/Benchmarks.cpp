@@ -1,0 +1,277 @@
+#include "bench/Benchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <stdexcept>
+
+#include "bench/FileBytes.h"
+#include "bench/RawFileBaseline.h"
+#include "bench/TimeLineStore.h"
+#include "bench/Workload.h"
+
+namespace horvane::bench {
+
+namespace {
+
+std::unique_ptr<TimeLineStore> MakeStore(const std::string& side) {
+  if (side == kHorvane) return MakeHorvaneStore();
+  if (side == kSqlite) return MakeSqliteStore();
+  return nullptr;
+}
+
+// One filled store at a time: the measurements of one side and line count
+// run one after the other and share it, and a million lines of both engines
+// never sit in memory together.
+class FilledStores {
+ public:
+  static FilledStores& Instance() {
+    static FilledStores instance;
+    return instance;
+  }
+
+  TimeLineStore& Get(const std::string& side, std::size_t lines) {
+    if (store_ == nullptr || side_ != side || lines_ != lines) {
+      store_.reset();
+      store_ = MakeStore(side);
+      store_->Append(Workload(lines));
+      side_ = side;
+      lines_ = lines;
+    }
+    return *store_;
+  }
+
+  // Hands over a store just filled by a measurement.
+  void Keep(const std::string& side, std::size_t lines, std::unique_ptr<TimeLineStore> store) {
+    store_ = std::move(store);
+    side_ = side;
+    lines_ = lines;
+  }
+
+  void Drop() { store_.reset(); }
+
+ private:
+  std::unique_ptr<TimeLineStore> store_;
+  std::string side_;
+  std::size_t lines_ = 0;
+};
+
+// Millisecond sums from day fractions carry rounding crumbs; a part in a
+// billion is far below one line's worth.
+bool SameSum(std::int64_t measured, std::int64_t expected) {
+  const double slack = std::max(1.0, 1e-9 * std::fabs(static_cast<double>(expected)));
+  return std::fabs(static_cast<double>(measured - expected)) <= slack;
+}
+
+void Append(benchmark::State& state, const std::string& side, std::size_t lines) {
+  const auto workload = Workload(lines);
+  FilledStores::Instance().Drop();
+  auto store = MakeStore(side);
+  std::size_t emptyBytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    store->Reset();
+    emptyBytes = store->MemoryBytes();
+    state.ResumeTiming();
+    store->Append(workload);
+  }
+  const std::size_t fullBytes = store->MemoryBytes();
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines));
+  state.counters["bytes_per_line"] =
+      static_cast<double>(fullBytes - std::min(fullBytes, emptyBytes)) / static_cast<double>(lines);
+  if (store->SumAllElapsedMs() != ElapsedMsOfAll(workload)) {
+    state.SkipWithError("the appended lines do not add up");
+  }
+  FilledStores::Instance().Keep(side, lines, std::move(store));
+}
+
+void SumEmployee(benchmark::State& state, const std::string& side, std::size_t lines) {
+  TimeLineStore& store = FilledStores::Instance().Get(side, lines);
+  const std::size_t card = ProbeCard(lines);
+  const std::string employee(EmployeeOfCard(card));
+  std::int64_t sum = 0;
+  for (auto _ : state) {
+    sum = store.SumElapsedMs(employee);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines));
+  if (!SameSum(sum, ElapsedMsOfCard(Workload(lines), card))) {
+    state.SkipWithError("wrong sum for the employee");
+  }
+}
+
+void SumAll(benchmark::State& state, const std::string& side, std::size_t lines) {
+  TimeLineStore& store = FilledStores::Instance().Get(side, lines);
+  std::int64_t sum = 0;
+  for (auto _ : state) {
+    sum = store.SumAllElapsedMs();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines));
+  if (!SameSum(sum, ElapsedMsOfAll(Workload(lines)))) state.SkipWithError("wrong sum");
+}
+
+void StepEmployeeOrder(benchmark::State& state, const std::string& side, std::size_t lines) {
+  TimeLineStore& store = FilledStores::Instance().Get(side, lines);
+  TimeLineStore::Walk walk;
+  for (auto _ : state) {
+    walk = store.StepEmployeeOrder();
+    benchmark::DoNotOptimize(walk);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines));
+  if (walk.lines != lines || walk.outOfOrder != 0 ||
+      walk.elapsedMs != ElapsedMsOfAll(Workload(lines))) {
+    state.SkipWithError("the walk missed lines or left the order");
+  }
+}
+
+void Seek(benchmark::State& state, const std::string& side, std::size_t lines) {
+  TimeLineStore& store = FilledStores::Instance().Get(side, lines);
+  std::vector<std::int32_t> numbers(kSeeksPerRun);
+  std::mt19937 random(42);
+  std::uniform_int_distribution<std::int32_t> pick(1, static_cast<std::int32_t>(lines));
+  for (auto& number : numbers) number = pick(random);
+  store.PrepareSeeks(numbers);
+  std::int64_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) found += store.Seek(i);
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * numbers.size()));
+  const auto workload = Workload(lines);
+  std::int64_t expected = 0;
+  for (std::int32_t number : numbers) expected += workload[number - 1].elapsedMs;
+  if (found != expected) state.SkipWithError("seeks found the wrong lines");
+}
+
+void SaveOpen(benchmark::State& state, const std::string& side, std::size_t lines) {
+  TimeLineStore& store = FilledStores::Instance().Get(side, lines);
+  const std::string path = ScratchFolder() + "/" + side + ".doc";
+  for (auto _ : state) {
+    store.Save(path);
+    store.Open(path);
+  }
+  const double bytes = static_cast<double>(FileSize(path));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["document_bytes"] = bytes;
+  if (store.SumAllElapsedMs() != ElapsedMsOfAll(Workload(lines))) {
+    state.SkipWithError("the document did not come back whole");
+  }
+}
+
+// The size of Horvane's document of `lines` lines, or SQLite's while this
+// build has no engine: the raw baseline moves that many bytes.
+std::size_t DocumentBytes(std::size_t lines) {
+  static std::map<std::size_t, std::size_t> known;
+  auto found = known.find(lines);
+  if (found != known.end()) return found->second;
+  const std::string side = MakeHorvaneStore() != nullptr ? kHorvane : kSqlite;
+  TimeLineStore& store = FilledStores::Instance().Get(side, lines);
+  const std::string path = ScratchFolder() + "/size.doc";
+  store.Save(path);
+  const std::size_t bytes = FileSize(path);
+  known[lines] = bytes;
+  return bytes;
+}
+
+void RawSaveOpen(benchmark::State& state, std::size_t lines) {
+  const std::size_t bytes = DocumentBytes(lines);
+  FilledStores::Instance().Drop();
+  RawFileBaseline baseline(bytes);
+  const std::string path = ScratchFolder() + "/raw.doc";
+  for (auto _ : state) {
+    baseline.Save(path);
+    baseline.Open(path);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["document_bytes"] = static_cast<double>(bytes);
+  if (!baseline.RoundTripped()) state.SkipWithError("the file did not read back");
+}
+
+using Measurement = void (*)(benchmark::State&, const std::string&, std::size_t);
+
+Measurement MeasurementOf(const std::string& name) {
+  if (name == kAppend) return Append;
+  if (name == kSumEmployee) return SumEmployee;
+  if (name == kSumAll) return SumAll;
+  if (name == kStepEmployeeOrder) return StepEmployeeOrder;
+  if (name == kSeek) return Seek;
+  if (name == kSaveOpen) return SaveOpen;
+  throw std::invalid_argument("no measurement " + name);
+}
+
+}  // namespace
+
+std::string BenchmarkName(const BenchmarkSpec& spec) {
+  return spec.measurement + "/" + spec.side + "/" + std::to_string(spec.lines);
+}
+
+std::vector<BenchmarkSpec> FullPlan(const std::vector<std::size_t>& lineCounts) {
+  std::vector<BenchmarkSpec> plan;
+  for (std::size_t lines : lineCounts) {
+    for (const char* side : {kSqlite, kHorvane}) {
+      for (const char* measurement :
+           {kAppend, kSumEmployee, kSumAll, kStepEmployeeOrder, kSeek, kSaveOpen}) {
+        plan.push_back({measurement, side, lines});
+      }
+    }
+    plan.push_back({kSaveOpen, kRawFile, lines});
+  }
+  return plan;
+}
+
+std::vector<BenchmarkSpec> SummaryPlan() {
+  std::vector<BenchmarkSpec> plan;
+  for (std::size_t lines : {10000u, 100000u, 1000000u}) {
+    for (const char* side : {kSqlite, kHorvane}) {
+      plan.push_back({kAppend, side, lines});
+      if (lines == 1000000u && side == std::string(kSqlite)) plan.push_back({kSumAll, side, lines});
+      if (lines == 1000000u && side == std::string(kHorvane)) {
+        plan.push_back({kSumEmployee, side, lines});
+      }
+      if (lines != 100000u && side == std::string(kHorvane)) plan.push_back({kSeek, side, lines});
+      if (lines == 1000000u && side == std::string(kHorvane)) {
+        plan.push_back({kSaveOpen, side, lines});
+      }
+    }
+  }
+  plan.push_back({kSaveOpen, kRawFile, 1000000u});
+  return plan;
+}
+
+std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkSpec>& specs) {
+  std::vector<std::string> skipped;
+  const bool haveHorvane = MakeHorvaneStore() != nullptr;
+  for (const BenchmarkSpec& spec : specs) {
+    const std::string name = BenchmarkName(spec);
+    if (spec.side == kHorvane && !haveHorvane) {
+      skipped.push_back(name);
+      continue;
+    }
+    benchmark::internal::Benchmark* benchmark = nullptr;
+    if (spec.side == kRawFile) {
+      const std::size_t lines = spec.lines;
+      benchmark = benchmark::RegisterBenchmark(
+          name.c_str(), [lines](benchmark::State& state) { RawSaveOpen(state, lines); });
+    } else {
+      const Measurement measure = MeasurementOf(spec.measurement);
+      const std::string side = spec.side;
+      const std::size_t lines = spec.lines;
+      benchmark = benchmark::RegisterBenchmark(
+          name.c_str(),
+          [measure, side, lines](benchmark::State& state) { measure(state, side, lines); });
+    }
+    benchmark->Unit(benchmark::kMillisecond);
+  }
+  return skipped;
+}
+
+}  // namespace horvane::bench

@@ -1,0 +1,45 @@
+// The measurements, registered with Google Benchmark under names
+// "<measurement>/<side>/<lines>", side "horvane", "sqlite" or "raw_file".
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace horvane::bench {
+
+// The measurements, by the first part of their names.
+inline constexpr const char* kAppend = "append";
+inline constexpr const char* kSumEmployee = "sum_employee";
+inline constexpr const char* kSumAll = "sum_all";
+inline constexpr const char* kStepEmployeeOrder = "step_employee_order";
+inline constexpr const char* kSeek = "seek";
+inline constexpr const char* kSaveOpen = "save_open";
+
+inline constexpr const char* kHorvane = "horvane";
+inline constexpr const char* kSqlite = "sqlite";
+inline constexpr const char* kRawFile = "raw_file";
+
+// Key lookups per seek measurement.
+inline constexpr std::size_t kSeeksPerRun = 10000;
+
+// One benchmark to register.
+struct BenchmarkSpec {
+  std::string measurement;
+  std::string side;
+  std::size_t lines = 0;
+};
+
+std::string BenchmarkName(const BenchmarkSpec& spec);
+
+// Every measurement on every side, for each line count, in an order that
+// fills each engine once per line count.
+std::vector<BenchmarkSpec> FullPlan(const std::vector<std::size_t>& lineCounts);
+// Only what the figures to beat need.
+std::vector<BenchmarkSpec> SummaryPlan();
+
+// Registers the specs in order. Sides this build cannot measure (no engine
+// yet) are left out and named in the returned list.
+std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkSpec>& specs);
+
+}  // namespace horvane::bench

@@ -1,0 +1,10 @@
+// Builds without the engine's table layer measure SQLite alone.
+#include "bench/TimeLineStore.h"
+
+namespace horvane::bench {
+
+std::unique_ptr<TimeLineStore> MakeHorvaneStore() {
+  return nullptr;
+}
+
+}  // namespace horvane::bench
