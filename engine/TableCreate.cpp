@@ -121,6 +121,8 @@ void EmptyIndexFile(TIndexFile& index) {
   index.FlushPageBuffers(true);
 }
 
+}  // namespace
+
 void EmptyOpenTable(TDataTable& table) {
   table.DataFile().ClearHeader();
   EmptyIndexFile(table.IndexFile());
@@ -128,8 +130,6 @@ void EmptyOpenTable(TDataTable& table) {
   table.FlushBuffers();
   table.NoteChange();
 }
-
-}  // namespace
 
 std::array<TIndexDefinition, kIndexSlotCount> TTableStructure::EmptyIndexSlots() {
   std::array<TIndexDefinition, kIndexSlotCount> slots;

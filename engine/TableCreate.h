@@ -100,4 +100,8 @@ void EngineDeleteTable(const std::string& tableName, bool inMemory);
 class TDataTable;
 void EngineEmptyTable(const TTableAccess& access, TDataTable* openTable = nullptr);
 
+// Empties an open table in place, whatever cursors stand on it; the caller
+// holds the table's write lock. For loading an empty table image.
+void EmptyOpenTable(TDataTable& table);
+
 }  // namespace horvane::engine
