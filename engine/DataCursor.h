@@ -41,6 +41,7 @@ namespace horvane::engine {
 class TDataTable;
 class TCursorRecordFilter;
 class TCursorBlobs;
+struct TIntegrityReport;
 struct TFieldDefinition;
 
 // A bookmark: the full key of the record in the active index, or its
@@ -181,8 +182,34 @@ class TDataCursor {
   bool ReadPhysicalRecord(std::int32_t recordNumber, std::uint8_t* buffer);
   std::int32_t GetPhysicalRecordsUsed() const;
 
+  // The full integrity check of the table: the index file's own check,
+  // then whether every index holds exactly the keys of the records, the
+  // record count, unique record IDs and the chain of deleted slots.
+  TIntegrityReport CheckTableIntegrity();
+
  private:
   struct TState;
+
+  void SelectSlot(int slot);
+  // Navigation internals (DataCursorNavigate.cpp).
+  void CheckOpenCursor() const;
+  bool SlotActive(std::int32_t number);
+  void TakePosition();
+  void LosePosition(bool bof, bool eof);
+  bool PhysicalScan(std::int32_t from, int direction);
+  bool SkipToPassing(int direction);
+  bool MoveToEnd(int direction);
+  bool Step(int direction);
+  bool FindNearest(const std::uint8_t* key);
+  // Notices changes made through other cursors: filters are evaluated
+  // again and the current record is found again by its key.
+  void Synchronize();
+  std::int32_t GetRecordCountLocked();
+  // Change internals (DataCursorWrite.cpp).
+  void CheckWritable() const;
+  void AfterOwnChange();
+  void UnlockHeldRecord();
+
   std::unique_ptr<TState> s_;
 };
 

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace horvane::engine {
 
@@ -26,6 +27,8 @@ class TDataFile;
 class TIndexFile;
 class TBlobFile;
 class TDataCursor;
+class TKeyComparer;
+struct TKeyContext;
 
 class TDataTable {
  public:
@@ -87,6 +90,9 @@ class TDataTable {
   void ReloadBuffers();
 
  private:
+  void InstallKeyOrder();
+  void CloseFiles();
+
   std::string name_;
   bool inMemory_;
   bool open_ = false;
@@ -95,6 +101,9 @@ class TDataTable {
   std::unique_ptr<TDataFile> dataFile_;
   std::unique_ptr<TIndexFile> indexFile_;
   std::unique_ptr<TBlobFile> blobFile_;
+  // Key orders installed in the index file for tables with a language.
+  std::vector<std::unique_ptr<TKeyContext>> keyContexts_;
+  std::vector<std::unique_ptr<TKeyComparer>> comparers_;
 
   std::uint64_t changeStamp_ = 1;
   std::map<std::int32_t, const TDataCursor*> recordLocks_;

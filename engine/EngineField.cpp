@@ -248,7 +248,9 @@ std::int64_t TEngineField::AsLargeInt() const {
   }
 }
 
-std::int32_t TEngineField::AsInteger() const { return static_cast<std::int32_t>(AsLargeInt()); }
+std::int32_t TEngineField::AsInteger() const {
+  return static_cast<std::int32_t>(AsLargeInt());
+}
 
 double TEngineField::AsFloat() const {
   TValueBuffer value{};
@@ -275,7 +277,9 @@ double TEngineField::AsFloat() const {
   }
 }
 
-double TEngineField::AsDateTime() const { return AsFloat(); }
+double TEngineField::AsDateTime() const {
+  return AsFloat();
+}
 
 bool TEngineField::AsBoolean() const {
   if (engineType_ == etString) {
@@ -285,7 +289,9 @@ bool TEngineField::AsBoolean() const {
   return AsLargeInt() != 0;
 }
 
-void TEngineField::Clear() { WriteValue(nullptr); }
+void TEngineField::Clear() {
+  WriteValue(nullptr);
+}
 
 void TEngineField::SetAsLargeInt(std::int64_t v) {
   TValueBuffer value{};
@@ -297,7 +303,8 @@ void TEngineField::SetAsLargeInt(std::int64_t v) {
       StoreI16(value.data(), static_cast<std::int16_t>(v));
       break;
     case etWord:
-      if (v < 0 || v > UINT16_MAX) RaiseDataSetError("Value out of range for field '%s'", fieldName_);
+      if (v < 0 || v > UINT16_MAX)
+        RaiseDataSetError("Value out of range for field '%s'", fieldName_);
       StoreU16(value.data(), static_cast<std::uint16_t>(v));
       break;
     case etBoolean:
@@ -312,7 +319,8 @@ void TEngineField::SetAsLargeInt(std::int64_t v) {
       StoreI32(value.data(), static_cast<std::int32_t>(v));
       break;
     case etLongWord:
-      if (v < 0 || v > UINT32_MAX) RaiseDataSetError("Value out of range for field '%s'", fieldName_);
+      if (v < 0 || v > UINT32_MAX)
+        RaiseDataSetError("Value out of range for field '%s'", fieldName_);
       StoreU32(value.data(), static_cast<std::uint32_t>(v));
       break;
     case etLargeInt:
@@ -331,7 +339,9 @@ void TEngineField::SetAsLargeInt(std::int64_t v) {
   WriteValue(value.data());
 }
 
-void TEngineField::SetAsInteger(std::int32_t value) { SetAsLargeInt(value); }
+void TEngineField::SetAsInteger(std::int32_t value) {
+  SetAsLargeInt(value);
+}
 
 void TEngineField::SetAsFloat(double v) {
   switch (engineType_) {
@@ -540,8 +550,7 @@ std::string FormatNumber(const std::string& pattern, double value) {
   }
   std::string number = intPart;
   if (!fracPart.empty()) number += "." + fracPart;
-  const bool negative =
-      value < 0 && number.find_first_of("123456789") != std::string::npos;
+  const bool negative = value < 0 && number.find_first_of("123456789") != std::string::npos;
   return (negative ? "-" : "") + prefix + number + suffix;
 }
 

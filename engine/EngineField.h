@@ -109,8 +109,7 @@ class TEngineField {
 
   // Binds to field `fieldNo` of the open table, of engine type
   // `dataType`/`subType` with declared size `size`.
-  void Bind(int fieldNo, std::uint8_t dataType, std::uint8_t subType, int size,
-            int physicalSize);
+  void Bind(int fieldNo, std::uint8_t dataType, std::uint8_t subType, int size, int physicalSize);
   void Unbind() { fieldNo_ = 0; }
 
   // Reads the raw value bytes from the active buffer; false when null.

@@ -194,9 +194,8 @@ class TEngineTable {
   void CreateTable();
   void RestructureTable(std::uint16_t languageId, std::uint16_t sortId,
                         std::uint16_t userMajorVersion, std::uint16_t userMinorVersion,
-                        bool encrypted, const std::string& password,
-                        const std::string& description, int blobBlockSize,
-                        std::int32_t lastAutoIncValue, bool suppressBackups);
+                        bool encrypted, const std::string& password, const std::string& description,
+                        int blobBlockSize, std::int32_t lastAutoIncValue, bool suppressBackups);
   bool Exists() const;
   void DeleteTable();
   void EmptyTable();
@@ -237,6 +236,9 @@ class TEngineTable {
   // Compiles and installs the filter as the settings ask (table open).
   void OpenFilter();
   void CloseFilter();
+  // Makes, compiles and installs a filter for `text` under `options`; on
+  // an error the previous filter stays.
+  void ReplaceFilter(const std::string& text, TFilterOptions options);
 
   TDataCursor cursor_;
   TDataSetState state_ = dsInactive;

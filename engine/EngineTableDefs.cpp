@@ -11,8 +11,7 @@ bool SameName(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-TFieldDef& TFieldDefs::Add(const std::string& name, TFieldType dataType, int size,
-                           bool required) {
+TFieldDef& TFieldDefs::Add(const std::string& name, TFieldType dataType, int size, bool required) {
   items_.push_back(TFieldDef{name, dataType, size, required});
   return items_.back();
 }
@@ -30,13 +29,10 @@ TIndexDef& TIndexDefs::Add(const std::string& name, const std::string& fields,
   return items_.back();
 }
 
-TRestructureFieldDef& TRestructureFieldDefs::Add(const std::string& name, TFieldType dataType,
-                                                 int size, bool required,
-                                                 const std::string& defaultValue,
-                                                 const std::string& minValue,
-                                                 const std::string& maxValue,
-                                                 const std::string& description,
-                                                 TFieldCharCase charCase, int fieldNo) {
+TRestructureFieldDef& TRestructureFieldDefs::Add(
+    const std::string& name, TFieldType dataType, int size, bool required,
+    const std::string& defaultValue, const std::string& minValue, const std::string& maxValue,
+    const std::string& description, TFieldCharCase charCase, int fieldNo) {
   TRestructureFieldDef item;
   item.FieldNo = fieldNo;
   item.Name = name;
@@ -59,8 +55,7 @@ const TRestructureFieldDef* TRestructureFieldDefs::Find(const std::string& name)
   return nullptr;
 }
 
-TRestructureIndexDef& TRestructureIndexDefs::Add(const std::string& name,
-                                                 const std::string& fields,
+TRestructureIndexDef& TRestructureIndexDefs::Add(const std::string& name, const std::string& fields,
                                                  TIndexOptions options,
                                                  TIndexCompression compression) {
   items_.push_back(TRestructureIndexDef{name, fields, options, compression});

@@ -34,8 +34,7 @@ struct TFieldDef {
 
 class TFieldDefs {
  public:
-  TFieldDef& Add(const std::string& name, TFieldType dataType, int size = 0,
-                 bool required = false);
+  TFieldDef& Add(const std::string& name, TFieldType dataType, int size = 0, bool required = false);
   void Clear() { items_.clear(); }
   std::size_t Count() const { return items_.size(); }
   bool Empty() const { return items_.empty(); }

@@ -1,0 +1,110 @@
+// The integrity check of a whole table, seen through a cursor: the index
+// file's own check, then the agreement between the records and every
+// index, the record count, the record IDs and the chain of deleted slots.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/DataCursorState.h"
+#include "engine/DataFile.h"
+#include "engine/DataTable.h"
+#include "engine/IndexIntegrity.h"
+#include "engine/Record.h"
+
+namespace horvane::engine {
+
+namespace {
+
+void Problem(TIntegrityReport &report, std::int32_t record,
+             const std::string &message) {
+  TIntegrityProblem problem;
+  problem.Message = "record " + std::to_string(record) + ": " + message;
+  report.Problems.push_back(std::move(problem));
+}
+
+} // namespace
+
+TIntegrityReport TDataCursor::CheckTableIntegrity() {
+  CheckOpenCursor();
+  TState &s = *s_;
+  TTableReadLock lock(*s.table);
+  TIntegrityReport report = CheckIndexFileIntegrity(*s.indexFile);
+  if (!report.Ok())
+    return report;
+
+  const std::int32_t used = s.PhysicalRecordsUsed();
+  std::vector<std::uint8_t> rec(static_cast<std::size_t>(s.recordSize));
+  std::vector<std::vector<TExpectedIndexEntry>> expected(kIndexSlotCount);
+  std::vector<std::uint8_t> key;
+  std::set<std::int32_t> ids;
+  std::set<std::int32_t> deleted;
+  std::int32_t active = 0;
+  const std::int32_t lastId = s.dataFile->GetLastRecordID();
+  for (std::int32_t n = 1; n <= used; ++n) {
+    s.ReadSlot(n, rec.data());
+    const std::int32_t id = GetRecordID(rec.data());
+    if (!ids.insert(id).second)
+      Problem(report, n, "record ID " + std::to_string(id) + " twice");
+    if (id < 1)
+      Problem(report, n, "record ID " + std::to_string(id) + " out of range");
+    if (rec[0] == kRecordActive) {
+      ++active;
+      if (GetRecordNo(rec.data()) != n)
+        Problem(report, n, "slot number does not match");
+      s.ForEachIndex([&](int slot) {
+        key.assign(s.keyContexts[static_cast<std::size_t>(slot)].KeySize, 0);
+        s.BuildKey(slot, rec.data(), key);
+        expected[static_cast<std::size_t>(slot)].push_back({key, n});
+      });
+    } else if (rec[0] == kRecordDeleted) {
+      deleted.insert(n);
+    } else {
+      Problem(report, n, "status byte " + std::to_string(rec[0]));
+      continue;
+    }
+    key.assign(kSysDeletedKeySize, 0);
+    s.BuildDeletedKey(rec[0], id, key);
+    expected[kSysDeletedSlot].push_back({key, n});
+  }
+  if (!ids.empty() && *ids.rbegin() > lastId && lastId != 0) {
+    TIntegrityProblem problem;
+    problem.Message = "a record ID above the last one handed out";
+    report.Problems.push_back(problem);
+  }
+  if (active != s.indexFile->GetActualRecordCount()) {
+    TIntegrityProblem problem;
+    problem.Message = "record count " +
+                      std::to_string(s.indexFile->GetActualRecordCount()) +
+                      " but " + std::to_string(active) + " active records";
+    report.Problems.push_back(problem);
+  }
+  s.ForEachIndex([&](int slot) {
+    CheckIndexEntries(*s.indexFile, slot,
+                      std::move(expected[static_cast<std::size_t>(slot)]),
+                      report);
+  });
+  CheckIndexEntries(*s.indexFile, kSysDeletedSlot,
+                    std::move(expected[kSysDeletedSlot]), report);
+
+  // The chain of deleted slots: only deleted slots, each once, all of them
+  // when the table reuses slots.
+  std::set<std::int32_t> chained;
+  for (std::int32_t n = s.dataFile->GetHeader().NextFreeRecordNumber; n != 0;) {
+    if (n < 1 || n > used || deleted.count(n) == 0 ||
+        !chained.insert(n).second) {
+      Problem(report, n, "bad link in the chain of deleted slots");
+      break;
+    }
+    s.ReadSlot(n, rec.data());
+    n = GetRecordNo(rec.data());
+  }
+  if (s.HasPrimary() && chained.size() != deleted.size()) {
+    TIntegrityProblem problem;
+    problem.Message = "deleted slots missing from the chain";
+    report.Problems.push_back(problem);
+  }
+  return report;
+}
+
+} // namespace horvane::engine

@@ -1,0 +1,410 @@
+// Record operations and navigation of TDataCursor on in-memory tables.
+
+#include "engine/DataCursor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/DataTable.h"
+#include "engine/EngineError.h"
+#include "engine/IndexIntegrity.h"
+#include "tests/engine/TableFixture.h"
+
+namespace horvane::engine {
+namespace {
+
+using test::AppendLine;
+using test::GetLine;
+using test::IdsInOrder;
+using test::TLine;
+
+// A time table with one cursor open on it, dropped afterwards.
+class TimeTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    name_ = test::UniqueTableName("lines");
+    test::CreateTimeTable(name_);
+    Open(cursor_);
+  }
+  void TearDown() override {
+    cursor_.CloseCursor();
+    other_.CloseCursor();
+    test::DropMemoryTable(name_);
+  }
+  void Open(TDataCursor& cursor) {
+    cursor.SetDatabaseName("Memory");
+    cursor.SetTableName(name_);
+    cursor.OpenCursor();
+  }
+  std::vector<std::uint8_t> Buffer() const {
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(cursor_.GetRecordSize()));
+  }
+  std::int32_t CurrentId(TDataCursor& cursor) {
+    auto record = Buffer();
+    EXPECT_EQ(cursor.GetCurrentRecord(record.data()), 0);
+    return TDataCursor::GetRecordID(record.data());
+  }
+  // Moves `cursor` onto the record with that ID by walking the order.
+  void GoToId(TDataCursor& cursor, std::int32_t id) {
+    auto record = Buffer();
+    cursor.SetToBegin();
+    while (cursor.GetNextRecord(record.data()) == 0) {
+      if (TDataCursor::GetRecordID(record.data()) == id) return;
+    }
+    FAIL() << "no record " << id;
+  }
+  void ExpectIntact() { EXPECT_EQ(test::TableProblems(cursor_), ""); }
+
+  std::string name_;
+  TDataCursor cursor_;
+  TDataCursor other_;
+};
+
+TEST_F(TimeTableTest, IdsStartAtOneAndContinueAfterEveryRecordIsDeleted) {
+  EXPECT_EQ(AppendLine(cursor_, {"SMITH", "08:00AM", "04:30PM", 30600000}), 1);
+  EXPECT_EQ(AppendLine(cursor_, {"JONES", "09:00AM", "05:00PM", 28800000}), 2);
+  EXPECT_EQ(AppendLine(cursor_, {"", "10:00", "11:00", 3600000}), 3);
+
+  // "Record Number" is the record ID.
+  auto record = Buffer();
+  GoToId(cursor_, 2);
+  ASSERT_EQ(cursor_.GetCurrentRecord(record.data()), 0);
+  std::int32_t recordNumber = 0;
+  EXPECT_FALSE(cursor_.GetField(test::kRecordNumberField, record.data(),
+                                reinterpret_cast<std::uint8_t*>(&recordNumber)));
+  EXPECT_EQ(recordNumber, 2);
+
+  cursor_.SetToBegin();
+  while (cursor_.GetNextRecord(nullptr) == 0) {
+    cursor_.DeleteRecord();
+    cursor_.SetToBegin();
+  }
+  EXPECT_EQ(cursor_.GetRecordCount(), 0);
+  EXPECT_EQ(AppendLine(cursor_, {"SMITH", "01:00", "02:00", 3600000}), 4);
+  ExpectIntact();
+}
+
+TEST_F(TimeTableTest, AppendedRecordIsCurrentAndReadsBackUnchanged) {
+  AppendLine(cursor_, {"ADAMS", "07:00", "08:00", 3600000});
+  const TLine line{"SMITH", "08:00AM", "04:30PM", 30600000};
+  const std::int32_t id = AppendLine(cursor_, line);
+  auto record = Buffer();
+  ASSERT_EQ(cursor_.GetCurrentRecord(record.data()), 0);
+  EXPECT_EQ(TDataCursor::GetRecordID(record.data()), id);
+  const TLine back = GetLine(cursor_, record.data());
+  EXPECT_EQ(back.Employee, line.Employee);
+  EXPECT_EQ(back.Start, line.Start);
+  EXPECT_EQ(back.Stop, line.Stop);
+  EXPECT_EQ(back.ElapsedMs, line.ElapsedMs);
+  EXPECT_EQ(cursor_.GetRecordNumber(), 2);
+}
+
+TEST_F(TimeTableTest, EditingTheEmployeeMovesTheLineInEmployeeOrderAndTheCursorStaysOnIt) {
+  AppendLine(cursor_, {"BAKER", "", "", 0});
+  AppendLine(cursor_, {"CLARK", "", "", 0});
+  AppendLine(cursor_, {"DAVIS", "", "", 0});
+  cursor_.SetIndexName("employee");  // names compare ignoring case
+  GoToId(cursor_, 1);
+  EXPECT_EQ(cursor_.GetRecordNumber(), 1);
+
+  auto record = Buffer();
+  ASSERT_EQ(cursor_.GetCurrentRecord(record.data(), true), 0);
+  test::PutString(cursor_, record.data(), test::kEmployeeField, "ZIMMER");
+  cursor_.ModifyRecord(record.data());
+
+  EXPECT_EQ(CurrentId(cursor_), 1);
+  EXPECT_EQ(cursor_.GetRecordNumber(), 3);
+  EXPECT_EQ(cursor_.GetNextRecord(nullptr), kEndOfTable);
+  EXPECT_EQ(IdsInOrder(cursor_), (std::vector<std::int32_t>{2, 3, 1}));
+  cursor_.SetIndexName("");
+  EXPECT_EQ(IdsInOrder(cursor_), (std::vector<std::int32_t>{1, 2, 3}));
+  ExpectIntact();
+}
+
+TEST_F(TimeTableTest, ChangingTheIndexKeepsTheCurrentRecord) {
+  AppendLine(cursor_, {"ZED", "", "", 0});
+  AppendLine(cursor_, {"AMY", "", "", 0});
+  AppendLine(cursor_, {"MAX", "", "", 0});
+  GoToId(cursor_, 3);
+  cursor_.SetIndexName("Employee");
+  EXPECT_EQ(CurrentId(cursor_), 3);
+  EXPECT_EQ(cursor_.GetRecordNumber(), 2);
+  EXPECT_THROW(cursor_.SetIndexName("Nowhere"), EEngineError);
+  try {
+    cursor_.SetIndexName("Nowhere");
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Code(), kInvalidIndexName);
+  }
+}
+
+struct DeleteCase {
+  const char* label;
+  std::int32_t deletedId;
+  std::int32_t expectedCurrent;  // 0: at the end
+};
+
+class DeletePositionTest : public TimeTableTest,
+                           public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeletePositionTest, DeletingLeavesTheCursorOnTheSuccessorOrAtTheEnd) {
+  for (const char* who : {"A", "B", "C", "D"}) AppendLine(cursor_, {who, "", "", 0});
+  GoToId(cursor_, GetParam().deletedId);
+  cursor_.DeleteRecord();
+  if (GetParam().expectedCurrent == 0) {
+    auto record = Buffer();
+    EXPECT_TRUE(cursor_.Eof());
+    EXPECT_EQ(cursor_.GetCurrentRecord(record.data()), kEndOfTable);
+    ASSERT_EQ(cursor_.GetPriorRecord(record.data()), 0);
+    EXPECT_EQ(TDataCursor::GetRecordID(record.data()), 3);
+  } else {
+    EXPECT_EQ(CurrentId(cursor_), GetParam().expectedCurrent);
+  }
+  EXPECT_EQ(cursor_.GetRecordCount(), 3);
+  ExpectIntact();
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, DeletePositionTest,
+                         ::testing::Values(DeleteCase{"first", 1, 2}, DeleteCase{"middle", 2, 3},
+                                           DeleteCase{"last", 4, 0}),
+                         [](const auto& param) { return std::string(param.param.label); });
+
+TEST_F(TimeTableTest, EmployeeOrderKeepsEachEmployeesLinesInIdOrderWhateverTheCase) {
+  AppendLine(cursor_, {"smith", "", "", 0});
+  AppendLine(cursor_, {"ADAMS", "", "", 0});
+  AppendLine(cursor_, {"SMITH", "", "", 0});
+  AppendLine(cursor_, {"Smith", "", "", 0});
+  AppendLine(cursor_, {"adams", "", "", 0});
+  AppendLine(cursor_, {"", "", "", 0});
+  cursor_.SetIndexName("Employee");
+  // The blank employee sorts first (null before any value).
+  EXPECT_EQ(IdsInOrder(cursor_), (std::vector<std::int32_t>{6, 2, 5, 1, 3, 4}));
+}
+
+TEST_F(TimeTableTest, EmptyTableHasNoRecordAtEitherEnd) {
+  auto record = Buffer();
+  record[20] = 0x55;
+  cursor_.SetToBegin();
+  EXPECT_TRUE(cursor_.Bof());
+  EXPECT_TRUE(cursor_.Eof());
+  EXPECT_EQ(cursor_.GetNextRecord(record.data()), kEndOfTable);
+  EXPECT_EQ(record[20], 0) << "a failed read clears the caller's buffer";
+  EXPECT_EQ(cursor_.GetPriorRecord(record.data()), kBeginningOfTable);
+  EXPECT_EQ(cursor_.GetCurrentRecord(record.data()), kNoCurrentRecord);
+  EXPECT_EQ(cursor_.GetRecordCount(), 0);
+  EXPECT_EQ(cursor_.GetRecordNumber(), 0);
+  EXPECT_FALSE(cursor_.SetToRecordNumber(1));
+  EXPECT_TRUE(cursor_.GetBookmark().empty());
+}
+
+TEST_F(TimeTableTest, ReadsAtTheEndsAnswerStatusCodesAndChangesThereAreRefused) {
+  AppendLine(cursor_, {"A", "", "", 0});
+  auto record = Buffer();
+  cursor_.SetToBegin();
+  EXPECT_EQ(cursor_.GetCurrentRecord(record.data()), kBeginningOfTable);
+  cursor_.SetToEnd();
+  EXPECT_EQ(cursor_.GetCurrentRecord(record.data()), kEndOfTable);
+  try {
+    cursor_.DeleteRecord();
+    FAIL() << "deleted at the end";
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Code(), kEndOfTable);
+  }
+  EXPECT_EQ(cursor_.GetRecordCount(), 1);
+}
+
+TEST_F(TimeTableTest, BookmarkOfADeletedRecordLandsOnItsSuccessor) {
+  for (const char* who : {"A", "B", "C"}) AppendLine(cursor_, {who, "", "", 0});
+  GoToId(cursor_, 2);
+  const TBookmark mark = cursor_.GetBookmark();
+  ASSERT_EQ(static_cast<int>(mark.size()), cursor_.GetBookmarkSize());
+
+  cursor_.SetToBegin();
+  EXPECT_TRUE(cursor_.SetToBookmark(mark));
+  EXPECT_EQ(CurrentId(cursor_), 2);
+
+  Open(other_);
+  GoToId(other_, 2);
+  other_.DeleteRecord();
+  cursor_.SetToBegin();
+  EXPECT_FALSE(cursor_.SetToBookmark(mark));
+  EXPECT_EQ(CurrentId(cursor_), 3);
+}
+
+TEST_F(TimeTableTest, BookmarksCompareInIndexOrder) {
+  for (const char* who : {"B", "A"}) AppendLine(cursor_, {who, "", "", 0});
+  GoToId(cursor_, 1);
+  const TBookmark first = cursor_.GetBookmark();
+  GoToId(cursor_, 2);
+  const TBookmark second = cursor_.GetBookmark();
+  EXPECT_EQ(cursor_.CompareBookmarks(first, second), -1);
+  EXPECT_EQ(cursor_.CompareBookmarks(second, first), 1);
+  EXPECT_EQ(cursor_.CompareBookmarks(first, first), 0);
+}
+
+TEST_F(TimeTableTest, RecordNumbersFollowTheKeyCountsAcrossManyPages) {
+  constexpr int kLines = 1500;  // several leaves of the primary index
+  for (int i = 0; i < kLines; ++i) AppendLine(cursor_, {"E" + std::to_string(i % 7), "", "", i});
+  EXPECT_EQ(cursor_.GetRecordCount(), kLines);
+  for (int n : {1, 2, 453, 454, 455, 1000, kLines}) {
+    ASSERT_TRUE(cursor_.SetToRecordNumber(n)) << n;
+    EXPECT_EQ(CurrentId(cursor_), n);
+    EXPECT_EQ(cursor_.GetRecordNumber(), n);
+  }
+  EXPECT_FALSE(cursor_.SetToRecordNumber(0));
+  EXPECT_TRUE(cursor_.Bof());
+  EXPECT_FALSE(cursor_.SetToRecordNumber(kLines + 1));
+  EXPECT_TRUE(cursor_.Eof());
+
+  cursor_.SetToEnd();
+  int seen = 0;
+  std::int32_t previous = kLines + 1;
+  while (cursor_.GetPriorRecord(nullptr) == 0) {
+    const std::int32_t id = CurrentId(cursor_);
+    EXPECT_LT(id, previous);
+    previous = id;
+    ++seen;
+  }
+  EXPECT_EQ(seen, kLines);
+  ExpectIntact();
+}
+
+TEST_F(TimeTableTest, SecondCursorSeesChangesAtItsNextPositioning) {
+  for (const char* who : {"A", "B", "C"}) AppendLine(cursor_, {who, "", "", 0});
+  Open(other_);
+  GoToId(other_, 2);
+  EXPECT_EQ(other_.GetRecordNumber(), 2);
+
+  GoToId(cursor_, 1);
+  cursor_.DeleteRecord();
+  AppendLine(cursor_, {"D", "", "", 0});
+  // The other cursor stays on its record, whose position moved.
+  EXPECT_EQ(CurrentId(other_), 2);
+  EXPECT_EQ(other_.GetRecordNumber(), 1);
+  EXPECT_EQ(other_.GetRecordCount(), 3);
+  EXPECT_EQ(IdsInOrder(other_), (std::vector<std::int32_t>{2, 3, 4}));
+}
+
+TEST_F(TimeTableTest, EditLocksKeepOtherCursorsFromDeletingAndStaleCopiesAreRefused) {
+  AppendLine(cursor_, {"A", "", "", 0});
+  Open(other_);
+  GoToId(other_, 1);
+  GoToId(cursor_, 1);
+  auto record = Buffer();
+  ASSERT_EQ(cursor_.GetCurrentRecord(record.data(), true), 0);
+
+  try {
+    other_.DeleteRecord();
+    FAIL() << "deleted a record held for editing";
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Code(), kRecordInUse);
+  }
+  test::PutString(cursor_, record.data(), test::kEmployeeField, "B");
+  cursor_.ModifyRecord(record.data());  // releases the lock
+
+  // The other cursor's copy is now stale: editing or deleting it is refused
+  // until it reads the record again.
+  try {
+    other_.GetCurrentRecord(record.data(), true);
+    FAIL() << "locked a changed record";
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Code(), kRecordChanged);
+  }
+  ASSERT_EQ(other_.GetCurrentRecord(record.data()), 0);
+  EXPECT_EQ(GetLine(other_, record.data()).Employee, "B");
+  other_.DeleteRecord();
+  EXPECT_EQ(cursor_.GetRecordCount(), 0);
+  ExpectIntact();
+}
+
+// A table with a unique secondary index, to provoke key violations.
+class UniqueCodeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    name_ = test::UniqueTableName("codes");
+    test::CreateMemoryTable(name_,
+                            {{"ID", ftAutoInc}, {"Code", ftString, 8}, {"Note", ftString, 20}},
+                            {{"", "ID", true, true}, {"ByCode", "Code", false, true}});
+    cursor_.SetDatabaseName("MEMORY");
+    cursor_.SetTableName(name_);
+    cursor_.OpenCursor();
+  }
+  void TearDown() override {
+    cursor_.CloseCursor();
+    test::DropMemoryTable(name_);
+  }
+  std::int32_t Append(const std::string& code) {
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor_.GetRecordSize()));
+    cursor_.InitRecord(record.data());
+    test::PutString(cursor_, record.data(), 2, code);
+    cursor_.AppendRecord(record.data());
+    return TDataCursor::GetRecordID(record.data());
+  }
+  std::string name_;
+  TDataCursor cursor_;
+};
+
+TEST_F(UniqueCodeTest, DuplicateKeyIsRefusedAndLeavesEveryIndexAsItWas) {
+  Append("X1");
+  Append("X2");
+  const std::string before = std::to_string(cursor_.GetRecordCount());
+  try {
+    Append("X1");
+    FAIL() << "appended a duplicate";
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Code(), kKeyViolation);
+    EXPECT_STREQ(e.what(),
+                 ("Engine Error # 9729 Duplicate key found in the index 'ByCode' of the table '" +
+                  name_ + "'")
+                     .c_str());
+  }
+  EXPECT_EQ(std::to_string(cursor_.GetRecordCount()), before);
+  EXPECT_EQ(test::TableProblems(cursor_), "");
+  // No ID was used up by the refused record.
+  EXPECT_EQ(Append("X3"), 3);
+
+  // Changing a record to a taken key is refused the same way.
+  cursor_.SetIndexName("ByCode");
+  cursor_.SetToBegin();
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor_.GetRecordSize()));
+  ASSERT_EQ(cursor_.GetNextRecord(record.data()), 0);
+  test::PutString(cursor_, record.data(), 2, "X2");
+  EXPECT_THROW(cursor_.ModifyRecord(record.data()), EEngineError);
+  EXPECT_EQ(test::IdsInOrder(cursor_), (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(test::TableProblems(cursor_), "");
+}
+
+// A table without any index walks and reuses nothing: physical order.
+TEST(PhysicalOrderTest, TableWithoutIndexesWalksSlotsAndNeverReusesThem) {
+  const std::string name = test::UniqueTableName("plain");
+  test::CreateMemoryTable(name, {{"Number", ftInteger}, {"Note", ftString, 10}}, {});
+  TDataCursor cursor;
+  cursor.SetDatabaseName("Memory");
+  cursor.SetTableName(name);
+  cursor.OpenCursor();
+  EXPECT_TRUE(cursor.GetPhysicalNavigation());
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
+  for (const char* note : {"one", "two", "three"}) {
+    cursor.InitRecord(record.data());
+    test::PutString(cursor, record.data(), 2, note);
+    cursor.AppendRecord(record.data());
+  }
+  ASSERT_TRUE(cursor.SetToRecordNumber(2));
+  cursor.DeleteRecord();
+  EXPECT_EQ(cursor.GetPhysicalRecordNumber(), 3) << "the successor in slot order";
+  cursor.InitRecord(record.data());
+  test::PutString(cursor, record.data(), 2, "four");
+  cursor.AppendRecord(record.data());
+  EXPECT_EQ(cursor.GetPhysicalRecordNumber(), 4) << "a new slot at the end";
+  EXPECT_EQ(test::IdsInOrder(cursor), (std::vector<std::int32_t>{1, 3, 4}));
+  EXPECT_EQ(cursor.GetRecordNumber(), 0);
+  ASSERT_TRUE(cursor.SetToRecordNumber(3));
+  EXPECT_EQ(cursor.GetRecordNumber(), 3);
+  EXPECT_EQ(test::TableProblems(cursor), "");
+  cursor.CloseCursor();
+  test::DropMemoryTable(name);
+}
+
+}  // namespace
+}  // namespace horvane::engine
