@@ -9,9 +9,6 @@
 namespace horvane::engine {
 namespace {
 
-// Pages kept per index before the least recently used clean ones go.
-constexpr std::size_t kCacheLimit = 1024;
-
 void AddRange(std::array<std::uint8_t, 32>& set, int first, int last) {
   for (int c = first; c <= last; ++c) set[c / 8] |= static_cast<std::uint8_t>(1u << (c % 8));
 }
@@ -396,13 +393,15 @@ TPage* TIndexFile::GetPage(int slot, std::int32_t number, bool reuse) {
   const std::int32_t ending = header_.NextEndingPageNumber;
   if (number <= 0 || number > ending) Raise(kIndexPagesCorrupt);
   TPageCache& cache = caches_[slot];
-  TPage* page = nullptr;
+  TPage* page = FindCached(cache, number);
+  if (page == nullptr && cache.pages.size() >= cacheLimit_) {
+    TrimCache(cache, cacheLimit_ * 3 / 4);
+  }
   if (number == ending) {
     if (number > kMaxPageNumber ||
         std::int64_t{number} * kIndexPageSize + kIndexPageSize > kMaxFileSize) {
       Raise(kTableFull);
     }
-    page = FindCached(cache, number);
     if (page == nullptr) {
       page = NewPageObject();
       page->Bind(number, slot, header_.Indexes[slot]);
@@ -411,9 +410,7 @@ TPage* TIndexFile::GetPage(int slot, std::int32_t number, bool reuse) {
     page->Initialize(ptRootBranch);
     SetNextEndingPageNumber(ending + 1);
   } else {
-    page = FindCached(cache, number);
     if (page == nullptr) {
-      if (cache.pages.size() >= kCacheLimit) TrimCache(cache, kCacheLimit * 3 / 4);
       std::uint8_t buffer[kIndexPageSize];
       ReadAt(std::int64_t{number} * kIndexPageSize, buffer, kIndexPageSize);
       page = NewPageObject();
@@ -553,7 +550,18 @@ void TIndexFile::TrimCache(TPageCache& cache, std::size_t limit) {
 }
 
 void TIndexFile::AdjustPageBuffers() {
-  for (TPageCache& cache : caches_) TrimCache(cache, kCacheLimit);
+  for (TPageCache& cache : caches_) TrimCache(cache, cacheLimit_);
+}
+
+void TIndexFile::SetPageCacheLimit(std::size_t limit) {
+  cacheLimit_ = std::max<std::size_t>(limit, 16);
+  AdjustPageBuffers();
+}
+
+std::size_t TIndexFile::CachedPageCount() const {
+  std::size_t count = 0;
+  for (const TPageCache& cache : caches_) count += cache.pages.size();
+  return count;
 }
 
 // --- text-index parameters ---------------------------------------------------

@@ -169,6 +169,10 @@ class TIndexFile : public TFileHandler {
   // Trims the caches to their limit, writing the pages it drops.
   void AdjustPageBuffers();
   bool HasModifiedPages() const;
+  // Pages kept per index before the least recently used unpinned ones are
+  // dropped (modified ones written first). At least 16.
+  void SetPageCacheLimit(std::size_t limit);
+  std::size_t CachedPageCount() const;
 
   // --- text-index parameters -------------------------------------------------
   // Writes the parameter stream into the data chain of "Sys Text", taking
@@ -255,6 +259,7 @@ class TIndexFile : public TFileHandler {
   std::vector<std::unique_ptr<TPage>> pagePool_;  // every page object
   std::vector<TPage*> spare_;                     // objects free for reuse
   std::uint64_t tick_ = 0;
+  std::size_t cacheLimit_ = 1024;
   std::vector<std::uint8_t> writeBuffer_;
   std::array<TPathLevel, kMaxLevels> path_{};
 };
