@@ -1,0 +1,192 @@
+#include "engine/IndexPage.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/Bytes.h"
+#include "tests/engine/IndexTestUtil.h"
+
+namespace horvane::engine {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using index_test::MakeDefinition;
+
+// A leaf of the given shape holding `keys` with record numbers 7, 8, ...
+void FillLeaf(TPage& page, const TIndexDefinition& definition, const std::vector<Bytes>& keys,
+              int slot = 1) {
+  page.Bind(5, slot, definition);
+  page.SetType(ptLeaf);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    page.InsertKeyEntry(static_cast<int>(i) + 1, keys[i].data(), static_cast<std::int32_t>(7 + i),
+                        0);
+  }
+}
+
+Bytes Area(const Bytes& buffer, std::size_t size) {
+  return Bytes(buffer.begin() + kPageHeaderSize, buffer.begin() + kPageHeaderSize + size);
+}
+
+struct TPackCase {
+  const char* name;
+  TIndexCompression compression;
+  bool unique;
+  std::vector<Bytes> keys;
+  Bytes area;  // the packed entries
+};
+
+TEST(IndexPageTest, LeafEntriesPackInEachCompressionForm) {
+  const TPackCase cases[] = {
+      {"none", icNone, true, {{1, 2, 3}, {1, 2, 4}}, {1, 2, 3, 7, 0, 0, 0, 1, 2, 4, 8, 0, 0, 0}},
+      // The first entry of a page always carries the whole key.
+      {"duplicate byte",
+       icDuplicateByte,
+       true,
+       {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 9, 9, 9}},
+       {0, 1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 3, 9, 9, 9, 8, 0, 0, 0}},
+      {"trailing byte, unique", icTrailingByte, true, {{1, 2, 0, 0, 0, 0}}, {4, 1, 2, 7, 0, 0, 0}},
+      // The record ID at the end of a non-unique key is kept whole.
+      {"trailing byte, non-unique",
+       icTrailingByte,
+       false,
+       {{1, 2, 0, 0, 0, 0, 0x80, 0, 0, 5}},
+       {4, 1, 2, 0x80, 0, 0, 5, 7, 0, 0, 0}},
+      {"full, unique",
+       icFull,
+       true,
+       {{1, 2, 3, 0, 0, 0}, {1, 2, 4, 0, 0, 0}},
+       {0, 3, 1, 2, 3, 7, 0, 0, 0, 2, 3, 4, 8, 0, 0, 0}},
+      {"full, non-unique",
+       icFull,
+       false,
+       {{1, 5, 0, 0, 0x80, 0, 0, 1}, {1, 6, 0, 0, 0x80, 0, 0, 2}},
+       {0, 2, 1, 5, 0x80, 0, 0, 1, 7, 0, 0, 0, 1, 2, 6, 0x80, 0, 0, 2, 8, 0, 0, 0}},
+      // Fewer than 5 bytes after the shared prefix: nothing is dropped.
+      {"full, non-unique, short rest",
+       icFull,
+       false,
+       {{1, 0, 0, 0, 0x80, 0, 0, 1}, {1, 0, 0, 0, 0x80, 0, 0, 2}},
+       {0, 3, 1, 0x80, 0, 0, 1, 7, 0, 0, 0, 7, 0, 2, 8, 0, 0, 0}},
+  };
+  for (const TPackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int keySize = static_cast<int>(c.keys[0].size());
+    const TIndexDefinition definition = MakeDefinition("I", keySize, c.unique, c.compression);
+    TPage page;
+    FillLeaf(page, definition, c.keys);
+    Bytes buffer(kIndexPageSize);
+    ASSERT_TRUE(page.Write(buffer.data()));
+    EXPECT_EQ(buffer[0], ptLeaf);
+    EXPECT_EQ(LoadU16(buffer.data() + 1), c.keys.size());
+    EXPECT_EQ(LoadU16(buffer.data() + 11), c.compression == icNone ? 0 : c.area.size());
+    EXPECT_EQ(Area(buffer, c.area.size()), c.area);
+    EXPECT_EQ(buffer[kPageHeaderSize + c.area.size()], 0) << "zero after the last entry";
+
+    TPage copy;
+    copy.Bind(5, 1, definition);
+    ASSERT_TRUE(copy.Read(buffer.data()));
+    ASSERT_EQ(copy.EntryCount(), static_cast<int>(c.keys.size()));
+    for (int i = 1; i <= copy.EntryCount(); ++i) {
+      EXPECT_EQ(Bytes(copy.Key(i), copy.Key(i) + keySize), c.keys[i - 1]) << "entry " << i;
+      EXPECT_EQ(copy.GetRecordNumber(i), 6 + i);
+    }
+  }
+}
+
+TEST(IndexPageTest, BranchEntriesCarryKeyCountsUnlessTheIndexHasNone) {
+  struct TCase {
+    const char* name;
+    int slot;
+    bool noKeyCounts;
+    Bytes area;
+  };
+  const TCase cases[] = {
+      {"with key counts", 1, false, {9, 3, 0, 0, 0, 40, 0, 0, 0}},
+      {"index without key counts", 1, true, {9, 3, 0, 0, 0}},
+      {"Sys Text", kSysTextSlot, false, {9, 3, 0, 0, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIndexDefinition definition = MakeDefinition("I", 1, true);
+    definition.NoKeyCounts = c.noKeyCounts ? 1 : 0;
+    TPage page;
+    page.Bind(5, c.slot, definition);
+    page.SetType(ptBranch);
+    const std::uint8_t key = 9;
+    page.InsertKeyEntry(1, &key, 3, 40);
+    Bytes buffer(kIndexPageSize);
+    ASSERT_TRUE(page.Write(buffer.data()));
+    Bytes expected = c.area;
+    expected.push_back(0);  // nothing after the entry
+    EXPECT_EQ(Area(buffer, expected.size()), expected);
+  }
+}
+
+TEST(IndexPageTest, CapacityFollowsKeySizeAndPageKind) {
+  struct TCase {
+    int keySize;
+    int leaf;
+    int branch;
+  };
+  for (const TCase c : {TCase{5, 453, 314}, TCase{31, 116, 104}, TCase{526, 7, 7}}) {
+    SCOPED_TRACE(c.keySize);
+    TPage page;
+    page.Bind(1, 1, MakeDefinition("I", c.keySize, true));
+    page.SetType(ptLeaf);
+    EXPECT_EQ(page.GetMaximumKeyEntries(), c.leaf);
+    page.SetType(ptRootBranch);
+    EXPECT_EQ(page.GetMaximumKeyEntries(), c.branch);
+  }
+}
+
+TEST(IndexPageTest, DamagedPageBytesAreRefused) {
+  struct TCase {
+    const char* name;
+    TIndexCompression compression;
+    int count;
+    int compressedSize;
+    Bytes area;
+  };
+  const TCase cases[] = {
+      {"count beyond capacity", icNone, 1000, 0, {}},
+      {"duplicates on the first entry", icDuplicateByte, 1, 7, {1, 2, 3, 7, 0, 0, 0}},
+      {"duplicates beyond the key",
+       icDuplicateByte,
+       2,
+       14,
+       {0, 1, 2, 3, 7, 0, 0, 0, 9, 8, 0, 0, 0, 0}},
+      {"trailing zeros beyond the key", icTrailingByte, 1, 5, {9, 7, 0, 0, 0}},
+      {"entries run past the compressed size", icFull, 2, 9, {0, 0, 1, 2, 3, 7, 0, 0, 0}},
+      {"compressed size beyond the data area", icFull, 1, 5000, {0, 0, 1, 2, 3, 7, 0, 0, 0}},
+      {"compressed size larger than the entries", icFull, 1, 12, {0, 0, 1, 2, 3, 7, 0, 0, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes buffer(kIndexPageSize, 0);
+    buffer[0] = ptLeaf;
+    StoreU16(buffer.data() + 1, static_cast<std::uint16_t>(c.count));
+    StoreU16(buffer.data() + 11, static_cast<std::uint16_t>(c.compressedSize));
+    std::copy(c.area.begin(), c.area.end(), buffer.begin() + kPageHeaderSize);
+    TPage page;
+    page.Bind(5, 1, MakeDefinition("I", 3, true, c.compression));
+    EXPECT_FALSE(page.Read(buffer.data()));
+    EXPECT_EQ(page.EntryCount(), 0);
+  }
+}
+
+TEST(IndexPageTest, FreePageIsWrittenEmptyKeepingItsType) {
+  TPage page;
+  FillLeaf(page, MakeDefinition("I", 3, true), {{1, 2, 3}});
+  page.SetLeftPageNumber(4);
+  page.MarkFree(9);
+  Bytes buffer(kIndexPageSize);
+  ASSERT_TRUE(page.Write(buffer.data()));
+  Bytes expected(kIndexPageSize, 0);
+  expected[0] = ptLeaf;
+  StoreI32(expected.data() + 7, 9);
+  EXPECT_EQ(buffer, expected);
+}
+
+}  // namespace
+}  // namespace horvane::engine
