@@ -77,7 +77,7 @@ void TEngineTable::CheckInactive() const {
 // --- index order ---------------------------------------------------------
 
 std::vector<TIndexDef> TEngineTable::GetIndexDefs() const {
-  CheckActive();
+  if (!cursor_.IsOpen()) CheckActive();
   std::vector<TIndexDef> defs;
   auto describe = [this](const TIndexDefinition &d, TIndexOptions options) {
     TIndexDef def;

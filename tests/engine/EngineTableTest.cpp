@@ -1,0 +1,360 @@
+// The dataset layer: TEngineTable states, events, navigation, bookmarks,
+// notifications and field objects, on the program's time table.
+
+#include "engine/EngineTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/DataSetError.h"
+#include "engine/EngineError.h"
+#include "tests/engine/TableFixture.h"
+
+namespace horvane::engine {
+namespace {
+
+// Records what views are told.
+class RecordingObserver : public TDataSetObserver {
+ public:
+  void DataSetEvent(TEngineTable&, TDataEvent event) override { events.push_back(event); }
+  std::vector<TDataEvent> events;
+};
+
+class EngineTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    name_ = test::UniqueTableName("trx");
+    test::CreateTimeTable(name_);
+    Configure(table_);
+    table_.Open();
+  }
+  void TearDown() override {
+    table_.Close();
+    work_.Close();
+    test::DropMemoryTable(name_);
+  }
+  void Configure(TEngineTable& table) {
+    table.SetDatabaseName("Memory");
+    table.SetTableName(name_);
+    table.SetIndexFieldNames("Record Number");
+  }
+  void AddLine(TEngineTable& table, const std::string& employee, const std::string& start = "",
+               double elapsed = 0) {
+    table.Append();
+    table.FieldByName("Employee ID").SetAsString(employee);
+    table.FieldByName("Start Time").SetAsString(start);
+    table.FieldByName("Elapsed").SetAsDateTime(elapsed);
+    table.Post();
+  }
+  std::vector<std::string> Employees(TEngineTable& table) {
+    std::vector<std::string> result;
+    for (table.First(); !table.Eof(); table.Next()) {
+      result.push_back(table.FieldByName("Employee ID").AsString());
+    }
+    return result;
+  }
+
+  std::string name_;
+  TEngineTable table_;
+  TEngineTable work_;
+};
+
+TEST_F(EngineTableTest, FirstOnAnEmptyTableSetsBofAndEof) {
+  table_.First();
+  EXPECT_TRUE(table_.Bof());
+  EXPECT_TRUE(table_.Eof());
+  EXPECT_TRUE(table_.IsEmpty());
+  EXPECT_EQ(table_.RecordCount(), 0);
+  EXPECT_EQ(table_.RecNo(), 0);
+  EXPECT_TRUE(table_.FieldByName("Employee ID").IsNull());
+  table_.Next();
+  table_.Prior();
+  EXPECT_TRUE(table_.Bof() && table_.Eof());
+  EXPECT_THROW(table_.Delete(), EDatabaseError);
+}
+
+TEST_F(EngineTableTest, AppendRunsNewRecordBeforeTheApplicationFillsTheLine) {
+  std::vector<std::string> calls;
+  table_.OnNewRecord = [&](TEngineTable& t) {
+    calls.push_back("new");
+    EXPECT_EQ(t.State(), dsInsert);
+    t.FieldByName("Employee ID").SetAsString("CURRENT");
+  };
+  table_.AfterInsert = [&](TEngineTable&) { calls.push_back("insert"); };
+  table_.AfterPost = [&](TEngineTable&) { calls.push_back("post"); };
+  table_.AfterEdit = [&](TEngineTable&) { calls.push_back("edit"); };
+  table_.AfterDelete = [&](TEngineTable&) { calls.push_back("delete"); };
+
+  table_.Append();
+  EXPECT_EQ(table_.State(), dsInsert);
+  EXPECT_EQ(table_.FieldByName("Employee ID").AsString(), "CURRENT");
+  EXPECT_EQ(table_.RecNo(), 0);
+  table_.FieldByName("Start Time").SetAsString("08:00AM");
+  table_.Post();
+  EXPECT_EQ(table_.State(), dsBrowse);
+  EXPECT_EQ(table_.FieldByName("Record Number").AsInteger(), 1);
+  EXPECT_EQ(table_.FieldByName("Start Time").AsString(), "08:00AM");
+
+  table_.Edit();
+  EXPECT_EQ(table_.State(), dsEdit);
+  table_.FieldByName("Stop Time").SetAsString("05:00PM");
+  table_.Post();
+  table_.Delete();
+  EXPECT_EQ(calls, (std::vector<std::string>{"new", "insert", "post", "edit", "post", "delete"}));
+  EXPECT_TRUE(table_.IsEmpty());
+}
+
+TEST_F(EngineTableTest, CancelDropsTheInsertOrTheEditAndReturnsToTheRecordBefore) {
+  AddLine(table_, "ADAMS");
+  AddLine(table_, "BAKER");
+  table_.First();
+  table_.Append();
+  table_.FieldByName("Employee ID").SetAsString("NEVER");
+  table_.Cancel();
+  EXPECT_EQ(table_.State(), dsBrowse);
+  EXPECT_EQ(table_.FieldByName("Employee ID").AsString(), "ADAMS");
+  EXPECT_EQ(table_.RecordCount(), 2);
+
+  table_.Edit();
+  table_.FieldByName("Employee ID").SetAsString("CHANGED");
+  table_.Cancel();
+  EXPECT_EQ(table_.FieldByName("Employee ID").AsString(), "ADAMS");
+  // The edit lock is gone: another dataset can delete the record.
+  Configure(work_);
+  work_.Open();
+  work_.Delete();
+  EXPECT_EQ(work_.RecordCount(), 1);
+}
+
+TEST_F(EngineTableTest, FieldWritesNeedEditOrInsertState) {
+  AddLine(table_, "ADAMS");
+  try {
+    table_.FieldByName("Employee ID").SetAsString("X");
+    FAIL() << "wrote while browsing";
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Table is not in edit or insert mode.");
+  }
+  try {
+    table_.FieldByName("Nope");
+    FAIL() << "found a field that does not exist";
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Field 'Nope' not found");
+  }
+}
+
+TEST_F(EngineTableTest, NavigationSetsBofAndEofAtTheEnds) {
+  for (const char* who : {"A", "B", "C"}) AddLine(table_, who);
+  table_.First();
+  EXPECT_TRUE(table_.Bof());
+  EXPECT_FALSE(table_.Eof());
+  EXPECT_EQ(table_.RecNo(), 1);
+  table_.Prior();
+  EXPECT_TRUE(table_.Bof());
+  EXPECT_EQ(table_.FieldByName("Employee ID").AsString(), "A");
+  table_.Next();
+  table_.Next();
+  EXPECT_EQ(table_.RecNo(), 3);
+  EXPECT_FALSE(table_.Eof());
+  table_.Next();
+  EXPECT_TRUE(table_.Eof());
+  EXPECT_EQ(table_.FieldByName("Employee ID").AsString(), "C");
+  table_.Prior();
+  EXPECT_EQ(table_.FieldByName("Employee ID").AsString(), "B");
+  table_.Last();
+  EXPECT_TRUE(table_.Eof());
+  EXPECT_EQ(table_.RecNo(), 3);
+  table_.SetRecNo(2);
+  EXPECT_EQ(table_.FieldByName("Employee ID").AsString(), "B");
+  EXPECT_EQ(table_.MoveBy(5), 1);
+  EXPECT_TRUE(table_.Eof());
+}
+
+TEST_F(EngineTableTest, DeleteMovesToTheSuccessorOrTheNewLastRecord) {
+  for (const char* who : {"A", "B", "C"}) AddLine(table_, who);
+  table_.SetRecNo(2);
+  table_.Delete();
+  EXPECT_EQ(table_.FieldByName("Employee ID").AsString(), "C");
+  table_.Delete();
+  EXPECT_EQ(table_.FieldByName("Employee ID").AsString(), "A");
+  EXPECT_TRUE(table_.Eof());
+  EXPECT_EQ(table_.RecordCount(), 1);
+}
+
+TEST_F(EngineTableTest, IndexChoiceByFieldNamesAndByName) {
+  AddLine(table_, "ZED");
+  AddLine(table_, "amy");
+  AddLine(table_, "MAX");
+  EXPECT_EQ(Employees(table_), (std::vector<std::string>{"ZED", "amy", "MAX"}));
+  table_.SetIndexName("Employee");
+  EXPECT_EQ(Employees(table_), (std::vector<std::string>{"amy", "MAX", "ZED"}));
+  table_.SetIndexFieldNames("employee id");
+  EXPECT_EQ(table_.IndexName(), "");
+  EXPECT_EQ(Employees(table_), (std::vector<std::string>{"amy", "MAX", "ZED"}));
+  try {
+    table_.SetIndexFieldNames("Start Time");
+    FAIL() << "found an index for a field without one";
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "No index for fields 'Start Time'");
+  }
+  const auto defs = table_.GetIndexDefs();
+  ASSERT_EQ(defs.size(), 2u);
+  EXPECT_EQ(defs[0].Fields, "Record Number");
+  EXPECT_TRUE(defs[0].Options & ixPrimary);
+  EXPECT_EQ(defs[1].Name, "Employee");
+  EXPECT_TRUE(defs[1].Options & ixCaseInsensitive);
+}
+
+TEST_F(EngineTableTest, BookmarksGoBackAndAGoneRecordIsReportedNotFound) {
+  for (const char* who : {"A", "B", "C"}) AddLine(table_, who);
+  table_.SetRecNo(2);
+  TBookmark mark = table_.GetBookmark();
+  table_.First();
+  EXPECT_TRUE(table_.BookmarkValid(mark));
+  EXPECT_EQ(table_.RecNo(), 1) << "checking a bookmark does not move";
+  table_.GotoBookmark(mark);
+  EXPECT_EQ(table_.FieldByName("Employee ID").AsString(), "B");
+  EXPECT_EQ(table_.CompareBookmarks(mark, table_.GetBookmark()), 0);
+  table_.Delete();
+  table_.First();
+  EXPECT_FALSE(table_.BookmarkValid(mark));
+  EXPECT_THROW(table_.GotoBookmark(mark), EDatabaseError);
+  EXPECT_EQ(table_.FieldByName("Employee ID").AsString(), "C");
+  table_.FreeBookmark(mark);
+  EXPECT_TRUE(mark.empty());
+}
+
+TEST_F(EngineTableTest, SecondDatasetSeesLinesPostedThroughTheFirst) {
+  Configure(work_);
+  work_.Open();
+  AddLine(table_, "A", "", 0.25);
+  AddLine(table_, "B", "", 0.5);
+  double sum = 0;
+  for (work_.First(); !work_.Eof(); work_.Next()) sum += work_.FieldByName("Elapsed").AsFloat();
+  EXPECT_DOUBLE_EQ(sum, 0.75);
+  table_.First();
+  table_.Delete();
+  work_.Refresh();
+  EXPECT_EQ(work_.RecordCount(), 1);
+  EXPECT_EQ(work_.FieldByName("Employee ID").AsString(), "B");
+}
+
+TEST_F(EngineTableTest, ViewsAreToldOfChangesButNotWhileControlsAreDisabled) {
+  RecordingObserver observer;
+  table_.AddObserver(&observer);
+  AddLine(table_, "A");
+  EXPECT_FALSE(observer.events.empty());
+
+  observer.events.clear();
+  table_.DisableControls();
+  table_.DisableControls();
+  AddLine(table_, "B");
+  table_.First();
+  table_.Delete();
+  table_.EnableControls();
+  EXPECT_TRUE(observer.events.empty());
+  table_.EnableControls();
+  EXPECT_EQ(observer.events, (std::vector<TDataEvent>{deDataSetChange}));
+  table_.RemoveObserver(&observer);
+  observer.events.clear();
+  table_.First();
+  EXPECT_TRUE(observer.events.empty());
+}
+
+TEST_F(EngineTableTest, FieldObjectsCarryDisplaySettingsAndText) {
+  TEngineField& number = table_.FieldByName("Record Number");
+  TEngineField& elapsed = table_.FieldByName("Elapsed");
+  TEngineField& start = table_.FieldByName("Start Time");
+  EXPECT_EQ(number.DataType(), ftAutoInc);
+  EXPECT_EQ(start.DataType(), ftString);
+  EXPECT_EQ(start.Size(), 10);
+  EXPECT_EQ(elapsed.DataType(), ftTime);
+  EXPECT_EQ(start.DisplayLabel(), "Start Time");
+  EXPECT_EQ(start.DisplayWidth(), 10);
+  EXPECT_EQ(number.Alignment(), taRightJustify);
+  EXPECT_EQ(start.Alignment(), taLeftJustify);
+
+  number.SetDisplayLabel("#");
+  number.SetDisplayWidth(5);
+  number.SetDisplayFormat("#####");
+  start.SetAlignment(taRightJustify);
+  table_.FieldByName("Employee ID").SetVisible(false);
+  elapsed.OnGetText = [](TEngineField& sender, std::string& text, bool displayText) {
+    text = (displayText ? "shown " : "edited ") + std::to_string(sender.AsDateTime());
+  };
+  AddLine(table_, "A", "08:00AM", 0.5);
+  EXPECT_EQ(number.DisplayText(), "1");
+  EXPECT_EQ(number.DisplayLabel(), "#");
+  EXPECT_EQ(elapsed.DisplayText(), "shown 0.500000");
+  EXPECT_EQ(elapsed.Text(), "edited 0.500000");
+  EXPECT_EQ(elapsed.AsInteger(), 43200000);
+  EXPECT_EQ(start.DisplayText(), "08:00AM");
+
+  // Display settings outlive a close and open.
+  table_.Close();
+  table_.Open();
+  EXPECT_EQ(table_.FieldByName("Record Number").DisplayLabel(), "#");
+  EXPECT_FALSE(table_.FieldByName("Employee ID").Visible());
+  EXPECT_EQ(&table_.FieldByName("Elapsed"), &elapsed);
+}
+
+TEST_F(EngineTableTest, FieldValuesConvertAndBlankStringsAreNull) {
+  table_.Append();
+  TEngineField& employee = table_.FieldByName("Employee ID");
+  employee.SetAsString("  lead and trail  ");
+  EXPECT_EQ(employee.AsString(), "  lead and trail");
+  employee.SetAsString("   ");
+  EXPECT_TRUE(employee.IsNull());
+  employee.SetAsString(std::string(30, 'x'));
+  EXPECT_EQ(employee.AsString(), std::string(25, 'x'));
+  TEngineField& elapsed = table_.FieldByName("Elapsed");
+  elapsed.SetAsString("08:30");
+  EXPECT_NEAR(elapsed.AsDateTime(), 8.5 / 24, 1e-9);
+  EXPECT_EQ(elapsed.AsString(), "08:30:00");
+  elapsed.SetAsDateTime(1.0);  // a whole day keeps only its time
+  EXPECT_EQ(elapsed.AsInteger(), 0);
+  elapsed.Clear();
+  EXPECT_TRUE(elapsed.IsNull());
+  EXPECT_THROW(elapsed.SetAsString("soon"), EDatabaseError);
+  table_.Cancel();
+}
+
+TEST_F(EngineTableTest, VisitRecordShowsARowWithoutMovingTheDataset) {
+  for (const char* who : {"A", "B", "C"}) AddLine(table_, who);
+  table_.SetRecNo(1);
+  std::string seen;
+  EXPECT_TRUE(table_.VisitRecord(3, [&] { seen = table_.FieldByName("Employee ID").AsString(); }));
+  EXPECT_EQ(seen, "C");
+  EXPECT_EQ(table_.RecNo(), 1);
+  EXPECT_EQ(table_.FieldByName("Employee ID").AsString(), "A");
+  EXPECT_FALSE(table_.VisitRecord(4, [] { FAIL(); }));
+  table_.Next();
+  EXPECT_EQ(table_.FieldByName("Employee ID").AsString(), "B");
+}
+
+TEST_F(EngineTableTest, ClosedDatasetRefusesWorkAndOpenOneKeepsItsTable) {
+  TEngineTable closed;
+  EXPECT_THROW(closed.First(), EDatabaseError);
+  EXPECT_THROW(table_.SetTableName("other"), EDatabaseError);
+}
+
+TEST(FormatNumberTest, Patterns) {
+  struct Case {
+    const char* pattern;
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"#####", 42, "42"},         {"#####", 0, ""},
+      {"0000", 42, "0042"},        {"#,##0.00", 1234.5, "1,234.50"},
+      {"0.##", 2.5, "2.5"},        {"0.##", -3, "-3"},
+      {"'$'0.00", 1.005, "$1.00"}, {"0 h", 7, "7 h"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatNumber(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
+  }
+}
+
+}  // namespace
+}  // namespace horvane::engine
