@@ -205,13 +205,17 @@ void TBlobFile::CheckHeaderVersion() const {
 }
 
 void TBlobFile::CheckHeader() const {
-  CheckHeaderVersion();
+  CheckHeaderOf(header_, TableName());
+}
+
+void TBlobFile::CheckHeaderOf(const TBlobHeader& header, const std::string& tableName) {
+  if (header.VersionNum != TBlobHeader::kVersion) RaiseEngineError(kWrongVersion, {tableName});
   // Every block computation assumes at least the empty file's count.
-  if (header_.NextBlockNumber < 1 || header_.NextBlockNumber > kMaxBlockNumber + 1) {
-    RaiseEngineError(kHeaderCorrupt, {TableName()});
+  if (header.NextBlockNumber < 1 || header.NextBlockNumber > kMaxBlockNumber + 1) {
+    RaiseEngineError(kHeaderCorrupt, {tableName});
   }
-  const std::int32_t head = header_.NextFreeBlockNumber;
-  if (head != 0 && !IsBlockNumber(head)) RaiseEngineError(kHeaderCorrupt, {TableName()});
+  const std::int32_t head = header.NextFreeBlockNumber;
+  if (head < 0 || head >= header.NextBlockNumber) RaiseEngineError(kHeaderCorrupt, {tableName});
 }
 
 bool TBlobFile::CheckForChanges() {

@@ -181,6 +181,9 @@ class TBlobFile : public TFileHandler {
   // free-chain head (else 8961).
   void CheckHeader() const;
   void CheckHeaderVersion() const;
+  // The same checks on a header not (yet) in a file, such as one inside a
+  // table image.
+  static void CheckHeaderOf(const TBlobHeader& header, const std::string& tableName);
   // Re-reads the header; when its stamp moved (another writer), takes the
   // new header, drops the clean cached blocks and answers true.
   bool CheckForChanges();

@@ -1,0 +1,428 @@
+#include "engine/TableImage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "engine/BlobFile.h"
+#include "engine/Bytes.h"
+#include "engine/DataCursor.h"
+#include "engine/DataFile.h"
+#include "engine/DataTable.h"
+#include "engine/EngineError.h"
+#include "engine/EngineTable.h"
+#include "engine/FileList.h"
+#include "engine/IndexFile.h"
+#include "engine/TableCreate.h"
+
+namespace horvane::engine {
+namespace {
+
+std::int64_t RoundUp(std::int64_t size) {
+  return (size + TTableImage::kStep - 1) / TTableImage::kStep * TTableImage::kStep;
+}
+
+// A memory file holding one part of an image, so that the part's header
+// can go through the same checks as a file opened for the first time. The
+// file is deleted again when the object goes.
+class TStagingFile {
+ public:
+  TStagingFile(const std::uint8_t* bytes, std::int64_t count, const std::string& tableName) {
+    static std::atomic<int> counter{0};
+    name_ = "~image" + std::to_string(++counter) + ".tmp";
+    TFileList& list = TFileList::Instance();
+    TAbstractFile* file = nullptr;
+    const int handle = list.CreateFile(name_, true, false, file);
+    if (handle < 0) RaiseEngineError(-handle, {tableName});
+    const std::int64_t written = file->Write(handle, bytes, count);
+    list.CloseFile(file, handle);
+    if (written != count) {
+      list.DeleteFile(name_, true);
+      RaiseEngineError(kWriteError, {tableName});
+    }
+  }
+  ~TStagingFile() { TFileList::Instance().DeleteFile(name_, true); }
+  TStagingFile(const TStagingFile&) = delete;
+  TStagingFile& operator=(const TStagingFile&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+// The parts of a received image, located and checked.
+struct TImageParts {
+  const std::uint8_t* Data = nullptr;
+  std::int64_t DataLength = 0;
+  const std::uint8_t* Index = nullptr;
+  std::int64_t IndexLength = 0;
+  const std::uint8_t* Blob = nullptr;
+  std::int64_t BlobLength = 0;
+  std::int32_t BlobBlockSize = 0;  // as the image's data header says
+};
+
+// Locates the length-prefixed parts; every length must lie within the
+// bytes received.
+TImageParts LocateParts(const std::uint8_t* image, std::int64_t received, bool withBlobs,
+                        const std::string& tableName) {
+  std::int64_t offset = 0;
+  auto next = [&](const std::uint8_t*& part, std::int64_t& length) {
+    if (received - offset < 4) RaiseEngineError(kHeaderCorrupt, {tableName});
+    length = LoadI32(image + offset);
+    offset += 4;
+    if (length < 0 || length > received - offset) RaiseEngineError(kHeaderCorrupt, {tableName});
+    part = image + offset;
+    offset += length;
+  };
+  TImageParts parts;
+  next(parts.Data, parts.DataLength);
+  next(parts.Index, parts.IndexLength);
+  if (withBlobs) next(parts.Blob, parts.BlobLength);
+  return parts;
+}
+
+// The data part passes the first-open checks (its length being the file's
+// size) and has the open table's record layout.
+void CheckDataPart(TImageParts& parts, TDataTable& table) {
+  const std::string& name = table.Name();
+  TStagingFile staging(parts.Data, parts.DataLength, name);
+  TDataFile file(staging.Name(), true);
+  file.SetTableName(name);
+  file.OpenFile();
+  file.CheckHeader();
+
+  const TDataFile& open = table.DataFile();
+  const auto mine = open.Definitions();
+  const auto theirs = file.Definitions();
+  bool same = mine.size() == theirs.size() && open.GetRecordSize() == file.GetRecordSize() &&
+              open.GetBlobFieldCount() == file.GetBlobFieldCount();
+  for (std::size_t i = 0; same && i < mine.size(); ++i) {
+    same = mine[i].FieldNo == theirs[i].FieldNo && mine[i].DataType == theirs[i].DataType &&
+           mine[i].SubType == theirs[i].SubType && mine[i].PhysicalSize == theirs[i].PhysicalSize &&
+           mine[i].Offset == theirs[i].Offset;
+  }
+  if (!same) RaiseEngineError(kHeaderCorrupt, {name});
+  parts.BlobBlockSize = file.GetHeader().BlobBlockSize;
+  file.CloseFile();
+}
+
+// The index part passes the header checks, is as long as its header says,
+// and describes the open table's indexes.
+void CheckIndexPart(const TImageParts& parts, TDataTable& table) {
+  const std::string& name = table.Name();
+  if (parts.IndexLength < kIndexHeaderSize) RaiseEngineError(kHeaderCorrupt, {name});
+  TStagingFile staging(parts.Index, kIndexHeaderSize, name);
+  TIndexFile file(staging.Name(), true);
+  file.SetTableName(name);
+  file.TFileHandler::OpenFile();
+  file.ReadHeader();
+  file.CheckHeaderVersion();
+  file.CheckHeader();
+  if (parts.IndexLength != file.GetFileSize()) RaiseEngineError(kHeaderCorrupt, {name});
+
+  const TIndexHeader& mine = table.IndexFile().Header();
+  const TIndexHeader& theirs = file.Header();
+  bool same = mine.IndexCount == theirs.IndexCount && mine.NoPrimaryIndex == theirs.NoPrimaryIndex;
+  // Names, key sizes, options and key fields; page numbers differ by design.
+  constexpr std::size_t kShape = offsetof(TIndexDefinition, RootPageNumber);
+  for (int slot = 0; same && slot < kIndexSlotCount; ++slot) {
+    same = std::memcmp(&mine.Indexes[slot], &theirs.Indexes[slot], kShape) == 0;
+  }
+  if (!same) RaiseEngineError(kHeaderCorrupt, {name});
+  file.CloseFile();
+}
+
+void CheckBlobPart(const TImageParts& parts, const std::string& name) {
+  if (parts.BlobLength < TBlobHeader::kSize || !TBlobFile::IsValidBlockSize(parts.BlobBlockSize)) {
+    RaiseEngineError(kHeaderCorrupt, {name});
+  }
+  const TBlobHeader header = TBlobHeader::Decode(parts.Blob);
+  TBlobFile::CheckHeaderOf(header, name);
+  const std::int64_t expected =
+      TBlobHeader::kSize + std::int64_t{TBlobFile::EffectiveBlockSize(parts.BlobBlockSize)} *
+                               (header.NextBlockNumber - 1);
+  if (parts.BlobLength != expected) RaiseEngineError(kHeaderCorrupt, {name});
+}
+
+// Writes a part over its file from offset 0 and cuts the file after it.
+void WritePart(TFileHandler& file, const std::uint8_t* bytes, std::int64_t count) {
+  TFileHandlerLock lock(file);
+  file.WriteAt(0, bytes, count);
+  file.Seek(count);
+  file.Write(nullptr, 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TTableImage: the buffer
+
+TTableImage::TTableImage(TDataTable& table) : table_(table) {}
+
+TTableImage::~TTableImage() {
+  UnlockFiles();
+  Release();
+}
+
+void TTableImage::Release() {
+  data_.reset();
+  capacity_ = size_ = received_ = 0;
+}
+
+void TTableImage::Grow(std::int64_t size) {
+  const std::int64_t rounded = RoundUp(size);
+  if (rounded <= size_) return;
+  if (rounded > capacity_) {
+    // Doubling keeps an image received in small pieces linear in its size;
+    // only the bytes already received are carried over.
+    const std::int64_t capacity = std::max(rounded, RoundUp(capacity_ * 2));
+    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(capacity));
+    if (received_ > 0) std::memcpy(data.get(), data_.get(), static_cast<std::size_t>(received_));
+    std::memset(data.get() + received_, 0, static_cast<std::size_t>(capacity - received_));
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+  size_ = rounded;
+}
+
+void TTableImage::ResizeMemoryBuffer(std::int64_t size) {
+  if (size <= 0) {
+    Release();
+    return;
+  }
+  Grow(size);
+}
+
+std::int64_t TTableImage::LoadFromBuffer(std::uint8_t* target, std::int64_t position,
+                                         std::int64_t count) const {
+  if (position < 0 || count <= 0 || position >= size_) return 0;
+  const std::int64_t n = std::min(count, size_ - position);
+  std::memcpy(target, data_.get() + position, static_cast<std::size_t>(n));
+  return n;
+}
+
+std::int64_t TTableImage::SaveToBuffer(const std::uint8_t* source, std::int64_t position,
+                                       std::int64_t count) {
+  if (position < 0) return 0;
+  if (count <= 0) {
+    ResizeMemoryBuffer(position);
+    return 0;
+  }
+  std::memcpy(ReserveAt(position, count), source, static_cast<std::size_t>(count));
+  return count;
+}
+
+void TTableImage::SetReceived(std::int64_t end) {
+  if (end < 0 || end >= received_) return;
+  std::memset(data_.get() + end, 0, static_cast<std::size_t>(received_ - end));
+  received_ = end;
+}
+
+std::uint8_t* TTableImage::ReserveAt(std::int64_t position, std::int64_t count) {
+  Grow(position + count);
+  received_ = std::max(received_, position + count);
+  return data_.get() + position;
+}
+
+// ---------------------------------------------------------------------------
+// TTableImage: locks
+
+void TTableImage::LockFiles(bool write) {
+  if (lockMode_ != 0) return;
+  if (write) {
+    table_.WriteLock();
+  } else {
+    table_.ReadLock();
+  }
+  lockMode_ = write ? 2 : 1;
+  table_.DataFile().LockFileHandler();
+  table_.IndexFile().LockFileHandler();
+  if (TBlobFile* blob = table_.BlobFile()) blob->LockFileHandler();
+}
+
+void TTableImage::UnlockFiles() {
+  if (lockMode_ == 0) return;
+  if (TBlobFile* blob = table_.BlobFile()) blob->UnlockFileHandler();
+  table_.IndexFile().UnlockFileHandler();
+  table_.DataFile().UnlockFileHandler();
+  if (lockMode_ == 2) {
+    table_.WriteUnlock();
+  } else {
+    table_.ReadUnlock();
+  }
+  lockMode_ = 0;
+}
+
+// ---------------------------------------------------------------------------
+// TTableImage: snapshot and install
+
+void TTableImage::BeginBufferLoad() {
+  LockFiles(false);
+  TDataFile& data = table_.DataFile();
+  TIndexFile& index = table_.IndexFile();
+  TBlobFile* blob = table_.BlobFile();
+  const std::int64_t dataLength = data.GetFileSize();
+  const std::int64_t indexLength = index.GetFileSize();
+  const std::int64_t blobLength = blob != nullptr ? blob->GetFileSize() : 0;
+  // Each length goes into a 32-bit slot of the image.
+  const std::int64_t limit = 0x7FFFFFFF;
+  if (dataLength > limit || indexLength > limit || blobLength > limit) {
+    RaiseEngineError(kTableFull, {table_.Name()});
+  }
+  const std::int64_t total = 8 + dataLength + indexLength + (blob != nullptr ? 4 + blobLength : 0);
+  Release();
+  std::uint8_t* p = ReserveAt(0, total);
+  auto put = [&](TFileHandler& file, std::int64_t length) {
+    StoreI32(p, static_cast<std::int32_t>(length));
+    file.ReadAt(0, p + 4, length);
+    p += 4 + length;
+  };
+  put(data, dataLength);
+  put(index, indexLength);
+  if (blob != nullptr) put(*blob, blobLength);
+}
+
+void TTableImage::EndBufferLoad() {
+  Release();
+  UnlockFiles();
+}
+
+void TTableImage::BeginBufferSave() {
+  LockFiles(true);
+}
+
+void TTableImage::EndBufferSave() {
+  if (received_ == 0) {
+    Empty();
+  } else {
+    Install();
+  }
+  UnlockFiles();
+  Release();
+}
+
+void TTableImage::Empty() {
+  EmptyOpenTable(table_);
+  table_.ReloadBuffers();
+}
+
+void TTableImage::Install() {
+  TBlobFile* blob = table_.BlobFile();
+  TImageParts parts = LocateParts(data_.get(), received_, blob != nullptr, table_.Name());
+  CheckDataPart(parts, table_);
+  CheckIndexPart(parts, table_);
+  if (blob != nullptr) CheckBlobPart(parts, table_.Name());
+
+  // Nothing may reach the files from the caches between here and the reload.
+  WritePart(table_.DataFile(), parts.Data, parts.DataLength);
+  WritePart(table_.IndexFile(), parts.Index, parts.IndexLength);
+  if (blob != nullptr) {
+    WritePart(*blob, parts.Blob, parts.BlobLength);
+    blob->SetBlockSize(parts.BlobBlockSize);
+  }
+  table_.ReloadBuffers();
+}
+
+// ---------------------------------------------------------------------------
+// TDataSetStream
+
+TDataSetStream::TDataSetStream(TDataCursor& cursor, int mode)
+    : image_(cursor.Table()), mode_(mode) {
+  if (mode_ == kReadImage) {
+    image_.BeginBufferLoad();
+  } else {
+    image_.BeginBufferSave();
+    image_.SaveToBuffer(nullptr, 0, 0);
+  }
+}
+
+TDataSetStream::~TDataSetStream() {
+  // Without Commit nothing is installed; the image's own destructor
+  // releases the locks and the buffer.
+  if (!done_ && mode_ == kReadImage) image_.EndBufferLoad();
+}
+
+std::int64_t TDataSetStream::Read(void* buffer, std::int64_t count) {
+  const std::int64_t n =
+      image_.LoadFromBuffer(static_cast<std::uint8_t*>(buffer), position_, count);
+  position_ += n;
+  return n;
+}
+
+std::int64_t TDataSetStream::Write(const void* buffer, std::int64_t count) {
+  if (mode_ != kWriteImage) return 0;
+  const std::int64_t n =
+      image_.SaveToBuffer(static_cast<const std::uint8_t*>(buffer), position_, count);
+  position_ += n;
+  return n;
+}
+
+std::int64_t TDataSetStream::Seek(std::int64_t offset, int origin) {
+  std::int64_t base = 0;
+  if (origin == soFromCurrent) base = position_;
+  if (origin == soFromEnd) base = image_.GetBufferSize();
+  position_ = std::max<std::int64_t>(0, base + offset);
+  return position_;
+}
+
+void TDataSetStream::Commit() {
+  if (done_ || mode_ != kWriteImage) return;
+  done_ = true;
+  image_.EndBufferSave();
+}
+
+// ---------------------------------------------------------------------------
+// Whole images
+
+void SaveTableToStream(TDataCursor& cursor, TStream& target) {
+  TDataTable& table = cursor.Table();
+  {
+    TTableWriteLock lock(table);
+    table.FlushBuffers();
+  }
+  TDataSetStream image(cursor, TDataSetStream::kReadImage);
+  // One write of the whole buffer: no copy on the way out.
+  const std::int64_t size = image.GetSize();
+  if (size > 0 && target.Write(image.Image().Data(), size) != size) {
+    RaiseEngineError(kWriteError, {table.Name()});
+  }
+}
+
+void LoadTableFromStream(TDataCursor& cursor, TStream& source) {
+  {
+    TDataSetStream image(cursor, TDataSetStream::kWriteImage);
+    const std::int64_t size = source.GetSize();
+    source.SetPosition(0);
+    if (size > 0) {
+      // The source is read straight into the image buffer.
+      std::uint8_t* target = image.Image().ReserveAt(0, size);
+      std::int64_t got = 0;
+      while (got < size) {
+        const std::int64_t n = source.Read(target + got, size - got);
+        if (n <= 0) break;
+        got += n;
+      }
+      image.Image().SetReceived(got);
+    }
+    image.Commit();
+  }
+  cursor.SetToBegin();
+}
+
+void SaveDataSetToStream(TEngineTable& dataSet, TStream& target) {
+  dataSet.CheckActive();
+  dataSet.CheckBrowseMode();
+  SaveTableToStream(dataSet.Cursor(), target);
+}
+
+void LoadDataSetFromStream(TEngineTable& dataSet, TStream& source) {
+  dataSet.CheckActive();
+  dataSet.CheckBrowseMode();
+  LoadTableFromStream(dataSet.Cursor(), source);
+  dataSet.First();
+}
+
+}  // namespace horvane::engine
