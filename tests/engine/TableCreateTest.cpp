@@ -1,0 +1,454 @@
+#include "engine/TableCreate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/DataCursor.h"
+#include "engine/DataFile.h"
+#include "engine/DataTable.h"
+#include "engine/Database.h"
+#include "engine/EngineError.h"
+#include "engine/EngineTable.h"
+#include "engine/FileList.h"
+#include "engine/TableRestructure.h"
+
+namespace horvane::engine {
+namespace {
+
+template <typename F>
+int ErrorCode(F&& action) {
+  try {
+    action();
+  } catch (const EEngineError& error) {
+    return error.Code();
+  }
+  return 0;
+}
+
+// A memory table component, deleted again after each test.
+class TableCreateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table_.SetDatabaseName("MEMORY");
+    table_.SetTableName(name_);
+    table_.SetExclusive(true);
+  }
+  void TearDown() override {
+    table_.Close();
+    if (EngineTableExists(name_, true)) EngineDeleteTable(name_, true);
+  }
+
+  // Opens a cursor on the table for inspection; closed by the caller.
+  void Inspect(TDataCursor& cursor) {
+    cursor.SetDatabaseName("Memory");
+    cursor.SetTableName(name_);
+    cursor.OpenCursor();
+  }
+
+  void DefineTimeTable() {
+    table_.FieldDefs().Add("Record Number", ftAutoInc);
+    table_.FieldDefs().Add("Employee ID", ftString, 25);
+    table_.FieldDefs().Add("Start Time", ftString, 10);
+    table_.FieldDefs().Add("Stop Time", ftString, 10);
+    table_.FieldDefs().Add("Elapsed", ftTime);
+    table_.IndexDefs().Add("", "Record Number", ixPrimary | ixUnique);
+    table_.IndexDefs().Add("Employee", "Employee ID;Record Number", ixCaseInsensitive);
+  }
+
+  void AppendRow(const std::string& first, const std::string& second) {
+    table_.Append();
+    table_.Fields(1).SetAsString(first);
+    table_.Fields(2).SetAsString(second);
+    table_.Post();
+  }
+
+  std::string name_ = "timetrx.dat";
+  TEngineTable table_;
+};
+
+TEST_F(TableCreateTest, TimeTableCreatedThenRestructuredEndsWithTheStatedDefinitions) {
+  DefineTimeTable();
+  table_.CreateTable();
+  TRestructureFieldDefs& fields = table_.RestructureFieldDefs();
+  fields.Add("Record Number", ftAutoInc, 0, false, "", "", "", "", fcNoChange, 1);
+  fields.Add("Employee ID", ftString, 25, false, "", "", "", "", fcNoChange, 2);
+  fields.Add("Start Time", ftString, 10, false, "", "", "", "", fcNoChange, 3);
+  fields.Add("Stop Time", ftString, 10, false, "", "", "", "", fcNoChange, 4);
+  fields.Add("Elapsed", ftTime, 0, false, "", "", "", "", fcNoChange, 5);
+  table_.RestructureIndexDefs().Add("", "Record Number", ixPrimary | ixUnique, icNone);
+  table_.RestructureIndexDefs().Add("Employee", "Employee ID", ixCaseInsensitive, icNone);
+  table_.RestructureTable(0, 0, 1, 0, false, "", "", 64, -1, true);
+
+  // No blob fields: no blob file; the index file is its header and the
+  // text-index parameter page.
+  TFileList& files = TFileList::Instance();
+  EXPECT_TRUE(files.FileExists("timetrx.DAT", true));
+  EXPECT_TRUE(files.FileExists("TIMETRX.IDX", true));
+  EXPECT_FALSE(files.FileExists("timetrx.BLB", true));
+
+  TDataCursor cursor;
+  Inspect(cursor);
+  TDataFile& data = cursor.Table().DataFile();
+  const TDataHeader header = data.GetHeader();
+  EXPECT_EQ(header.RecordSize, 65);
+  EXPECT_EQ(header.FieldCount, 5);
+  EXPECT_EQ(header.BlobBlockSize, 512) << "a table without blobs keeps its block size";
+  EXPECT_EQ(header.UserMajorVersion, 1);
+  EXPECT_EQ(header.UserMinorVersion, 0);
+  EXPECT_EQ(header.LastRecordID, 0);
+  EXPECT_EQ(header.LanguageID, 0);
+  EXPECT_EQ(data.GetFileSize(), 3967);
+
+  struct TExpectedField {
+    const char* name;
+    std::uint8_t type;
+    std::uint8_t subType;
+    int size;
+    int offset;
+  };
+  const TExpectedField expected[] = {{"Record Number", etInteger, stAutoInc, 0, 5},
+                                     {"Employee ID", etString, 0, 25, 9},
+                                     {"Start Time", etString, 0, 10, 36},
+                                     {"Stop Time", etString, 0, 10, 48},
+                                     {"Elapsed", etTime, 0, 0, 60}};
+  for (int i = 0; i < 5; ++i) {
+    const TFieldDefinition& field = cursor.GetFieldDefinition(i + 1);
+    EXPECT_EQ(field.FieldNo, i + 1);
+    EXPECT_EQ(field.GetName(), expected[i].name);
+    EXPECT_EQ(field.DataType, expected[i].type) << expected[i].name;
+    EXPECT_EQ(field.SubType, expected[i].subType) << expected[i].name;
+    EXPECT_EQ(field.Size, expected[i].size) << expected[i].name;
+    EXPECT_EQ(field.Offset, expected[i].offset) << expected[i].name;
+    EXPECT_EQ(field.Required, 0);
+  }
+
+  TIndexFile& index = cursor.Table().IndexFile();
+  EXPECT_EQ(index.GetIndexCount(), 1);
+  EXPECT_FALSE(index.GetNoPrimaryIndex());
+  const TIndexDefinition& primary = index.GetIndexDefinition(0);
+  EXPECT_EQ(GetIndexName(primary), "");
+  EXPECT_EQ(primary.KeySize, 5);
+  EXPECT_EQ(primary.KeyUnique, 1);
+  EXPECT_EQ(primary.KeyFieldCount, 1);
+  EXPECT_EQ(primary.KeyFields[0], 1);
+  const TIndexDefinition& employee = index.GetIndexDefinition(1);
+  EXPECT_EQ(GetIndexName(employee), "Employee");
+  EXPECT_EQ(employee.KeySize, 31) << "Employee ID alone, plus the record ID";
+  EXPECT_EQ(employee.KeyFieldCount, 1);
+  EXPECT_EQ(employee.KeyFields[0], 2);
+  EXPECT_EQ(employee.KeyFields[1], 0);
+  EXPECT_EQ(employee.KeyCaseInsensitive, 1);
+  EXPECT_EQ(employee.KeyUnique, 0);
+  EXPECT_EQ(employee.KeyCompression, icNone);
+  EXPECT_EQ(GetIndexName(index.GetIndexDefinition(kSysTextSlot)), kSysTextName);
+  EXPECT_EQ(index.GetIndexDefinition(kSysTextSlot).DataRootPageNumber, 1);
+  EXPECT_EQ(index.GetFileSize(), 8192);
+  EXPECT_EQ(index.ReadTextIndexParams(), GetDefaultTextIndexParams());
+  cursor.CloseCursor();
+}
+
+TEST_F(TableCreateTest, CreatingAnExistingTableIsRefusedAndDeletingRemovesIt) {
+  DefineTimeTable();
+  EXPECT_FALSE(table_.Exists());
+  table_.CreateTable();
+  EXPECT_TRUE(table_.Exists());
+  EXPECT_EQ(ErrorCode([&] { table_.CreateTable(); }), kTableExists);
+
+  table_.Open();
+  EXPECT_EQ(ErrorCode([&] { EngineDeleteTable(name_, true); }), kTableInUse);
+  table_.Close();
+  table_.DeleteTable();
+  EXPECT_FALSE(table_.Exists());
+  EXPECT_FALSE(TFileList::Instance().FileExists("timetrx.IDX", true));
+}
+
+TEST_F(TableCreateTest, PrimaryIndexListedSecondMovesToSlotZero) {
+  table_.FieldDefs().Add("Code", ftInteger);
+  table_.FieldDefs().Add("Name", ftString, 20);
+  table_.IndexDefs().Add("ByName", "Name", ixCaseInsensitive);
+  table_.IndexDefs().Add("", "Code", ixPrimary | ixUnique);
+  table_.IndexDefs().Add("ByNameCode", "Name;Code", 0);
+  table_.CreateTable();
+
+  TDataCursor cursor;
+  Inspect(cursor);
+  TIndexFile& index = cursor.Table().IndexFile();
+  EXPECT_EQ(index.GetIndexCount(), 2);
+  EXPECT_EQ(index.GetIndexDefinition(0).KeyFields[0], 1);
+  EXPECT_EQ(index.GetIndexDefinition(0).KeySize, 5);
+  EXPECT_EQ(GetIndexName(index.GetIndexDefinition(1)), "ByName");
+  EXPECT_EQ(GetIndexName(index.GetIndexDefinition(2)), "ByNameCode");
+  EXPECT_EQ(index.GetIndexDefinition(2).KeySize, 22 + 5 + 4);
+  cursor.CloseCursor();
+}
+
+TEST_F(TableCreateTest, TableWithoutIndexesHasNoPrimaryIndex) {
+  table_.FieldDefs().Add("Code", ftInteger);
+  table_.FieldDefs().Add("Notes", ftMemo);
+  table_.CreateTable();
+  EXPECT_TRUE(TFileList::Instance().FileExists("timetrx.BLB", true));
+  TDataCursor cursor;
+  Inspect(cursor);
+  EXPECT_TRUE(cursor.Table().IndexFile().GetNoPrimaryIndex());
+  EXPECT_EQ(cursor.Table().IndexFile().GetIndexDefinition(0).KeySize, 0);
+  EXPECT_EQ(cursor.Table().DataFile().GetBlobFieldCount(), 1);
+  cursor.CloseCursor();
+}
+
+TEST_F(TableCreateTest, RefusedDefinitionsLeaveNothingBehind) {
+  struct TCase {
+    const char* what;
+    void (*define)(TEngineTable&);
+    int code;
+  };
+  const TCase cases[] = {
+      {"memo key field",
+       [](TEngineTable& t) {
+         t.FieldDefs().Add("Notes", ftMemo);
+         t.IndexDefs().Add("ByNotes", "Notes", 0);
+       },
+       kInvalidIndexField},
+      {"unnamed secondary index",
+       [](TEngineTable& t) {
+         t.FieldDefs().Add("Code", ftInteger);
+         t.IndexDefs().Add("", "Code", 0);
+       },
+       kMissingIndexName},
+      {"key over 522 bytes",
+       [](TEngineTable& t) {
+         t.FieldDefs().Add("A", ftString, 250);
+         t.FieldDefs().Add("B", ftString, 250);
+         t.FieldDefs().Add("C", ftString, 30);
+         t.IndexDefs().Add("Wide", "A;B;C", 0);
+       },
+       kInvalidKeySize},
+      {"duplicate field names",
+       [](TEngineTable& t) {
+         t.FieldDefs().Add("Code", ftInteger);
+         t.FieldDefs().Add("CODE", ftString, 5);
+       },
+       kInvalidFieldName},
+      {"string of 300 characters",
+       [](TEngineTable& t) { t.FieldDefs().Add("Long", ftString, 300); }, kInvalidFieldDefinition},
+  };
+  for (const TCase& c : cases) {
+    table_.FieldDefs().Clear();
+    table_.IndexDefs().Clear();
+    c.define(table_);
+    EXPECT_EQ(ErrorCode([&] { table_.CreateTable(); }), c.code) << c.what;
+    EXPECT_FALSE(table_.Exists()) << c.what;
+    EXPECT_FALSE(TFileList::Instance().FileExists("timetrx.IDX", true)) << c.what;
+  }
+}
+
+TEST_F(TableCreateTest, RestructureRefusesBadHeaderValuesAndLeavesTheTable) {
+  DefineTimeTable();
+  table_.CreateTable();
+  table_.RestructureFieldDefs().Add("Record Number", ftAutoInc, 0, false, "", "", "", "",
+                                    fcNoChange, 1);
+  EXPECT_EQ(ErrorCode([&] { table_.RestructureTable(0, 0, 1, 0, false, "", "", 63, -1, true); }),
+            kTooManyBlobFields);
+  EXPECT_EQ(ErrorCode([&] { table_.RestructureTable(0, 0, 1, 0, false, "", "", 64, -2, true); }),
+            kFieldLimits);
+  EXPECT_EQ(ErrorCode([&] { table_.RestructureTable(9, 0, 1, 0, false, "", "", 64, -1, true); }),
+            kLanguageDriverMissing);
+  table_.Open();
+  EXPECT_EQ(
+      ErrorCode([&] {
+        EngineRestructureTable(TTableAccess{name_, true}, TTableStructure{}, TTableParameters{});
+      }),
+      kTableInUse);
+  table_.Close();
+  TDataCursor cursor;
+  Inspect(cursor);
+  EXPECT_EQ(cursor.GetFieldCount(), 5);
+  EXPECT_EQ(cursor.GetIndexCount(), 1);
+  cursor.CloseCursor();
+}
+
+// A table without an autoinc field or primary index, with three rows.
+class RestructureTest : public TableCreateTest {
+ protected:
+  void SetUp() override {
+    TableCreateTest::SetUp();
+    name_ = "Orders";
+    table_.SetTableName(name_);
+    table_.FieldDefs().Add("Code", ftInteger);
+    table_.FieldDefs().Add("Name", ftString, 20);
+    table_.FieldDefs().Add("Note", ftString, 20);
+    table_.CreateTable();
+    table_.Open();
+    Row(7, "Smith", "first");
+    Row(8, "Jones", "second");
+    Row(9, "smith", "third");
+    table_.Close();
+  }
+
+  void Row(int code, const std::string& name, const std::string& note) {
+    table_.Append();
+    table_.FieldByName("Code").SetAsInteger(code);
+    table_.FieldByName("Name").SetAsString(name);
+    table_.FieldByName("Note").SetAsString(note);
+    table_.Post();
+  }
+
+  TTableStructure Structure(const std::vector<std::pair<std::string, int>>& fields) {
+    TTableStructure structure;
+    for (const auto& [name, number] : fields) {
+      TFieldDefinition field;
+      field.SetName(name);
+      field.FieldNo = static_cast<std::uint16_t>(number);
+      field.DataType = name == "Code" ? etInteger : etString;
+      field.Size = name == "Code" ? 0 : 20;
+      structure.Fields.push_back(field);
+    }
+    return structure;
+  }
+
+  struct TRow {
+    std::int32_t id;
+    std::string note;
+  };
+  std::vector<TRow> Rows() {
+    std::vector<TRow> rows;
+    TDataCursor cursor;
+    Inspect(cursor);
+    const int note = cursor.GetFieldNumber("Note");
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
+    for (std::int32_t n = 1; n <= cursor.GetPhysicalRecordsUsed(); ++n) {
+      if (!cursor.ReadPhysicalRecord(n, record.data())) continue;
+      std::uint8_t value[256] = {};
+      cursor.GetField(note, record.data(), value);
+      rows.push_back({TDataCursor::GetRecordID(record.data()), reinterpret_cast<char*>(value)});
+    }
+    cursor.CloseCursor();
+    return rows;
+  }
+
+  TTableAccess Access() const { return TTableAccess{name_, true}; }
+};
+
+TEST_F(RestructureTest, RemovingAFieldCopiesEveryRecordAndKeepsTheIds) {
+  std::vector<std::string> lost;
+  const TDataLostEvent handler = [&](TDataLossCause cause, const std::string& context, bool&,
+                                     bool&) {
+    EXPECT_EQ(cause, dlFieldDeletion);
+    lost.push_back(context);
+  };
+  EXPECT_EQ(EngineRestructureTable(Access(), Structure({{"Code", 1}, {"Note", 3}}),
+                                   TTableParameters{}, handler),
+            TRestructureKind::FullRebuild);
+  EXPECT_EQ(lost, std::vector<std::string>{"Name"});
+
+  TDataCursor cursor;
+  Inspect(cursor);
+  EXPECT_EQ(cursor.GetFieldCount(), 2);
+  EXPECT_EQ(cursor.GetFieldDefinition(2).FieldNo, 2) << "stored fields are numbered by position";
+  EXPECT_EQ(cursor.GetFieldDefinition(2).GetName(), "Note");
+  EXPECT_EQ(cursor.Table().DataFile().GetLastRecordID(), 3);
+  cursor.CloseCursor();
+  const std::vector<TRow> rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].id, 1);
+  EXPECT_EQ(rows[0].note, "first");
+  EXPECT_EQ(rows[2].id, 3);
+  EXPECT_EQ(rows[2].note, "third");
+  EXPECT_FALSE(TFileList::Instance().FileExists("_Restructure1.DAT", true));
+}
+
+TEST_F(RestructureTest, StoppingTheCopyLeavesTheTableAsItWas) {
+  const TDataLostEvent stop = [](TDataLossCause, const std::string&, bool& continueCopy, bool&) {
+    continueCopy = false;
+  };
+  EXPECT_NE(ErrorCode([&] {
+              EngineRestructureTable(Access(), Structure({{"Code", 1}, {"Note", 3}}),
+                                     TTableParameters{}, stop);
+            }),
+            0);
+  TDataCursor cursor;
+  Inspect(cursor);
+  EXPECT_EQ(cursor.GetFieldCount(), 3);
+  cursor.CloseCursor();
+  EXPECT_EQ(Rows().size(), 3u);
+  EXPECT_FALSE(TFileList::Instance().FileExists("_Restructure1.DAT", true));
+}
+
+TEST_F(RestructureTest, NewUniqueIndexDropsTheRecordsThatWouldDuplicateItsKeys) {
+  TTableStructure structure = Structure({{"Code", 1}, {"Name", 2}, {"Note", 3}});
+  structure.SecondaryCount = 1;
+  TIndexDefinition& byName = structure.Indexes[1];
+  SetIndexName(byName, "ByName");
+  byName.KeyFieldCount = 1;
+  byName.KeyFields[0] = 2;
+  byName.KeyUnique = 1;
+  byName.KeyCaseInsensitive = 1;
+
+  // Stopped: nothing changes and the key violation is the error.
+  const TDataLostEvent stop = [](TDataLossCause, const std::string&, bool& continueCopy, bool&) {
+    continueCopy = false;
+  };
+  EXPECT_EQ(ErrorCode([&] { EngineRestructureTable(Access(), structure, {}, stop); }),
+            kKeyViolation);
+  EXPECT_EQ(Rows().size(), 3u);
+
+  std::vector<std::string> contexts;
+  const TDataLostEvent record = [&](TDataLossCause cause, const std::string& context, bool&,
+                                    bool&) {
+    EXPECT_EQ(cause, dlKeyViolation);
+    contexts.push_back(context);
+  };
+  EXPECT_EQ(EngineRestructureTable(Access(), structure, {}, record),
+            TRestructureKind::IndexRebuild);
+  EXPECT_EQ(contexts, std::vector<std::string>{"ByName"});
+  const std::vector<TRow> rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].note, "first");
+  EXPECT_EQ(rows[1].note, "second");
+
+  table_.Open();
+  table_.SetIndexName("ByName");
+  table_.First();
+  EXPECT_EQ(table_.FieldByName("Name").AsString(), "Jones");
+  table_.Next();
+  EXPECT_EQ(table_.FieldByName("Name").AsString(), "Smith");
+  EXPECT_EQ(table_.RecordCount(), 2);
+  table_.Close();
+}
+
+TEST_F(RestructureTest, NewNamesAndHeaderValuesOnlyRewriteTheDefinitions) {
+  TTableStructure structure = Structure({{"Code", 1}, {"Title", 2}, {"Note", 3}});
+  TTableParameters parameters;
+  parameters.UserMajorVersion = 3;
+  parameters.Description = "orders";
+  parameters.LastAutoIncValue = 50;
+  EXPECT_EQ(EngineRestructureTable(Access(), structure, parameters),
+            TRestructureKind::DefinitionsOnly);
+  TDataCursor cursor;
+  Inspect(cursor);
+  EXPECT_EQ(cursor.GetFieldDefinition(2).GetName(), "Title");
+  EXPECT_EQ(cursor.Table().DataFile().GetUserMajorVersion(), 3);
+  EXPECT_EQ(cursor.Table().DataFile().GetDescription(), "orders");
+  EXPECT_EQ(cursor.Table().DataFile().GetLastRecordID(), 50);
+  cursor.CloseCursor();
+  EXPECT_EQ(Rows().size(), 3u);
+}
+
+TEST_F(RestructureTest, EmptyTableRemovesEveryRecordAndRestartsTheIds) {
+  table_.EmptyTable();
+  EXPECT_TRUE(Rows().empty());
+  table_.Open();
+  EXPECT_EQ(table_.RecordCount(), 0);
+  Row(1, "New", "again");
+  table_.EmptyTable();
+  EXPECT_EQ(table_.RecordCount(), 0);
+  Row(2, "Newer", "once more");
+  table_.Close();
+  const std::vector<TRow> rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].id, 1);
+}
+
+}  // namespace
+}  // namespace horvane::engine
