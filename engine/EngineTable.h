@@ -29,6 +29,7 @@
 
 #include "engine/CursorFilterHook.h"
 #include "engine/DataCursor.h"
+#include "engine/DataLoss.h"
 #include "engine/EngineField.h"
 #include "engine/EngineTableDefs.h"
 
@@ -199,6 +200,10 @@ class TEngineTable {
   bool Exists() const;
   void DeleteTable();
   void EmptyTable();
+  // Told of every record or value a restructure cannot carry over; without
+  // a handler the restructure goes on and drops it.
+  TDataLostEvent OnDataLost;
+  TRestructureProgressEvent OnRestructureProgress;
 
   // --- For the layers beside the dataset --------------------------------
   // The cursor under the dataset (blob streams, image streams, filters).

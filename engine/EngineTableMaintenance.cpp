@@ -83,7 +83,8 @@ void TEngineTable::RestructureTable(std::uint16_t languageId, std::uint16_t sort
   // Memory tables never keep a backup; disk tables always replace the old
   // files in place here, so the flag has nothing left to choose.
   (void)suppressBackups;
-  EngineRestructureTable(MaintenanceAccess(*this), std::move(structure), parameters);
+  EngineRestructureTable(MaintenanceAccess(*this), std::move(structure), parameters, OnDataLost,
+                         OnRestructureProgress);
 }
 
 bool TEngineTable::Exists() const {
