@@ -1,0 +1,142 @@
+#include "engine/IndexIntegrity.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/IndexFile.h"
+#include "tests/engine/IndexTestUtil.h"
+
+namespace horvane::engine {
+namespace {
+
+using index_test::IndexFileFixture;
+using index_test::PrimaryKey;
+
+// A two-level primary index of 454 keys: leaves 1 (ids 1..227) and 2
+// (ids 228..454) under root page 3.
+class IndexIntegrityTest : public IndexFileFixture {
+ protected:
+  void SetUp() override {
+    IndexFileFixture::SetUp();
+    AddRecordNumberIndex();
+    for (std::int32_t id = 1; id <= 454; ++id) file_->AddIndexKey(0, PrimaryKey(id).data(), id);
+    file_->SetActualRecordCount(454);
+  }
+
+  void Damage(std::int32_t number, const std::function<void(TPage&)>& change) {
+    TPage* page = file_->GetPage(0, number);
+    change(*page);
+    file_->PutPage(page);
+  }
+
+  static bool Has(const TIntegrityReport& report, int slot, std::int32_t page, int entry,
+                  const std::string& text) {
+    for (const TIntegrityProblem& problem : report.Problems) {
+      if (problem.Slot == slot && problem.Page == page && problem.Entry == entry &&
+          problem.Message.find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+TEST_F(IndexIntegrityTest, SoundFileHasNoProblems) {
+  const TIntegrityReport report = CheckIndexFileIntegrity(*file_);
+  EXPECT_TRUE(report.Ok()) << report.ToString();
+}
+
+TEST_F(IndexIntegrityTest, EachBrokenInvariantIsReportedWhereItIs) {
+  struct TExpected {
+    int slot;
+    std::int32_t page;
+    int entry;
+    const char* text;
+  };
+  struct TCase {
+    const char* name;
+    std::function<void()> damage;
+    std::vector<TExpected> expected;
+  };
+  const std::vector<TCase> cases = {
+      {"key count off",
+       [&] { Damage(3, [](TPage& p) { p.SetLowerKeyEntryCount(1, 200); }); },
+       {{0, 3, 1, "key count 200 but 227 leaf entries"}}},
+      {"branch key differs from the child's first key",
+       [&] { Damage(3, [](TPage& p) { p.UpdateKeyEntry(2, PrimaryKey(229).data()); }); },
+       {{0, 3, 2, "differs from the first key"}}},
+      {"keys out of order",
+       [&] {
+         Damage(1, [](TPage& p) {
+           p.UpdateKeyEntry(5, PrimaryKey(1000).data());
+           p.UpdateKeyEntry(227, PrimaryKey(1000).data());
+         });
+       },
+       {{0, 1, 6, "not above the key before it"}, {0, 2, 1, "not above the last key"}}},
+      {"broken sibling link",
+       [&] { Damage(2, [](TPage& p) { p.SetLeftPageNumber(0); }); },
+       {{0, 2, 0, "left sibling 0, expected 1"}}},
+      {"free chain into the tree",
+       [&] { file_->SetNextFreePageNumber(0, 2); },
+       {{0, 0, 0, "free chain reaches page 2, already used by the tree of index 0"}}},
+      {"record count differs",
+       [&] { file_->SetActualRecordCount(450); },
+       {{0, 0, 0, "454 keys but 450 active records"}}},
+      {"child beyond the file",
+       [&] { Damage(3, [](TPage& p) { p.SetRecordNumber(2, 77); }); },
+       {{0, 3, 2, "points to page 77 outside the file"}, {-1, 2, 0, "belongs to no index"}}},
+      {"two faults at once",
+       [&] {
+         Damage(3, [](TPage& p) { p.SetLowerKeyEntryCount(2, 1); });
+         Damage(1, [](TPage& p) { p.SetRightPageNumber(0); });
+       },
+       {{0, 3, 2, "key count 1 but 227"}, {0, 1, 0, "right sibling 0, expected 2"}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    file_->FlushPageBuffers();
+    c.damage();
+    const TIntegrityReport report = CheckIndexFileIntegrity(*file_);
+    for (const TExpected& e : c.expected) {
+      EXPECT_TRUE(Has(report, e.slot, e.page, e.entry, e.text))
+          << "missing: " << e.text << "\nreport:\n"
+          << report.ToString();
+    }
+  }
+}
+
+TEST_F(IndexIntegrityTest, PageOutsideEveryTreeAndChainIsReported) {
+  file_->AddIndexKey(kSysDeletedSlot, PrimaryKey(1).data(), 1);
+  file_->RemoveIndexKey(kSysDeletedSlot, PrimaryKey(1).data());
+  const std::int32_t freed = file_->GetNextFreePageNumber(kSysDeletedSlot);
+  file_->SetNextFreePageNumber(kSysDeletedSlot, 0);
+  file_->FlushPageBuffers();
+  const TIntegrityReport report = CheckIndexFileIntegrity(*file_);
+  ASSERT_EQ(report.Problems.size(), 1u) << report.ToString();
+  EXPECT_EQ(report.Problems[0].ToString(),
+            "file page " + std::to_string(freed) +
+                ": page belongs to no index tree, free chain or data chain");
+}
+
+TEST_F(IndexIntegrityTest, EntriesAreComparedWithTheRecords) {
+  std::vector<TExpectedIndexEntry> expected;
+  for (std::int32_t id = 1; id <= 454; ++id) {
+    if (id == 100) continue;                                     // in the index, no record
+    expected.push_back({PrimaryKey(id), id == 300 ? 999 : id});  // filed elsewhere
+  }
+  expected.push_back({PrimaryKey(500), 500});  // record without a key
+  TIntegrityReport report;
+  CheckIndexEntries(*file_, 0, expected, report);
+  ASSERT_EQ(report.Problems.size(), 3u) << report.ToString();
+  EXPECT_TRUE(Has(report, 0, 1, 100, "0180000064 of record 100 has no record"));
+  EXPECT_TRUE(Has(report, 0, 2, 73, "filed under record 300, expected record 999"));
+  EXPECT_TRUE(Has(report, 0, 0, 0, "key 01800001F4 of record 500 is missing"));
+}
+
+}  // namespace
+}  // namespace horvane::engine
