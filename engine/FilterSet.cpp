@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "engine/DataCursor.h"
+#include "engine/DataFile.h"
+#include "engine/DataTable.h"
 #include "engine/EngineError.h"
 #include "engine/FieldDefinition.h"
 
@@ -12,6 +14,8 @@ namespace horvane::engine {
 TFilterTable FilterTableOf(TDataCursor& cursor) {
   TFilterTable table;
   table.TableName = cursor.GetTableName();
+  table.LanguageID = cursor.Table().DataFile().GetLanguageID();
+  table.SortID = cursor.Table().DataFile().GetSortID();
   const int count = cursor.GetFieldCount();
   for (int fieldNo = 1; fieldNo <= count; ++fieldNo) {
     table.AddField(cursor.GetFieldDefinition(fieldNo));
@@ -44,10 +48,10 @@ const TFilter& TCursorFilters::GetFilter(int handle) const {
   return const_cast<TCursorFilters*>(this)->Find(handle);
 }
 
-void TCursorFilters::ActivateFilter(int handle) {
+void TCursorFilters::ActivateFilter(int handle, bool evaluate) {
   TFilter& filter = Find(handle);
   filter.Active = true;
-  Evaluate(cursor_, &filter);
+  if (evaluate) Evaluate(cursor_, &filter);
 }
 
 void TCursorFilters::DeactivateFilter(int handle) {

@@ -44,7 +44,9 @@ class TCursorFilters : public TCursorRecordFilter {
   int AddFilter(const std::string& text, bool caseInsensitive, bool noPartialCompare);
   // Error 10050 for a handle the set does not hold. Activating evaluates
   // the filter over every record; the caller re-finds its position.
-  void ActivateFilter(int handle);
+  // Without `evaluate` nothing passes until the next Rebuild: for a set
+  // about to be installed on its cursor, which rebuilds it anyway.
+  void ActivateFilter(int handle, bool evaluate = true);
   void DeactivateFilter(int handle);
   void DropFilter(int handle);
   void ActivateAllFilters();

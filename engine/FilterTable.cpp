@@ -19,11 +19,12 @@ class TExpressionTableFilter final : public TTableFilter {
 
   void Compile(TDataCursor& cursor) override {
     // The set is only kept once it compiled, so a failed compilation leaves
-    // the previous state as it was.
+    // the previous state as it was. The cursor evaluates the filter when the
+    // table installs it; evaluating here too would read the table twice.
     auto filters = std::make_unique<TCursorFilters>(cursor);
     const int handle = filters->AddFilter(text_, (options_ & foCaseInsensitive) != 0,
                                           (options_ & foNoPartialCompare) != 0);
-    filters->ActivateFilter(handle);
+    filters->ActivateFilter(handle, false);
     filters_ = std::move(filters);
   }
 
