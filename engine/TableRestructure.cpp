@@ -396,16 +396,14 @@ class TRecordCopier {
     TBytes record(static_cast<std::size_t>(to_.GetRecordSize()));
     to_.InitRecord(record.data());
     bool idFromAutoInc = false;
-    std::vector<std::unique_ptr<TBlobBuffer>> blobs;
+    bool openedBlobs = false;
     for (const auto& [oldNo, newNo] : pairs_) {
       const TFieldDefinition& from = from_.GetFieldDefinition(oldNo);
       const TFieldDefinition& to = to_.GetFieldDefinition(newNo);
       std::uint8_t value[256] = {};
       if (from_.GetField(oldNo, oldRecord, value)) continue;  // null keeps the default
       if (from.DataType == etBlob && to.DataType == etBlob) {
-        if (auto blob = CopyBlob(from, oldRecord, value, to, record.data())) {
-          blobs.push_back(std::move(blob));
-        }
+        openedBlobs |= CopyBlob(oldNo, oldRecord, newNo, record.data());
         continue;
       }
       std::uint8_t converted[256];
@@ -421,8 +419,8 @@ class TRecordCopier {
     try {
       to_.AppendRecord(record.data(), false);
     } catch (const EEngineError& error) {
-      // The record is dropped: so are the blob chains written for it.
-      for (auto& blob : blobs) blob->Remove();
+      // The record is dropped, and with it the blobs opened for it.
+      if (openedBlobs) to_.CancelBlobs(record.data());
       const std::string context = error.Context().empty() ? error.what() : error.Context()[0];
       switch (error.Code()) {
         case kKeyViolation:
@@ -455,28 +453,26 @@ class TRecordCopier {
     throw TRestructureStopped{code, std::move(errorContext)};
   }
 
-  // Writes the old blob's contents as a new chain of the new table and
-  // points the new record's slot at it.
-  std::unique_ptr<TBlobBuffer> CopyBlob(const TFieldDefinition& from, const std::uint8_t* oldRecord,
-                                        const std::uint8_t* value, const TFieldDefinition& to,
-                                        std::uint8_t* newRecord) {
-    TBlobFile* source = from_.Table().BlobFile();
-    TBlobFile* target = to_.Table().BlobFile();
-    if (source == nullptr || target == nullptr) return nullptr;
-    TBlobBuffer old(*source, from.FieldNo, 0, LoadI32(value), GetBlobSignature(from, oldRecord),
-                    kBlobOpenRead);
-    old.Read();
-    if (old.Size() == 0) return nullptr;
-    const std::int32_t signature = to_.Table().DataFile().GetNextFreeBlobSignature();
-    auto copy = std::make_unique<TBlobBuffer>(*target, to.FieldNo, 0, 0, signature, kBlobOpenWrite);
-    copy->PutData(0, old.Size(), old.Data());
-    copy->SetSignature(signature);
-    copy->Write();
-    std::uint8_t block[4];
-    StoreI32(block, copy->FirstBlock());
-    InternalPutField(to, newRecord, block, true);
-    PutBlobSignature(to, newRecord, signature);
-    return copy;
+  // Reads the old blob whole and opens the new record's blob with the same
+  // contents; appending the record writes it. Answers whether it did.
+  bool CopyBlob(int oldNo, const std::uint8_t* oldRecord, int newNo, std::uint8_t* newRecord) {
+    TBytes source(oldRecord, oldRecord + from_.GetRecordSize());
+    std::int64_t size = 0;
+    CheckBlob(from_.OpenBlob(oldNo, source.data(), size, kBlobOpenRead));
+    TBytes contents(static_cast<std::size_t>(size));
+    std::int64_t read = 0;
+    const int code = from_.GetBlob(oldNo, source.data(), 0, size, contents.data(), read);
+    from_.FreeBlob(oldNo, source.data());
+    CheckBlob(code);
+    if (size == 0) return false;
+    std::int64_t newSize = 0;
+    CheckBlob(to_.OpenBlob(newNo, newRecord, newSize, kBlobOpenWrite));
+    CheckBlob(to_.PutBlob(newNo, newRecord, 0, size, contents.data()));
+    return true;
+  }
+
+  void CheckBlob(int code) const {
+    if (code != 0) RaiseEngineError(code, {from_.GetTableName()});
   }
 
   TDataCursor& from_;

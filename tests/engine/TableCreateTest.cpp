@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/BlobBuffer.h"
+#include "engine/Bytes.h"
 #include "engine/DataCursor.h"
 #include "engine/DataFile.h"
 #include "engine/DataTable.h"
@@ -433,6 +435,113 @@ TEST_F(RestructureTest, NewNamesAndHeaderValuesOnlyRewriteTheDefinitions) {
   EXPECT_EQ(cursor.Table().DataFile().GetLastRecordID(), 50);
   cursor.CloseCursor();
   EXPECT_EQ(Rows().size(), 3u);
+}
+
+TEST_F(RestructureTest, ComponentHandlerCanStopARestructure) {
+  int asked = 0;
+  table_.OnDataLost = [&](TDataLossCause cause, const std::string& context, bool& continueCopy,
+                          bool&) {
+    ++asked;
+    EXPECT_EQ(cause, dlFieldDeletion);
+    EXPECT_EQ(context, "Note");
+    continueCopy = false;
+  };
+  table_.RestructureFieldDefs().Add("Code", ftInteger, 0, false, "", "", "", "", fcNoChange, 1);
+  table_.RestructureFieldDefs().Add("Name", ftString, 20, false, "", "", "", "", fcNoChange, 2);
+  EXPECT_NE(ErrorCode([&] { table_.RestructureTable(0, 0, 1, 0, false, "", "", 512, -1, true); }),
+            0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Rows().size(), 3u);
+
+  // Told to stop asking, the handler is not called again and its last
+  // answer (go on) holds.
+  table_.OnDataLost = [&](TDataLossCause, const std::string&, bool&, bool& stopAsking) {
+    ++asked;
+    stopAsking = true;
+  };
+  table_.RestructureFieldDefs().Clear();
+  table_.RestructureFieldDefs().Add("Code", ftInteger, 0, false, "", "", "", "", fcNoChange, 1);
+  table_.RestructureTable(0, 0, 1, 0, false, "", "", 512, -1, true);
+  EXPECT_EQ(asked, 2) << "two fields dropped, one question";
+  TDataCursor cursor;
+  Inspect(cursor);
+  EXPECT_EQ(cursor.GetFieldCount(), 1);
+  EXPECT_EQ(cursor.Table().DataFile().GetPhysicalRecordsUsed(), 3);
+  cursor.CloseCursor();
+}
+
+TEST_F(RestructureTest, FullRebuildCarriesBlobContentsAndConvertsValues) {
+  // A table with a memo: one record with contents.
+  const std::string memoTable = "Memos";
+  TTableStructure structure;
+  const std::pair<const char*, std::uint8_t> columns[] = {{"Code", etSmallInt}, {"Text", etBlob}};
+  for (const auto& [name, type] : columns) {
+    TFieldDefinition field;
+    field.SetName(name);
+    field.FieldNo = static_cast<std::uint16_t>(structure.Fields.size() + 1);
+    field.DataType = type;
+    field.SubType = type == etBlob ? stMemo : 0;
+    structure.Fields.push_back(field);
+  }
+  EngineCreateTable(TTableAccess{memoTable, true}, structure, TTableParameters{});
+  const std::string contents(2000, 'x');
+  {
+    TDataCursor cursor;
+    cursor.SetDatabaseName("Memory");
+    cursor.SetTableName(memoTable);
+    cursor.OpenCursor();
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
+    for (std::int16_t code : {12, -3}) {
+      cursor.InitRecord(record.data());
+      std::uint8_t value[2];
+      StoreI16(value, code);
+      cursor.PutField(1, record.data(), value);
+      std::int64_t size = 0;
+      ASSERT_EQ(cursor.OpenBlob(2, record.data(), size, kBlobOpenWrite), 0);
+      ASSERT_EQ(cursor.PutBlob(2, record.data(), 0, static_cast<std::int64_t>(contents.size()),
+                               reinterpret_cast<const std::uint8_t*>(contents.data())),
+                0);
+      cursor.AppendRecord(record.data(), false);
+    }
+    cursor.CloseCursor();
+  }
+
+  // Code becomes a word: 12 fits, -3 does not and is dropped.
+  structure.Fields[0].DataType = etWord;
+  std::vector<std::string> conversions;
+  const TDataLostEvent handler = [&](TDataLossCause cause, const std::string& context, bool&,
+                                     bool&) {
+    EXPECT_EQ(cause, dlFieldConversion);
+    conversions.push_back(context);
+  };
+  TTableParameters parameters;
+  parameters.BlobBlockSize = 64;
+  EXPECT_EQ(EngineRestructureTable(TTableAccess{memoTable, true}, structure, parameters, handler),
+            TRestructureKind::FullRebuild);
+  EXPECT_EQ(conversions, std::vector<std::string>{"Code"});
+
+  TDataCursor cursor;
+  cursor.SetDatabaseName("Memory");
+  cursor.SetTableName(memoTable);
+  cursor.OpenCursor();
+  EXPECT_EQ(cursor.Table().DataFile().GetBlobBlockSize(), 64);
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
+  std::vector<int> codes;
+  for (std::int32_t n = 1; n <= cursor.GetPhysicalRecordsUsed(); ++n) {
+    ASSERT_TRUE(cursor.ReadPhysicalRecord(n, record.data()));
+    std::uint8_t value[8] = {};
+    codes.push_back(cursor.GetField(1, record.data(), value) ? -1 : LoadU16(value));
+    std::int64_t size = 0;
+    ASSERT_EQ(cursor.OpenBlob(2, record.data(), size, kBlobOpenRead), 0);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::int64_t read = 0;
+    cursor.GetBlob(2, record.data(), 0, size, reinterpret_cast<std::uint8_t*>(text.data()), read);
+    cursor.FreeBlob(2, record.data());
+    EXPECT_EQ(text, contents);
+  }
+  EXPECT_EQ(codes, (std::vector<int>{12, -1}));
+  cursor.CloseCursor();
+  EngineDeleteTable(memoTable, true);
 }
 
 TEST_F(RestructureTest, EmptyTableRemovesEveryRecordAndRestartsTheIds) {
