@@ -173,7 +173,7 @@ std::size_t DocumentBytes(std::size_t lines) {
   static std::map<std::size_t, std::size_t> known;
   auto found = known.find(lines);
   if (found != known.end()) return found->second;
-  const std::string side = MakeHorvaneStore() != nullptr ? kHorvane : kSqlite;
+  const std::string side = HorvaneAvailable() ? kHorvane : kSqlite;
   TimeLineStore& store = FilledStores::Instance().Get(side, lines);
   const std::string path = ScratchFolder() + "/size.doc";
   store.Save(path);
@@ -249,7 +249,7 @@ std::vector<BenchmarkSpec> SummaryPlan() {
 
 std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkSpec>& specs) {
   std::vector<std::string> skipped;
-  const bool haveHorvane = MakeHorvaneStore() != nullptr;
+  const bool haveHorvane = HorvaneAvailable();
   for (const BenchmarkSpec& spec : specs) {
     const std::string name = BenchmarkName(spec);
     if (spec.side == kHorvane && !haveHorvane) {

@@ -3,6 +3,10 @@
 
 namespace horvane::bench {
 
+bool HorvaneAvailable() {
+  return false;
+}
+
 std::unique_ptr<TimeLineStore> MakeHorvaneStore() {
   return nullptr;
 }

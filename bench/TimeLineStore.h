@@ -55,7 +55,10 @@ class TimeLineStore {
 };
 
 std::unique_ptr<TimeLineStore> MakeSqliteStore();
-// Null while this build has no engine to measure.
+// False while this build has no engine to measure.
+bool HorvaneAvailable();
+// Only one Horvane store may exist at a time: they share the one time table
+// of the engine's memory database, as the program's components do.
 std::unique_ptr<TimeLineStore> MakeHorvaneStore();
 
 }  // namespace horvane::bench
