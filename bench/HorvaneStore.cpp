@@ -13,6 +13,7 @@
 #include "bench/FileBytes.h"
 #include "bench/FileStream.h"
 #include "bench/TimeLineStore.h"
+#include "bench/TimeTable.h"
 #include "engine/Collation.h"
 #include "engine/DataCursor.h"
 #include "engine/DataTable.h"
@@ -26,40 +27,7 @@ namespace {
 using engine::TEngineField;
 using engine::TEngineTable;
 
-constexpr const char* kDatabase = "MEMORY";
-constexpr const char* kTable = "timetrx.dat";
 constexpr double kMsPerDay = 86400000.0;
-
-// The time table exactly as the program creates it: created with an
-// "Employee" index on "Employee ID;Record Number", then restructured so that
-// the index holds "Employee ID" alone.
-void CreateTimeTable() {
-  TEngineTable maker;
-  maker.SetDatabaseName(kDatabase);
-  maker.SetTableName(kTable);
-  maker.SetExclusive(true);
-  maker.FieldDefs().Add("Record Number", engine::ftAutoInc);
-  maker.FieldDefs().Add("Employee ID", engine::ftString, 25);
-  maker.FieldDefs().Add("Start Time", engine::ftString, 10);
-  maker.FieldDefs().Add("Stop Time", engine::ftString, 10);
-  maker.FieldDefs().Add("Elapsed", engine::ftTime);
-  maker.IndexDefs().Add("", "Record Number", engine::ixPrimary | engine::ixUnique);
-  maker.IndexDefs().Add("Employee", "Employee ID;Record Number", engine::ixCaseInsensitive);
-  if (maker.Exists()) return;
-  maker.CreateTable();
-
-  auto& fields = maker.RestructureFieldDefs();
-  int fieldNo = 0;
-  for (const auto& field : maker.FieldDefs()) {
-    fields.Add(field.Name, field.DataType, field.Size, false, "", "", "", "", engine::fcNoChange,
-               ++fieldNo);
-  }
-  maker.RestructureIndexDefs().Add("", "Record Number", engine::ixPrimary | engine::ixUnique,
-                                   engine::icNone);
-  maker.RestructureIndexDefs().Add("Employee", "Employee ID", engine::ixCaseInsensitive,
-                                   engine::icNone);
-  maker.RestructureTable(0, 0, 1, 0, false, "", "", 64, -1, true);
-}
 
 // True when `id` sorts before `previous` in the "Employee" index's order.
 bool OutOfEmployeeOrder(const std::string& previous, const std::string& id) {
@@ -169,8 +137,8 @@ class HorvaneStore final : public TimeLineStore {
   void Open() {
     CreateTimeTable();
     for (TEngineTable* table : {&trx_, &work_, &report_}) {
-      table->SetDatabaseName(kDatabase);
-      table->SetTableName("TimeTrx.DAT");
+      table->SetDatabaseName(kTimeTableDatabase);
+      table->SetTableName(kTimeTableName);
     }
     trx_.SetIndexFieldNames("Record Number");
     work_.SetIndexFieldNames("Record Number");
