@@ -14,6 +14,7 @@
 #include "engine/EngineError.h"
 #include "engine/EngineTable.h"
 #include "engine/FileList.h"
+#include "engine/IndexIntegrity.h"
 #include "engine/TableRestructure.h"
 
 namespace horvane::engine {
@@ -148,6 +149,75 @@ TEST_F(TableCreateTest, TimeTableCreatedThenRestructuredEndsWithTheStatedDefinit
   EXPECT_EQ(index.GetIndexDefinition(kSysTextSlot).DataRootPageNumber, 1);
   EXPECT_EQ(index.GetFileSize(), 8192);
   EXPECT_EQ(index.ReadTextIndexParams(), GetDefaultTextIndexParams());
+  cursor.CloseCursor();
+}
+
+TEST_F(TableCreateTest, TimeTableRebuildsKeepAutoIncValuesAndIndexPages) {
+  DefineTimeTable();
+  table_.CreateTable();
+  table_.Open();
+  for (int i = 0; i < 300; ++i) AppendRow("EMP" + std::to_string(i % 7), "08:00");
+  table_.First();
+  table_.Next();
+  table_.Delete();  // record number 2 is gone
+  table_.Close();
+
+  // The employee index becomes case-sensitive: an index rebuild on the
+  // filled table, whose new tree reuses the old tree's pages.
+  TTableStructure structure;
+  std::int32_t pagesUsed = 0;
+  {
+    TDataCursor cursor;
+    Inspect(cursor);
+    for (int n = 1; n <= cursor.GetFieldCount(); ++n) {
+      structure.Fields.push_back(cursor.GetFieldDefinition(n));
+    }
+    structure.Indexes[0] = cursor.GetIndexDefinition(0);
+    structure.Indexes[1] = cursor.GetIndexDefinition(1);
+    structure.Indexes[1].KeyCaseInsensitive = 0;
+    structure.SecondaryCount = 1;
+    EXPECT_NE(cursor.Table().IndexFile().GetRootPageNumber(1), 0);
+    pagesUsed = cursor.Table().IndexFile().GetPhysicalPagesUsed();
+    cursor.CloseCursor();
+  }
+  EXPECT_EQ(EngineRestructureTable(TTableAccess{name_, true}, structure, {}),
+            TRestructureKind::IndexRebuild);
+  {
+    TDataCursor cursor;
+    Inspect(cursor);
+    EXPECT_EQ(cursor.Table().IndexFile().GetPhysicalPagesUsed(), pagesUsed);
+    EXPECT_TRUE(cursor.CheckTableIntegrity().Ok()) << cursor.CheckTableIntegrity().ToString();
+    cursor.CloseCursor();
+  }
+
+  // Dropping "Stop Time" copies the records; the autoinc values stay.
+  structure.Fields.erase(structure.Fields.begin() + 3);
+  EXPECT_EQ(EngineRestructureTable(TTableAccess{name_, true}, structure, {}),
+            TRestructureKind::FullRebuild);
+  // A fresh component: the old one's field objects name the dropped field.
+  TEngineTable table;
+  table.SetDatabaseName("Memory");
+  table.SetTableName(name_);
+  table.Open();
+  EXPECT_EQ(table.RecordCount(), 299);
+  table.First();
+  EXPECT_EQ(table.FieldByName("Record Number").AsInteger(), 1);
+  table.Next();
+  EXPECT_EQ(table.FieldByName("Record Number").AsInteger(), 3);
+  table.Last();
+  EXPECT_EQ(table.FieldByName("Record Number").AsInteger(), 300);
+  table.Append();
+  table.Post();
+  EXPECT_EQ(table.FieldByName("Record Number").AsInteger(), 301);
+  table.SetIndexName("Employee");
+  table.First();
+  EXPECT_EQ(table.FieldByName("Employee ID").AsString(), "");
+  table.Next();
+  EXPECT_EQ(table.FieldByName("Employee ID").AsString(), "EMP0");
+  table.Close();
+  TDataCursor cursor;
+  Inspect(cursor);
+  EXPECT_TRUE(cursor.CheckTableIntegrity().Ok()) << cursor.CheckTableIntegrity().ToString();
   cursor.CloseCursor();
 }
 
