@@ -235,6 +235,8 @@ TKeyContext MakeKeyContext(int slot, const TIndexDefinition& definition,
     context.KeyFieldDescending[static_cast<std::size_t>(i)] = definition.KeyFieldDescending[i] != 0;
     keySize += GetIndexedSize(*field) + 1;
   }
+  // Keys longer than the format allows would overrun every key buffer.
+  if (keySize > kMaxKeySegmentBytes) RaiseEngineError(kHeaderCorrupt, {tableName});
   if (keySize > 0 && !context.KeyUnique) keySize += kRecordIdKeySize;
   // The stored key size is what the pages were packed with; a descriptor
   // that disagrees with its own fields cannot be trusted with either.

@@ -224,6 +224,17 @@ TEST_F(TimeTableKeyTest, DescriptorThatDisagreesWithTheFieldsIsCorrupt) {
   noField.KeySize = 31;
   TIndexDefinition tooMany = Index("Employee", {2}, false);
   tooMany.KeyFieldCount = 17;
+  // Sixteen copies of a 251-byte text: a self-consistent but oversized key.
+  std::vector<TFieldDefinition> wide = {Field(1, "Text", etString, 250)};
+  AssignFieldOffsets(wide, "T");
+  TIndexDefinition oversized = Index("Wide", std::vector<int>(16, 1), true);
+  oversized.KeySize = 16 * 252;
+  try {
+    MakeKeyContext(1, oversized, wide, 0, 0, "T");
+    ADD_FAILURE() << "oversized key: expected an error";
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Code(), kHeaderCorrupt);
+  }
   for (const TCase& c : {TCase{"key size", wrongSize}, TCase{"field number", noField},
                          TCase{"field count", tooMany}}) {
     try {
