@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/BlobBuffer.h"
+#include "engine/BlobIntegrity.h"
 #include "engine/Bytes.h"
 #include "engine/EngineError.h"
 #include "engine/FileList.h"
@@ -380,6 +381,89 @@ TEST_F(BlobFileTest, BlockDataOperationsStayInsideTheDataArea) {
   block->TruncateBlockData(10);
   EXPECT_EQ(block->GetBlockData(0, 100, out.data()), 10);
   EXPECT_EQ(block->Data()[10], 0);
+}
+
+// The integrity check over a file with two blobs and a freed one.
+class BlobIntegrityTest : public BlobFileTest {
+ protected:
+  void SetUp() override {
+    BlobFileTest::SetUp();
+    blobs_ = {{1, 4, Store(Pattern(1000), 1), 1}, {2, 4, Store(Pattern(600), 2), 2}};  // 1-3, 4-5
+    std::int32_t gone = Store(Pattern(500), 3);                                        // 6-7
+    file_->FreeBlobBlocks(gone, false, 3);
+    FileBytes();
+  }
+  std::string Problems() {
+    TIntegrityReport report;
+    CheckBlobFileIntegrity(*file_, blobs_, report);
+    return report.ToString();
+  }
+  std::vector<TBlobReference> blobs_;
+};
+
+TEST_F(BlobIntegrityTest, SoundFileHasNoProblems) {
+  EXPECT_EQ(Problems(), "");
+}
+
+TEST_F(BlobIntegrityTest, EachBrokenInvariantIsReported) {
+  struct Case {
+    const char* what;
+    std::int32_t block;  // 0: the header
+    int field;
+    std::int32_t value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"chain runs into itself", 3, 4, 2, "block 2 (record 1 field 4): already used by record 1"},
+      {"chain runs into another blob", 2, 4, 4,
+       "block 4 (record 2 field 4): already used by record 1 field 4"},
+      {"chain runs into the free chain", 5, 4, 7,
+       "block 7 (record 2 field 4): already used by the "
+       "free chain"},
+      {"foreign signature", 2, 10, 9, "block 2 (record 1 field 4): signature 9"},
+      {"wrong back link", 3, 0, 1, "block 3 (record 1 field 4): previous link 1, expected 2"},
+      {"length off", 1, 14, 999, "blocks hold 1000 bytes, the blob length is 999"},
+      {"length in a later block", 2, 14, 5, "blob length in a block that is not the first"},
+      {"short block inside", 2, 8, 400, "block 2 (record 1 field 4): block before the last"},
+      {"used count past the block", 5, 8, 600, "used count 600 past the data area"},
+      {"link past the file", 4, 4, 50, "next link 50 outside the file"},
+      {"free link past the file", 7, 4, 60, "block 7: next link 60 outside the file"},
+      {"free chain head outside", 0, 9, 40, "free chain head 40 outside the file"},
+      {"more blocks than the file holds", 0, 13, 20, "file holds 4096 bytes, its header counts"},
+      {"block left out", 4, 4, 0, "block 5: belongs to no blob"},
+  };
+  const Bytes intact = FileBytes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.block == 0) {
+      Poke(c.field, c.value);
+    } else if (c.field == 8) {  // the 16-bit used count
+      file_->FlushBlockBuffers();
+      std::uint8_t bytes[2];
+      StoreU16(bytes, static_cast<std::uint16_t>(c.value));
+      file_->WriteAt(file_->BlockOffset(c.block) + 8, bytes, 2);
+      file_->FreeBlockBuffers();
+    } else {
+      PokeBlock(c.block, c.field, c.value);
+    }
+    EXPECT_NE(Problems().find(c.expected), std::string::npos) << Problems();
+    file_->WriteAt(0, intact.data(), std::ssize(intact));
+    file_->FreeBlockBuffers();
+    file_->ReadHeader();
+  }
+  EXPECT_EQ(Problems(), "");
+}
+
+TEST_F(BlobIntegrityTest, RecordsPointingOutsideOrAtNothing) {
+  blobs_.push_back({3, 5, 0, 0});  // a null blob is fine
+  EXPECT_EQ(Problems(), "");
+  blobs_.push_back({4, 5, 99, 1});
+  blobs_.push_back({5, 5, -2, 1});
+  const std::string problems = Problems();
+  EXPECT_NE(problems.find("(record 4 field 5): first block 99 outside the file"),
+            std::string::npos);
+  EXPECT_NE(problems.find("(record 5 field 5): first block -2 outside the file"),
+            std::string::npos);
 }
 
 }  // namespace
