@@ -169,7 +169,7 @@ TEST_F(DataFileTest, DeletedSlotsAreReusedLastDeletedFirst) {
   EXPECT_EQ(file_->GetNextRecordNumber(), 4);
   Delete(2);
   Delete(3);
-  EXPECT_EQ(file_->GetHeader().NextFreeRecordNumber, 3);
+  EXPECT_EQ(+file_->GetHeader().NextFreeRecordNumber, 3);
   TRecord* head = file_->GetRecord(3);
   EXPECT_EQ(GetRecordStatus(head->Data()), kRecordDeleted);
   EXPECT_EQ(GetRecordNo(head->Data()), 2);
@@ -380,7 +380,7 @@ TEST_F(DataFileTest, ClearHeaderEmptiesTheTable) {
   EXPECT_EQ(file_->GetSize(), 3967);
   EXPECT_EQ(file_->GetNextRecordNumber(), 1);
   EXPECT_EQ(file_->GetLastRecordID(), 0);
-  EXPECT_EQ(file_->GetHeader().LastUpdateStamp, 1);
+  EXPECT_EQ(+file_->GetHeader().LastUpdateStamp, 1);
   EXPECT_EQ(Append(), 1);
   EXPECT_EQ(file_->GetLastRecordID(), 1);
   file_->FlushBuffers();

@@ -91,7 +91,7 @@ TEST(FieldDefinitionTest, OffsetsOfTheProgramsTables) {
   const int timeOffsets[] = {5, 9, 36, 48, 60};
   const int timeSizes[] = {4, 26, 11, 11, 4};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(timeTrx[i].Offset, timeOffsets[i]);
+    EXPECT_EQ(+timeTrx[i].Offset, timeOffsets[i]);
     EXPECT_EQ(timeTrx[i].PhysicalSize, timeSizes[i]);
   }
   EXPECT_EQ(timeTrx[0].SubType, stAutoInc);
@@ -105,7 +105,7 @@ TEST(FieldDefinitionTest, OffsetsOfTheProgramsTables) {
                                           MakeField(7, "Settings Stream Blob", ftBlob)};
   EXPECT_EQ(AssignFieldOffsets(stream, "StreamTab"), 60);
   const int streamOffsets[] = {9, 14, 19, 24, 33, 42, 51};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(stream[i].Offset, streamOffsets[i]);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(+stream[i].Offset, streamOffsets[i]);
   EXPECT_TRUE(StoredDefinitionsValid(stream, 60));
 }
 
