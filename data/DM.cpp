@@ -1,0 +1,190 @@
+#include "data/DM.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "settings/CurrentSettings.h"
+#include "time/DurationFormat.h"
+#include "time/TimeOfDayMs.h"
+
+namespace horvane {
+
+using engine::TEngineField;
+using engine::TEngineTable;
+
+std::string EmployeeFilterText(const std::string& employeeId) {
+  std::string text = "[Employee ID] = '";
+  for (const char c : employeeId) {
+    text += c;
+    if (c == '\'') text += '\'';
+  }
+  text += '\'';
+  return text;
+}
+
+double ElapsedForStorage(double elapsed) {
+  constexpr double kLastMillisecond =
+      static_cast<double>(kMillisecondsPerDay - 1) / kMillisecondsPerDay;
+  return elapsed > kLastMillisecond ? kLastMillisecond : elapsed;
+}
+
+TDM::TDM() {
+  for (TEngineTable* table : {&TimeTrx, &WorkTab, &StreamTab}) {
+    table->SetDatabaseName(std::string(kMemoryDatabase));
+  }
+  TimeTrx.SetTableName(std::string(kTimeTrxTable));
+  TimeTrx.SetIndexFieldNames("Record Number");
+  WorkTab.SetTableName(std::string(kTimeTrxTable));
+  WorkTab.SetIndexFieldNames("Record Number");
+  StreamTab.SetTableName(std::string(kStreamTable));
+  // A constant ending in "*" would otherwise select every ID that begins
+  // with the rest: an ID such as "A*" must select only its own lines.
+  TimeTrx.SetFilterOptions(engine::foNoPartialCompare);
+  WorkTab.SetFilterOptions(engine::foNoPartialCompare);
+
+  TEngineField* timeTrxFields[5];
+  DeclareTimeFields(TimeTrx, 8, timeTrxFields);
+  TimeTrxRecordNumber = timeTrxFields[0];
+  TimeTrxStartTime = timeTrxFields[1];
+  TimeTrxStopTime = timeTrxFields[2];
+  TimeTrxElapsed = timeTrxFields[3];
+  TimeTrxEmployeeID = timeTrxFields[4];
+
+  TEngineField* workFields[5];
+  DeclareTimeFields(WorkTab, 9, workFields);
+  AutoIncField1 = workFields[0];
+  StringField1 = workFields[1];
+  StringField2 = workFields[2];
+  TimeField1 = workFields[3];
+  StringField3 = workFields[4];
+
+  const auto newRecord = [this](TEngineTable& dataSet) { TimeTrxNewRecord(dataSet); };
+  const auto change = [this](TEngineTable& dataSet) { TrxTableChange(dataSet); };
+  TimeTrx.OnNewRecord = newRecord;
+  TimeTrx.AfterInsert = change;
+  TimeTrx.AfterEdit = change;
+  TimeTrx.AfterPost = change;
+  TimeTrx.AfterDelete = change;
+  WorkTab.OnNewRecord = newRecord;
+}
+
+TDM::~TDM() {
+  TimeTrx.Close();
+  WorkTab.Close();
+  StreamTab.Close();
+}
+
+void TDM::DeclareTimeFields(TEngineTable& table, int stopWidth, TEngineField** fields) {
+  TEngineField& recordNumber = table.AddField("Record Number");
+  recordNumber.SetDisplayLabel("#");
+  recordNumber.SetDisplayWidth(5);
+  recordNumber.SetDisplayFormat("#####");
+  TEngineField& start = table.AddField("Start Time");
+  start.SetDisplayWidth(8);
+  start.SetAlignment(engine::taRightJustify);
+  TEngineField& stop = table.AddField("Stop Time");
+  stop.SetDisplayWidth(stopWidth);
+  stop.SetAlignment(engine::taRightJustify);
+  TEngineField& elapsed = table.AddField("Elapsed");
+  elapsed.SetDisplayWidth(10);
+  elapsed.SetAlignment(engine::taRightJustify);
+  elapsed.OnGetText = [this](TEngineField& sender, std::string& text, bool displayText) {
+    TimeTrxElapsedGetText(sender, text, displayText);
+  };
+  TEngineField& employee = table.AddField("Employee ID");
+  employee.SetDisplayWidth(25);
+  employee.SetVisible(false);
+  fields[0] = &recordNumber;
+  fields[1] = &start;
+  fields[2] = &stop;
+  fields[3] = &elapsed;
+  fields[4] = &employee;
+}
+
+void TDM::CreateTimeCardTable(const std::string& tableName) {
+  using namespace engine;
+  TEngineTable table;
+  table.SetDatabaseName("MEMORY");
+  table.SetTableName(tableName);
+  table.SetExclusive(true);
+  TFieldDefs& fields = table.FieldDefs();
+  fields.Add("Record Number", ftAutoInc);
+  fields.Add("Employee ID", ftString, 25);
+  fields.Add("Start Time", ftString, 10);
+  fields.Add("Stop Time", ftString, 10);
+  fields.Add("Elapsed", ftTime);
+  TIndexDefs& indexes = table.IndexDefs();
+  indexes.Add("", "Record Number", ixPrimary | ixUnique);
+  indexes.Add("Employee", "Employee ID;Record Number", ixCaseInsensitive);
+  if (table.Exists()) return;
+  table.CreateTable();
+
+  TRestructureFieldDefs& newFields = table.RestructureFieldDefs();
+  newFields.Add("Record Number", ftAutoInc, 0, false, "", "", "", "", fcNoChange, 1);
+  newFields.Add("Employee ID", ftString, 25, false, "", "", "", "", fcNoChange, 2);
+  newFields.Add("Start Time", ftString, 10, false, "", "", "", "", fcNoChange, 3);
+  newFields.Add("Stop Time", ftString, 10, false, "", "", "", "", fcNoChange, 4);
+  newFields.Add("Elapsed", ftTime, 0, false, "", "", "", "", fcNoChange, 5);
+  TRestructureIndexDefs& newIndexes = table.RestructureIndexDefs();
+  newIndexes.Add("", "Record Number", ixPrimary | ixUnique, icNone);
+  newIndexes.Add("Employee", "Employee ID", ixCaseInsensitive, icNone);
+  table.RestructureTable(0, 0, 1, 0, false, "", "", 64, -1, true);
+}
+
+void TDM::CreateTimeTrxTable() {
+  CreateTimeCardTable("timetrx.dat");
+}
+
+void TDM::OpenTimeTables() {
+  CreateTimeTrxTable();
+  TimeTrx.Open();
+  WorkTab.Open();
+  Modified = false;
+}
+
+void TDM::CloseTimeTables() {
+  TimeTrx.Close();
+  WorkTab.Close();
+  TimeTrx.DeleteTable();
+}
+
+void TDM::TimeTrxNewRecord(TEngineTable& dataSet) {
+  dataSet.FieldByName("Employee ID").SetAsString(CurrentEmployee ? CurrentEmployee() : "");
+}
+
+void TDM::TrxTableChange(TEngineTable&) {
+  Modified = true;
+}
+
+double TDM::SumWorkTab() {
+  double sum = 0;
+  WorkTab.First();
+  while (!WorkTab.Eof()) {
+    sum += TimeField1->AsDateTime();
+    WorkTab.Next();
+  }
+  return sum;
+}
+
+double TDM::SumElapsed(const std::string& filterText) {
+  WorkTab.SetFiltered(false);
+  WorkTab.SetFilter(filterText);
+  WorkTab.SetFiltered(true);
+  return SumWorkTab();
+}
+
+double TDM::SumAllElapsed() {
+  WorkTab.SetFiltered(false);
+  return SumWorkTab();
+}
+
+void TDM::TimeTrxElapsedGetText(TEngineField& sender, std::string& text, bool) {
+  try {
+    text = sender.IsNull() ? std::string()
+                           : FormatDuration(sender.AsDateTime(), !CurrentSettings().ResultUnits);
+  } catch (const std::exception&) {
+    text.clear();
+  }
+}
+
+}  // namespace horvane

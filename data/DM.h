@@ -1,0 +1,107 @@
+// TDM: the data module that owns the time card tables.
+//
+// All time lines of the open document live in the memory table
+// "TimeTrx.DAT". TDM creates it, keeps two cursors on it (TimeTrx for the
+// grid and the entry path, WorkTab for sums and the report), gives new lines
+// the current employee, marks the document modified on every change, and
+// sums elapsed times. StreamTab is the cursor of the document container,
+// used only while a document is saved or loaded.
+//
+// The tables live in the process-wide memory database, so one TDM at a time
+// may have its tables open.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/EngineField.h"
+#include "engine/EngineTable.h"
+
+namespace horvane {
+
+inline constexpr std::string_view kMemoryDatabase = "Memory";
+inline constexpr std::string_view kTimeTrxTable = "TimeTrx.DAT";
+inline constexpr std::string_view kStreamTable = "Stream.DAT";
+
+// The filter that selects the lines of one employee. Quote characters in the
+// ID are doubled, so that the ID is always read as one literal and can never
+// change what the expression does. Both cursors compare without partial
+// matching, so a final "*" in an ID is a character like any other.
+std::string EmployeeFilterText(const std::string& employeeId);
+// The lines without an employee (calculator mode, and the grid after Next
+// and after a document is opened).
+inline constexpr std::string_view kNoEmployeeFilter = "[Employee ID] = ''";
+
+// The value to store in "Elapsed" for the elapsed time `elapsed` of a line.
+// The field keeps a time of day, which has no room for a whole day: a line
+// of exactly 24 hours (possible when rounding carries the stop time to
+// midnight) is stored as the last millisecond of the day instead of as 0,
+// so that totals recomputed from the table keep the day.
+double ElapsedForStorage(double elapsed);
+
+class TDM {
+ public:
+  TDM();
+  ~TDM();
+  TDM(const TDM&) = delete;
+  TDM& operator=(const TDM&) = delete;
+
+  engine::TEngineTable TimeTrx;
+  engine::TEngineTable WorkTab;
+  engine::TEngineTable StreamTab;
+
+  // Field objects of TimeTrx.
+  engine::TEngineField* TimeTrxRecordNumber;
+  engine::TEngineField* TimeTrxStartTime;
+  engine::TEngineField* TimeTrxStopTime;
+  engine::TEngineField* TimeTrxElapsed;
+  engine::TEngineField* TimeTrxEmployeeID;
+  // Field objects of WorkTab, in the same order.
+  engine::TEngineField* AutoIncField1;
+  engine::TEngineField* StringField1;
+  engine::TEngineField* StringField2;
+  engine::TEngineField* TimeField1;
+  engine::TEngineField* StringField3;
+
+  // True when the time table changed since it was created, loaded or saved.
+  bool Modified = false;
+
+  // The main window's CurrentEmployee, read when a new line starts. Without
+  // it new lines get no employee.
+  std::function<std::string()> CurrentEmployee;
+
+  // Creates "TimeTrx.DAT" unless it exists (see CreateTimeCardTable).
+  void CreateTimeTrxTable();
+  // CreateTimeTrxTable, then opens TimeTrx and WorkTab; Modified = false.
+  void OpenTimeTables();
+  // Closes both cursors and deletes the table: every line is gone.
+  void CloseTimeTables();
+
+  // New-record event of both cursors.
+  void TimeTrxNewRecord(engine::TEngineTable& dataSet);
+  // After-insert, after-edit, after-post and after-delete of TimeTrx.
+  void TrxTableChange(engine::TEngineTable& dataSet);
+
+  // The sum of "Elapsed" (day fractions) over the lines that pass
+  // `filterText`; WorkTab keeps that filter on afterwards.
+  double SumElapsed(const std::string& filterText);
+  // The same over every line; the filter text of WorkTab stays as it was.
+  double SumAllElapsed();
+
+  // Display text of "Elapsed" in both cursors: the duration in the result
+  // units in force; empty when the value cannot be read.
+  void TimeTrxElapsedGetText(engine::TEngineField& sender, std::string& text, bool displayText);
+
+  // Creates a memory table of the time table's structure named `tableName`
+  // unless it exists: created from the creation definitions, then
+  // restructured to the final ones. Loading a document builds its staging
+  // table the same way.
+  static void CreateTimeCardTable(const std::string& tableName);
+
+ private:
+  void DeclareTimeFields(engine::TEngineTable& table, int stopWidth, engine::TEngineField** fields);
+  double SumWorkTab();
+};
+
+}  // namespace horvane

@@ -1,0 +1,72 @@
+#include "data/DocumentCommands.h"
+
+#include "data/DocumentName.h"
+
+namespace horvane {
+
+TFileDialog MakeSaveDialog(const TDocumentState& state) {
+  TFileDialog dialog;
+  dialog.title = std::string(kSaveDialogTitle);
+  dialog.filter = std::string(kDocumentFilter);
+  dialog.defaultExtension = std::string(kDocumentExtension);
+  dialog.initialFolder = state.DataFolder;
+  dialog.proposedName = state.DocumentName;
+  dialog.confirmOverwrite = true;
+  return dialog;
+}
+
+TFileDialog MakeOpenDialog(const TDocumentState& state) {
+  TFileDialog dialog;
+  dialog.filter = std::string(kDocumentFilter);
+  dialog.defaultExtension = std::string(kDocumentExtension);
+  dialog.initialFolder = state.DataFolder;
+  dialog.mustExist = true;
+  return dialog;
+}
+
+bool ConfirmSaveChanges(TDocumentContext& context) {
+  if (!AskYesNo(std::string(kSaveChangesQuestion), TMsgResult::Yes)) return true;
+  const TFileDialogResult chosen = CurrentPrompt().AskSaveFile(MakeSaveDialog(context.State));
+  if (!chosen.confirmed) return false;
+  context.State.SetDataFolderFromFile(chosen.fileName);
+  return SaveDocument(context, chosen.fileName);
+}
+
+bool SaveCommand(TDocumentContext& context) {
+  const TFileDialogResult chosen = CurrentPrompt().AskSaveFile(MakeSaveDialog(context.State));
+  bool saved = false;
+  if (chosen.confirmed) {
+    context.State.SetDataFolderFromFile(chosen.fileName);
+    saved = SaveDocument(context, chosen.fileName);
+  }
+  context.State.DocumentName = DocumentNameFromPath(chosen.fileName);
+  return saved;
+}
+
+bool OpenCommand(TDocumentContext& context) {
+  if (context.DM.Modified && !ConfirmSaveChanges(context)) return false;
+  const TFileDialogResult chosen = CurrentPrompt().AskOpenFile(MakeOpenDialog(context.State));
+  if (!chosen.confirmed) return false;
+  if (!LoadDocument(context, chosen.fileName)) return false;
+  context.State.DocumentName = DocumentNameFromPath(chosen.fileName);
+  context.DM.TimeTrx.SetFilter(std::string(kNoEmployeeFilter));
+  context.DM.TimeTrx.SetFiltered(true);
+  context.State.BatchTotal = context.DM.SumAllElapsed();
+  context.State.SetDataFolderFromFile(chosen.fileName);
+  return true;
+}
+
+TNewResult NewCommand(TDocumentContext& context) {
+  if (context.DM.Modified && !ConfirmSaveChanges(context)) return TNewResult::Stopped;
+  context.DM.CloseTimeTables();
+  context.DM.OpenTimeTables();
+  context.State.CardTotal = 0;
+  context.State.BatchTotal = 0;
+  if (AskYesNo(std::string(kKeepEmployeeListQuestion), TMsgResult::Yes)) {
+    return TNewResult::KeptEmployees;
+  }
+  context.State.ClearEmployees();
+  return TNewResult::ClearedEmployees;
+}
+
+}  // namespace horvane

@@ -1,0 +1,54 @@
+// New, Open and Save as the main window runs them, minus the widgets.
+//
+// The window's handlers call these and then do what only a window can
+// (focus, fonts, the totals boxes, the menu check marks). Every question and
+// every file dialog goes through the prompt interface.
+#pragma once
+
+#include <string_view>
+
+#include "data/DocumentFile.h"
+#include "data/Prompt.h"
+
+namespace horvane {
+
+inline constexpr std::string_view kSaveChangesQuestion =
+    "This file has changed.  Do you want to save your changes?";
+inline constexpr std::string_view kKeepEmployeeListQuestion =
+    "Do you want to keep the current employee list?";
+inline constexpr std::string_view kDocumentFilter = "Horvane Data Files (*.hvn)|*.hvn";
+inline constexpr std::string_view kDocumentExtension = "hvn";
+inline constexpr std::string_view kSaveDialogTitle = "Save Horvane Data File";
+
+// The save dialog as Save prepares it: the document name proposed, the data
+// folder to start in, overwrite confirmed.
+TFileDialog MakeSaveDialog(const TDocumentState& state);
+// The open dialog: the data folder to start in, the file must exist.
+TFileDialog MakeOpenDialog(const TDocumentState& state);
+
+// Asks whether to save changed work and saves on request. True when the
+// action that asked may go on: on No, or when the save dialog was confirmed
+// and the save succeeded. False when the dialog was cancelled or the save
+// failed, so that no unsaved work is thrown away. Changes neither the
+// document name nor the caption.
+bool ConfirmSaveChanges(TDocumentContext& context);
+
+// Save: runs the save dialog, records the data folder and saves when it is
+// confirmed; in either case the document name is taken afresh from the
+// dialog's file name. True when a document was saved.
+bool SaveCommand(TDocumentContext& context);
+
+// Open: asks to save changed work first, runs the open dialog and loads the
+// chosen document. After a successful load the document name and the data
+// folder follow the file, TimeTrx shows only the lines without an employee
+// and BatchTotal is the sum over all lines. True when a document was
+// loaded; the window then brings the document's settings into force.
+bool OpenCommand(TDocumentContext& context);
+
+enum class TNewResult { Stopped, KeptEmployees, ClearedEmployees };
+
+// New: asks to save changed work first, empties the time card tables, sets
+// both totals to zero and asks whether to keep the employee list.
+TNewResult NewCommand(TDocumentContext& context);
+
+}  // namespace horvane

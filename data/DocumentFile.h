@@ -1,0 +1,48 @@
+// Saving and loading a document file.
+//
+// A document is the table image of the one-record container "Stream.DAT",
+// whose blobs carry the image of the time card table, the employee list and
+// the settings file's lines, next to the pay period ending date. There is
+// no magic number: a file is recognised only by loading it.
+//
+// Both routines report their own failures through the prompt interface
+// (ShowSystemMessage) and leave the work in memory as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "data/DM.h"
+#include "data/DocumentState.h"
+#include "data/SettingsLines.h"
+
+namespace horvane {
+
+// What a document is saved from and loaded into.
+struct TDocumentContext {
+  TDM& DM;
+  TDocumentState& State;
+  TSettingsLinesStore& Settings;
+};
+
+inline constexpr std::string_view kLoadErrorMessage =
+    "Error while attempting to load data file. Data file is corrupt or not a Horvane data "
+    "file.  File was not loaded.";
+
+// The message of a failed save, naming the full path.
+std::string SaveErrorMessage(const std::string& path);
+
+// Writes the document to `path`. The file is written beside the target and
+// put in its place only when complete, so a failed save leaves any earlier
+// file at `path` untouched; it then shows the save message and keeps
+// Modified as it was. On success Modified becomes false. True on success.
+bool SaveDocument(TDocumentContext& context, const std::string& path);
+
+// Reads the document at `path` and, when every part of it is sound,
+// replaces the time lines, the pay period ending date, the employee list
+// and the settings file with its contents; Modified becomes false. A file
+// that is not a document, or a damaged one, shows the load message and
+// changes nothing. True on success.
+bool LoadDocument(TDocumentContext& context, const std::string& path);
+
+}  // namespace horvane

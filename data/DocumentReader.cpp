@@ -1,0 +1,162 @@
+#include "data/DocumentReader.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "data/DM.h"
+#include "data/DocumentState.h"
+#include "data/StreamTable.h"
+#include "data/TableCheck.h"
+#include "data/TableImageIo.h"
+#include "data/TextLines.h"
+#include "engine/Database.h"
+#include "engine/FileList.h"
+
+namespace horvane {
+
+using engine::TEngineTable;
+
+const char* const TDocumentReader::kStagingTable = "TimeTrxStage.DAT";
+
+namespace {
+
+constexpr const char* kOuter = "document";
+constexpr const char* kInner = "time cards";
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  in.seekg(0, std::ios::beg);
+  bytes.resize(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), size);
+  return in.gcount() == size;
+}
+
+// A fresh memory cursor on `tableName`, opened so that the engine checks
+// the headers of the files it finds.
+void OpenChecked(TEngineTable& table, const std::string& tableName) {
+  table.Close();
+  table.SetDatabaseName(std::string(kMemoryDatabase));
+  table.SetTableName(tableName);
+  table.Open();
+}
+
+}  // namespace
+
+TDocumentReader::TDocumentReader(TDM& dm) : dm_(dm) {}
+
+TDocumentReader::~TDocumentReader() {
+  DropStreamTable(dm_.StreamTab);
+  if (staged_) DropMemoryTable(kStagingTable);
+}
+
+void TDocumentReader::Problem(const std::string& where, const std::string& text) {
+  problems_.push_back(where + ": " + text);
+}
+
+bool TDocumentReader::Read(const std::string& path) {
+  problems_.clear();
+  std::string trxImage;
+  ReadOuter(path, trxImage);
+  DropStreamTable(dm_.StreamTab);
+  if (problems_.empty()) ReadInner(trxImage);
+  return problems_.empty();
+}
+
+void TDocumentReader::ReadOuter(const std::string& path, std::string& trxImage) {
+  std::vector<std::uint8_t> bytes;
+  fileReadable_ = ReadWholeFile(path, bytes);
+  if (!fileReadable_) {
+    Problem(kOuter, "the file cannot be read");
+    return;
+  }
+  if (std::string layout = CheckImageLayout(bytes, true); !layout.empty()) {
+    Problem(kOuter, layout);
+    return;
+  }
+  TEngineTable& streamTab = dm_.StreamTab;
+  try {
+    CreateStreamTable();
+    streamTab.Open();
+    LoadTableImage(streamTab, bytes);
+    bytes = {};
+    // The engine checks a table's headers when its first cursor opens it.
+    OpenChecked(streamTab, std::string(kStreamTable));
+  } catch (const std::exception& error) {
+    Problem(kOuter, error.what());
+    return;
+  }
+  try {
+    if (std::string fields = CheckStreamTableFields(streamTab); !fields.empty()) {
+      Problem(kOuter, fields);
+      return;
+    }
+    for (const std::string& problem : CheckTableIntegrity(streamTab)) Problem(kOuter, problem);
+    streamTab.First();
+    if (streamTab.IsEmpty()) {
+      Problem(kOuter, "the document holds no record");
+      return;
+    }
+    const double payDate = streamTab.FieldByName(std::string(kPayEndingDateField)).AsDateTime();
+    PayDate = DateOfDayNumber(static_cast<std::int32_t>(std::floor(payDate)));
+    Employees = SplitTextLines(ReadBlobField(streamTab, std::string(kEmplBlobField)));
+    SettingsLines = SplitTextLines(ReadBlobField(streamTab, std::string(kSettingsBlobField)));
+    trxImage = ReadBlobField(streamTab, std::string(kTrxBlobField));
+  } catch (const std::exception& error) {
+    Problem(kOuter, error.what());
+  }
+}
+
+void TDocumentReader::ReadInner(const std::string& trxImage) {
+  const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(trxImage.data()),
+                                            trxImage.size());
+  if (std::string layout = CheckImageLayout(image, false); !layout.empty()) {
+    Problem(kInner, layout);
+    return;
+  }
+  TEngineTable staging;
+  try {
+    DropMemoryTable(kStagingTable);
+    staged_ = true;
+    TDM::CreateTimeCardTable(kStagingTable);
+    OpenChecked(staging, kStagingTable);
+    LoadTableImage(staging, image);
+    OpenChecked(staging, kStagingTable);
+    if (std::string structure = CheckTimeCardStructure(staging); !structure.empty()) {
+      Problem(kInner, structure);
+      return;
+    }
+    for (const std::string& problem : CheckTableIntegrity(staging)) Problem(kInner, problem);
+  } catch (const std::exception& error) {
+    Problem(kInner, error.what());
+  }
+}
+
+void TDocumentReader::InstallTimeCards() {
+  dm_.TimeTrx.DisableControls();
+  struct TEnable {
+    TEngineTable& table;
+    ~TEnable() { table.EnableControls(); }
+  } enable{dm_.TimeTrx};
+
+  dm_.CloseTimeTables();
+  // The staged files become the time card table's files: no second copy of
+  // what may be a large image.
+  const engine::TTableFileNames from = engine::GetTableFileNames(kStagingTable);
+  const engine::TTableFileNames to = engine::GetTableFileNames("timetrx.dat");
+  engine::TFileList& files = engine::TFileList::Instance();
+  const bool moved = files.RenameFile(from.Data, to.Data, true) == 0 &&
+                     files.RenameFile(from.Index, to.Index, true) == 0;
+  if (moved) staged_ = false;
+  if (!moved) {
+    DropMemoryTable("timetrx.dat");
+    dm_.OpenTimeTables();
+    throw std::runtime_error("The loaded time cards could not be put in place.");
+  }
+  dm_.OpenTimeTables();
+}
+
+}  // namespace horvane

@@ -1,0 +1,60 @@
+// Reading a document file and checking all of it before anything current
+// changes.
+//
+// The file is loaded into the container table "Stream.DAT", whose headers,
+// indexes and blobs are checked; the time card image it carries is loaded
+// into a staging table of the time card table's structure and checked the
+// same way. Only a document that passes every check can be installed, so a
+// damaged document never leaves the work in memory half replaced.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace horvane {
+
+class TDM;
+
+class TDocumentReader {
+ public:
+  explicit TDocumentReader(TDM& dm);
+  // Drops "Stream.DAT" and the staging table.
+  ~TDocumentReader();
+  TDocumentReader(const TDocumentReader&) = delete;
+  TDocumentReader& operator=(const TDocumentReader&) = delete;
+
+  // Reads and checks the document at `path`, going on past a problem where
+  // the rest can still be checked. True when there is no problem.
+  bool Read(const std::string& path);
+
+  // False when the file itself could not be opened or read.
+  bool FileReadable() const { return fileReadable_; }
+  // Every problem found, one text each, "outer" or "time cards" first.
+  const std::vector<std::string>& Problems() const { return problems_; }
+
+  // What the document carries (after a Read without problems).
+  std::chrono::year_month_day PayDate{};
+  std::vector<std::string> Employees;
+  std::vector<std::string> SettingsLines;
+
+  // Replaces the time card table of `dm` with the staged one: the tables
+  // are closed and deleted, the staged table takes their place and both
+  // cursors open on it. Only after a Read without problems.
+  void InstallTimeCards();
+
+  // The name of the staging table.
+  static const char* const kStagingTable;
+
+ private:
+  void ReadOuter(const std::string& path, std::string& trxImage);
+  void ReadInner(const std::string& trxImage);
+  void Problem(const std::string& where, const std::string& text);
+
+  TDM& dm_;
+  bool fileReadable_ = false;
+  bool staged_ = false;
+  std::vector<std::string> problems_;
+};
+
+}  // namespace horvane

@@ -1,0 +1,130 @@
+#include "data/ReplaceFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace horvane {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t NewFileMode(const std::string& path) {
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t count) {
+  const char* bytes = static_cast<const char*>(data);
+  while (count > 0) {
+    const ssize_t written = ::write(fd, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Writes go through a buffer so that a producer that hands over many small
+// pieces does not cost a system call each.
+class TBufferedFile {
+ public:
+  explicit TBufferedFile(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+
+  bool Write(const void* data, std::size_t count) {
+    if (failed_) return false;
+    if (buffer_.size() + count > kBufferSize && !Flush()) return false;
+    if (count >= kBufferSize) return Keep(WriteAll(fd_, data, count));
+    const char* bytes = static_cast<const char*>(data);
+    buffer_.insert(buffer_.end(), bytes, bytes + count);
+    return true;
+  }
+
+  bool Flush() {
+    if (failed_) return false;
+    const bool ok = WriteAll(fd_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return Keep(ok);
+  }
+
+ private:
+  static constexpr std::size_t kBufferSize = 1 << 20;
+  bool Keep(bool ok) {
+    if (!ok) failed_ = true;
+    return ok;
+  }
+  int fd_;
+  bool failed_ = false;
+  std::vector<char> buffer_;
+};
+
+// Removes the temporary file unless it was installed.
+class TTemporaryFile {
+ public:
+  explicit TTemporaryFile(std::string name) : name_(std::move(name)) {}
+  ~TTemporaryFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!installed_) ::unlink(name_.c_str());
+  }
+  TTemporaryFile(const TTemporaryFile&) = delete;
+  TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+
+  int fd_ = -1;
+  bool installed_ = false;
+  std::string name_;
+};
+
+}  // namespace
+
+bool ReplaceFileContents(const std::string& path, const std::function<bool(TFileSink&)>& produce) {
+  if (path.empty() || path.back() == '/') return false;
+  const std::string folder = FolderOf(path);
+  std::string pattern = folder + "/." + FileNameOf(path) + ".XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return false;
+  TTemporaryFile temporary(pattern);
+  temporary.fd_ = fd;
+
+  TBufferedFile file(fd);
+  TFileSink sink = [&file](const void* data, std::size_t count) { return file.Write(data, count); };
+  if (!produce(sink)) return false;
+  if (!file.Flush()) return false;
+  if (::fchmod(fd, NewFileMode(path)) != 0) return false;
+  if (::fsync(fd) != 0) return false;
+  const int closed = ::close(fd);
+  temporary.fd_ = -1;
+  if (closed != 0) return false;
+  if (::rename(temporary.name_.c_str(), path.c_str()) != 0) return false;
+  temporary.installed_ = true;
+
+  // The rename itself must reach the disk too, or a crash could bring back
+  // the old file after the user was told the save succeeded.
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
+  }
+  return true;
+}
+
+}  // namespace horvane

@@ -1,0 +1,27 @@
+// Replacing a file in one step.
+//
+// The new contents go to a temporary file in the target's folder, which is
+// flushed to the disk and then renamed over the target. Until the rename
+// the earlier file at the path stays whole; after it the new file is
+// complete. A failure at any step removes the temporary file and leaves the
+// target as it was.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace horvane {
+
+// Receives the new contents in pieces; answers false when they could not
+// all be written.
+using TFileSink = std::function<bool(const void* data, std::size_t count)>;
+
+// Calls `produce` with a sink onto the temporary file and installs the file
+// at `path` when `produce` returns true and every write, the flush and the
+// rename succeed. A new file gets the usual permissions (0666 less the
+// umask); a replaced one keeps its own. Answers whether the file was
+// replaced. Exceptions from `produce` pass on after the clean-up.
+bool ReplaceFileContents(const std::string& path, const std::function<bool(TFileSink&)>& produce);
+
+}  // namespace horvane

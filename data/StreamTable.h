@@ -1,0 +1,39 @@
+// The document container "Stream.DAT": one record whose blobs carry the
+// time card table's image, the employee list and the settings lines.
+//
+// It exists only while a document is saved or loaded: each save and each
+// load creates it and drops it again.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/EngineTable.h"
+
+namespace horvane {
+
+inline constexpr std::string_view kPayEndingDateField = "Pay Period Ending Date";
+inline constexpr std::string_view kTrxBlobField = "Trx Stream Blob";
+inline constexpr std::string_view kEmplBlobField = "Empl Stream Blob";
+inline constexpr std::string_view kSettingsBlobField = "Settings Stream Blob";
+
+// Creates the memory table "Stream.DAT", dropping a leftover of an earlier
+// save or load first.
+void CreateStreamTable();
+
+// Closes `streamTab` and deletes "Stream.DAT"; never raises, so that it can
+// run on every way out of a save or a load.
+void DropStreamTable(engine::TEngineTable& streamTab);
+
+// Deletes a memory table if it exists; never raises.
+void DropMemoryTable(const std::string& tableName);
+
+// Empty when the open `table` has the fields of "Stream.DAT", else what
+// differs.
+std::string CheckStreamTableFields(engine::TEngineTable& table);
+
+// Empty when the open `table` has the fields and indexes of the time card
+// table, else what differs.
+std::string CheckTimeCardStructure(engine::TEngineTable& table);
+
+}  // namespace horvane

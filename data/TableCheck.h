@@ -1,0 +1,16 @@
+// The full integrity check of one open table: its indexes against its
+// records and its blobs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/EngineTable.h"
+
+namespace horvane {
+
+// Every problem found in the open `table`, one text each; empty when the
+// table is sound. Changes nothing.
+std::vector<std::string> CheckTableIntegrity(engine::TEngineTable& table);
+
+}  // namespace horvane
