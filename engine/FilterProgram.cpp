@@ -154,6 +154,7 @@ int TFilterProgram::MakeStringCompare(const TFilterField& field, TExpOperator op
   node.NodeClass = enBINARY;
   node.Operator = op;
   node.Type = etBoolean;
+  node.FieldNo = field.FieldNo;
   node.Offset = field.Offset;
   node.PhysicalSize = field.PhysicalSize;
   node.CaseInsensitive = caseInsensitive;
@@ -261,6 +262,29 @@ int TFilterProgram::RootPartialLength() const {
 }
 bool TFilterProgram::IsConstant() const {
   return nodes_.at(root_).Kind == TKind::Constant;
+}
+
+std::vector<TFilterProgram::TIndexableEquality> TFilterProgram::IndexableEqualities() const {
+  std::vector<TIndexableEquality> found;
+  std::vector<int> pending{root_};
+  while (!pending.empty()) {
+    const TNode& node = nodes_.at(static_cast<std::size_t>(pending.back()));
+    pending.pop_back();
+    if (node.Kind == TKind::And) {
+      pending.push_back(node.Left);
+      pending.push_back(node.Right);
+    } else if (node.Kind == TKind::StringFieldCompare && node.Operator == eoEQ) {
+      TIndexableEquality equality;
+      equality.FieldNo = node.FieldNo;
+      equality.Constant = node.Bytes;
+      equality.ConstantIsNull = node.Value.IsNull;
+      equality.CaseInsensitive = node.CaseInsensitive;
+      equality.PartialLength = node.PartialLength;
+      equality.Root = &node == &nodes_.at(static_cast<std::size_t>(root_));
+      found.push_back(std::move(equality));
+    }
+  }
+  return found;
 }
 
 }  // namespace horvane::engine

@@ -70,6 +70,20 @@ class TFilterProgram {
   // True when the whole filter folded to one constant.
   bool IsConstant() const;
 
+  // An equality of a string field with a text constant that every passing
+  // record must satisfy: the root itself (Root true) or one operand of an
+  // AND chain at the root. An index on the field can list the records that
+  // may pass, which are then evaluated as usual.
+  struct TIndexableEquality {
+    int FieldNo = 0;
+    std::string Constant;  // upper-cased already when CaseInsensitive
+    bool ConstantIsNull = false;
+    bool CaseInsensitive = false;
+    std::uint32_t PartialLength = 0;
+    bool Root = false;
+  };
+  std::vector<TIndexableEquality> IndexableEqualities() const;
+
  private:
   enum class TKind : std::uint8_t {
     Constant,
@@ -99,6 +113,7 @@ class TFilterProgram {
     int Right = -1;
     std::vector<int> Args;
     // Field access.
+    int FieldNo = 0;
     std::uint16_t Offset = 0;
     std::uint8_t PhysicalSize = 0;
     bool AutoInc = false;

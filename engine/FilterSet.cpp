@@ -8,6 +8,7 @@
 #include "engine/DataTable.h"
 #include "engine/EngineError.h"
 #include "engine/FieldDefinition.h"
+#include "engine/FilterIndexScan.h"
 
 namespace horvane::engine {
 
@@ -33,6 +34,7 @@ int TCursorFilters::AddFilter(const std::string& text, bool caseInsensitive,
   }
   auto filter = CompileFilter(text, table_, caseInsensitive, noPartialCompare);
   filter->Handle = nextHandle_++;
+  filter->OptimizeLevel = PlanIndexScan(cursor_, table_, filter->Program).Level;
   filters_.push_back(std::move(filter));
   return filters_.back()->Handle;
 }
@@ -46,6 +48,14 @@ TFilter& TCursorFilters::Find(int handle) {
 
 const TFilter& TCursorFilters::GetFilter(int handle) const {
   return const_cast<TCursorFilters*>(this)->Find(handle);
+}
+
+void TCursorFilters::SetUseIndexes(bool useIndexes) {
+  useIndexes_ = useIndexes;
+}
+
+TOptimizeLevel TCursorFilters::GetOptimizeLevel(int handle) {
+  return PlanIndexScan(cursor_, table_, Find(handle).Program).Level;
 }
 
 void TCursorFilters::ActivateFilter(int handle, bool evaluate) {
@@ -90,7 +100,6 @@ bool TCursorFilters::Passes(std::int32_t recordNumber) const {
 }
 
 void TCursorFilters::Resize(std::int32_t records) {
-  activeRecords_.SetSize(records);
   visible_.SetSize(records);
   for (auto& filter : filters_) filter->Bitmap.SetSize(records);
 }
@@ -99,34 +108,51 @@ void TCursorFilters::Evaluate(TDataCursor& cursor, TFilter* only) {
   const std::int32_t records = cursor.GetPhysicalRecordsUsed();
   Resize(records);
   scratch_.resize(static_cast<std::size_t>(cursor.GetRecordSize()));
+  std::uint8_t* record = scratch_.data();
 
-  std::vector<TFilter*> targets;
-  if (only != nullptr) {
-    targets.push_back(only);
-  } else {
-    for (auto& filter : filters_) {
-      if (filter->Active) targets.push_back(filter.get());
+  std::vector<TFilter*> fullScan;
+  for (auto& owned : filters_) {
+    TFilter* filter = owned.get();
+    if (only != nullptr ? filter != only : !filter->Active) continue;
+    filter->Bitmap.ClearAll();
+    const TIndexScanPlan plan =
+        useIndexes_ ? PlanIndexScan(cursor, table_, filter->Program) : TIndexScanPlan{};
+    if (plan.Level == olNone) {
+      fullScan.push_back(filter);
+      continue;
     }
+    ScanIndexCandidates(cursor, plan, [&](std::int32_t recordNo) {
+      if (cursor.ReadPhysicalRecord(recordNo, record) && filter->Program.Matches(record)) {
+        filter->Bitmap.Set(recordNo);
+      }
+    });
   }
-  for (TFilter* filter : targets) filter->Bitmap.ClearAll();
-  activeRecords_.ClearAll();
-
-  for (std::int32_t recordNo = 1; recordNo <= records; ++recordNo) {
-    if (!cursor.ReadPhysicalRecord(recordNo, scratch_.data())) continue;
-    activeRecords_.Set(recordNo);
-    for (TFilter* filter : targets) {
-      if (filter->Program.Matches(scratch_.data())) filter->Bitmap.Set(recordNo);
+  if (!fullScan.empty()) {
+    for (std::int32_t recordNo = 1; recordNo <= records; ++recordNo) {
+      if (!cursor.ReadPhysicalRecord(recordNo, record)) continue;
+      for (TFilter* filter : fullScan) {
+        if (filter->Program.Matches(record)) filter->Bitmap.Set(recordNo);
+      }
     }
   }
   RebuildVisible();
 }
 
+// Every filter's bitmap holds only active records, so the records that
+// pass all active filters are their intersection.
 void TCursorFilters::RebuildVisible() {
-  visible_.Assign(activeRecords_);
+  bool first = true;
   for (auto& filter : filters_) {
-    if (filter->Active) visible_.And(filter->Bitmap);
+    if (!filter->Active) continue;
+    if (first) {
+      visible_.Assign(filter->Bitmap);
+      first = false;
+    } else {
+      visible_.And(filter->Bitmap);
+    }
   }
-  visibleCount_ = visible_.CountSet();
+  if (first) visible_.ClearAll();
+  visibleCount_ = first ? 0 : visible_.CountSet();
 }
 
 void TCursorFilters::Rebuild(TDataCursor& cursor) {
@@ -136,8 +162,7 @@ void TCursorFilters::Rebuild(TDataCursor& cursor) {
 void TCursorFilters::RecordChanged(TDataCursor& /*cursor*/, std::int32_t recordNumber,
                                    const std::uint8_t* record) {
   if (recordNumber < 1) return;
-  if (recordNumber > activeRecords_.Size()) Resize(recordNumber);
-  activeRecords_.Set(recordNumber);
+  if (recordNumber > visible_.Size()) Resize(recordNumber);
   bool passes = true;
   for (auto& filter : filters_) {
     if (!filter->Active) continue;
@@ -159,7 +184,6 @@ void TCursorFilters::RecordChanged(TDataCursor& /*cursor*/, std::int32_t recordN
 }
 
 void TCursorFilters::RecordDeleted(TDataCursor& /*cursor*/, std::int32_t recordNumber) {
-  activeRecords_.Clear(recordNumber);
   for (auto& filter : filters_) filter->Bitmap.Clear(recordNumber);
   if (visible_.Test(recordNumber)) {
     visible_.Clear(recordNumber);

@@ -4,13 +4,11 @@
 //
 // TFilter is one compiled filter: its expression, its executable form, the
 // bitmap of the records it lets through and whether it is active.
-// TCursorFilters holds up to 64 of them for one cursor, keeps the bitmap of
-// active records and the visible bitmap (active records that pass every
-// active filter), and answers the cursor's questions through the
-// TCursorRecordFilter hook: the cursor asks Passes before visiting an entry
-// and reports its own appends, changes and deletes, which are folded into
-// the bitmaps one record at a time; a change made through another cursor
-// makes the cursor ask for a full Rebuild.
+// TCursorFilters holds up to 64 of them for one cursor, keeps the visible
+// bitmap (the active records that pass every active filter), and answers the cursor's questions
+// through the TCursorRecordFilter hook: the cursor asks Passes before visiting an entry and reports
+// its own appends, changes and deletes, which are folded into the bitmaps one record at a time; a
+// change made through another cursor makes the cursor ask for a full Rebuild.
 //
 // Handles are small positive numbers, never reused while the set lives, so
 // a dropped filter's handle stays invalid (error 10050).
@@ -57,6 +55,13 @@ class TCursorFilters : public TCursorRecordFilter {
   const TFilter& GetFilter(int handle) const;
   const TRecordsBitmap& VisibleBitmap() const { return visible_; }
 
+  // Filters that an index can serve are evaluated from the index (see
+  // FilterIndexScan.h); switching that off makes every evaluation read
+  // every record, which gives the same records.
+  void SetUseIndexes(bool useIndexes);
+  // How far an index serves the filter on the table as it is now.
+  TOptimizeLevel GetOptimizeLevel(int handle);
+
   // --- TCursorRecordFilter ----------------------------------------------
   bool Active() const override;
   bool Passes(std::int32_t recordNumber) const override;
@@ -68,8 +73,8 @@ class TCursorFilters : public TCursorRecordFilter {
 
  private:
   TFilter& Find(int handle);
-  // Reads every record once and evaluates `only` (or every active filter
-  // when null) into its bitmap; refreshes the active-records bitmap.
+  // Evaluates `only` (or every active filter when null) into its bitmap:
+  // from an index where one serves, else in one pass over every record.
   void Evaluate(TDataCursor& cursor, TFilter* only);
   void Resize(std::int32_t records);
   void RebuildVisible();
@@ -78,7 +83,7 @@ class TCursorFilters : public TCursorRecordFilter {
   TFilterTable table_;
   std::vector<std::unique_ptr<TFilter>> filters_;
   int nextHandle_ = 1;
-  TRecordsBitmap activeRecords_;
+  bool useIndexes_ = true;
   TRecordsBitmap visible_;
   std::int32_t visibleCount_ = 0;
   std::vector<std::uint8_t> scratch_;

@@ -189,6 +189,64 @@ TEST_F(FilterTableTest, NavigationInAnotherIndexPassesOverFilteredEntries) {
   EXPECT_EQ(work_.FieldByName("Employee ID").AsString(), "smith");
 }
 
+// The "Employee" index (case-insensitive) serves equalities on "Employee
+// ID"; whatever it serves must come out exactly as a full scan finds it.
+TEST_F(FilterTableTest, IndexEvaluationFindsWhatTheFullScanFinds) {
+  const char* ids[] = {"SMITH", "Smith",   "SMITHS",    "SMI",       "",       "JONES",
+                       "jones", "O'BRIEN", "\xE9t\xE9", "\xC9T\xC9", "SMITH*", "AB"};
+  for (int round = 0; round < 20; ++round) {
+    for (const char* id : ids) AddLine(trx_, id);
+  }
+  trx_.First();
+  for (int i = 0; i < 30; ++i) {  // leave holes in the slots
+    trx_.Next();
+    trx_.Next();
+    trx_.Delete();
+  }
+
+  struct TCase {
+    const char* Text;
+    TFilterOptions Options;
+    TOptimizeLevel Level;
+  } cases[] = {
+      {"[Employee ID] = 'SMITH'", 0, olFull},
+      {"[Employee ID] = 'smith'", foCaseInsensitive, olFull},
+      {"[Employee ID] = 'SMI*'", 0, olFull},
+      {"[Employee ID] = 'smi*'", foCaseInsensitive, olFull},
+      {"[Employee ID] = 'SMITH*'", foNoPartialCompare, olFull},
+      {"[Employee ID] = ''", 0, olFull},
+      {"[Employee ID] = '\xE9T\xE9'", foCaseInsensitive, olFull},
+      {"[Employee ID] LIKE 'jo%'", foCaseInsensitive, olFull},
+      {"[Employee ID] = 'A VERY LONG ID THAT NO FIELD HOLDS'", 0, olFull},
+      {"[Employee ID] = 'SMITH' AND [Record Number] > 100", 0, olPartial},
+      {"[Record Number] < 50 AND [Employee ID] = 'jones'", foCaseInsensitive, olPartial},
+      {"[Employee ID] = 'SMITH' OR [Employee ID] = 'JONES'", 0, olNone},
+      {"[Employee ID] <> 'SMITH'", 0, olNone},
+      {"[Employee ID] > 'O'", 0, olNone},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::int32_t> found[2];
+    for (bool useIndexes : {true, false}) {
+      TCursorFilters filters(work_.Cursor());
+      filters.SetUseIndexes(useIndexes);
+      const int handle = filters.AddFilter(c.Text, (c.Options & foCaseInsensitive) != 0,
+                                           (c.Options & foNoPartialCompare) != 0);
+      if (useIndexes) {
+        EXPECT_EQ(filters.GetOptimizeLevel(handle), c.Level) << c.Text;
+      }
+      filters.ActivateFilter(handle);
+      for (std::int32_t n = filters.VisibleBitmap().FindNext(0); n != 0;
+           n = filters.VisibleBitmap().FindNext(n)) {
+        found[useIndexes].push_back(n);
+      }
+      EXPECT_EQ(filters.PassingCount(), static_cast<std::int32_t>(found[useIndexes].size()));
+    }
+    EXPECT_EQ(found[true], found[false]) << c.Text;
+    EXPECT_EQ(found[false].empty(), std::string(c.Text).find("LONG") != std::string::npos)
+        << c.Text;
+  }
+}
+
 // A cursor's own list of filters, as the engine's cursor interface offers it.
 TEST_F(FilterTableTest, CursorFiltersCombineAndCheckTheirHandles) {
   TCursorFilters filters(work_.Cursor());
