@@ -198,15 +198,23 @@ void TIndexFile::WriteHeader(bool force) {
   if (!force && !headerChanged_) return;
   header_.LastUpdateStamp = header_.LastUpdateStamp + 1;
   header_.HeaderChanged = headerChanged_ ? 1 : 0;
-  WriteAt(0, &header_, sizeof header_);
   headerChanged_ = false;
+  if (writeBehind_) {
+    pendingHeader_ = header_;
+    headerPending_ = true;
+  } else {
+    WriteAt(0, &header_, sizeof header_);
+    headerPending_ = false;
+  }
 }
 
 bool TIndexFile::CheckForChanges() {
+  // While a settled header waits to be written, the file is behind us by
+  // design; write-behind is for files no other writer shares.
+  if (headerPending_) return false;
   std::uint8_t stamp[4];
   if (ReadAt(0, stamp, sizeof stamp, true) != 4) return false;
-  const std::int32_t onFile = LoadI32(stamp);
-  if (onFile == header_.LastUpdateStamp) return false;
+  if (LoadI32(stamp) == header_.LastUpdateStamp) return false;
   ReadHeader();
   FreePageBuffers();
   return true;
@@ -367,6 +375,7 @@ TPage* TIndexFile::NewPageObject() {
     return page;
   }
   pagePool_.push_back(std::make_unique<TPage>());
+  pagePool_.back()->SetDirtyList(&dirty_);
   return pagePool_.back().get();
 }
 
@@ -493,28 +502,69 @@ void TIndexFile::WritePages(std::vector<TPage*>& pages) {
 }
 
 void TIndexFile::FlushPageBuffers(bool forceHeader) {
-  std::vector<TPage*> dirty;
-  for (TPageCache& cache : caches_) {
-    for (TPage* page : cache.pages) {
-      if (page->Modified() && page->UseCount() == 0) dirty.push_back(page);
+  if (writeBehind_) {
+    WriteHeader(forceHeader);
+    return;
+  }
+  std::vector<TPage*> ready;
+  std::size_t kept = 0;
+  for (TPage* page : dirty_) {
+    if (page->Modified() && page->UseCount() > 0) {
+      dirty_[kept++] = page;  // pinned: written by a later flush
+    } else {
+      page->ClearListed();
+      if (page->Modified()) ready.push_back(page);
     }
   }
-  WritePages(dirty);
+  dirty_.resize(kept);
+  WritePages(ready);
   WriteHeader(forceHeader);
 }
 
-bool TIndexFile::HasModifiedPages() const {
-  for (const TPageCache& cache : caches_) {
-    for (const TPage* page : cache.pages) {
-      if (page->Modified()) return true;
+void TIndexFile::SetWriteBehind(bool writeBehind) {
+  if (writeBehind_ && !writeBehind) SyncFile();
+  writeBehind_ = writeBehind;
+}
+
+void TIndexFile::SyncFile() {
+  std::vector<TPage*> ready;
+  std::size_t kept = 0;
+  for (TPage* page : dirty_) {
+    if (page->Modified() && page->UseCount() > 0) {
+      dirty_[kept++] = page;
+    } else {
+      page->ClearListed();
+      if (page->Modified()) ready.push_back(page);
     }
   }
-  return false;
+  dirty_.resize(kept);
+  WritePages(ready);
+  if (headerPending_) {
+    WriteAt(0, &pendingHeader_, sizeof pendingHeader_);
+    headerPending_ = false;
+  }
+}
+
+void TIndexFile::CloseFile() {
+  if (writeBehind_ && IsOpen()) SyncFile();
+  DeleteTemporaryIndexes();
+  FreePageBuffers();
+  headerPending_ = false;
+  TFileHandler::CloseFile();
+}
+
+bool TIndexFile::HasModifiedPages() const {
+  return std::any_of(dirty_.begin(), dirty_.end(), [](const TPage* p) { return p->Modified(); });
 }
 
 void TIndexFile::ClearCache(int slot) {
   TPageCache& cache = caches_[slot];
-  for (TPage* page : cache.pages) spare_.push_back(page);
+  for (TPage* page : cache.pages) {
+    // Dropped unwritten: a recycled object must never be written under
+    // its old number.
+    page->SetModified(false);
+    spare_.push_back(page);
+  }
   cache.pages.clear();
   cache.recent = {};
 }

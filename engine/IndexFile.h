@@ -163,7 +163,23 @@ class TIndexFile : public TFileHandler {
 
   // Writes every modified unpinned page, then the header when it changed or
   // `forceHeader` is set.
+  //
+  // With write-behind on, a flush only settles what the file will hold
+  // (the header's stamp and changed flag, which pages are due) and the
+  // bytes go out at SyncFile. The file then reads exactly as after eager
+  // flushes once SyncFile has run, so an owner that flushes after every
+  // change can batch the writes, provided it calls SyncFile before anyone
+  // reads the file's bytes (an image, another file object) and before
+  // closing.
   void FlushPageBuffers(bool forceHeader = false);
+  void SetWriteBehind(bool writeBehind);
+  bool WriteBehind() const { return writeBehind_; }
+  // Writes what write-behind flushes have left pending.
+  void SyncFile();
+  // Drops temporary indexes and every cached page (changes not flushed are
+  // lost; with write-behind, pending writes are made first), then closes
+  // the file.
+  void CloseFile();
   // Drops every cached page without writing (after the file was replaced).
   void FreePageBuffers();
   // Trims the caches to their limit, writing the pages it drops.
@@ -252,12 +268,17 @@ class TIndexFile : public TFileHandler {
 
   TIndexHeader header_{};
   bool headerChanged_ = false;
+  bool writeBehind_ = false;
+  // The header as a write-behind flush settled it, not yet on the file.
+  bool headerPending_ = false;
+  TIndexHeader pendingHeader_{};
   std::array<TPageCache, kIndexSlotCount> caches_;
   std::array<const TKeyComparer*, kIndexSlotCount> comparers_{};
   TByteKeyComparer ascending_{false};
   TByteKeyComparer descending_{true};
   std::vector<std::unique_ptr<TPage>> pagePool_;  // every page object
   std::vector<TPage*> spare_;                     // objects free for reuse
+  std::vector<TPage*> dirty_;                     // pages that may need writing
   std::uint64_t tick_ = 0;
   std::size_t cacheLimit_ = 1024;
   std::vector<std::uint8_t> writeBuffer_;

@@ -1,6 +1,7 @@
 #include "engine/IndexPage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/Bytes.h"
@@ -41,7 +42,7 @@ void TPage::Initialize(std::uint8_t type) {
   if (type_ == ptData) {
     data_.assign(kPageDataSize, 0);
   }
-  modified_ = true;
+  MarkModified();
 }
 
 void TPage::SetType(std::uint8_t type) {
@@ -54,13 +55,13 @@ void TPage::SetType(std::uint8_t type) {
 void TPage::SetLeftPageNumber(std::int32_t number) {
   if (left_ == number) return;
   left_ = number;
-  modified_ = true;
+  MarkModified();
 }
 
 void TPage::SetRightPageNumber(std::int32_t number) {
   if (right_ == number) return;
   right_ = number;
-  modified_ = true;
+  MarkModified();
 }
 
 void TPage::MarkFree(std::int32_t nextFree) {
@@ -71,7 +72,7 @@ void TPage::MarkFree(std::int32_t nextFree) {
   sizeStale_ = false;
   free_ = true;
   if (type_ == ptData) std::fill(data_.begin(), data_.end(), 0);
-  modified_ = true;
+  MarkModified();
 }
 
 void TPage::EnsureCapacity(int count) {
@@ -80,7 +81,7 @@ void TPage::EnsureCapacity(int count) {
 }
 
 void TPage::EntriesChanged() {
-  modified_ = true;
+  MarkModified();
   if (IsCompressedLeaf()) {
     sizeStale_ = true;
   } else {
@@ -97,7 +98,7 @@ std::int32_t TPage::GetRecordNumber(int position) const {
 
 void TPage::SetRecordNumber(int position, std::int32_t number) {
   std::memcpy(EntryAt(position) + keySize_, &number, sizeof number);
-  modified_ = true;
+  MarkModified();
 }
 
 std::int32_t TPage::GetLowerKeyEntryCount(int position) const {
@@ -109,7 +110,7 @@ std::int32_t TPage::GetLowerKeyEntryCount(int position) const {
 
 void TPage::SetLowerKeyEntryCount(int position, std::int32_t count) {
   std::memcpy(EntryAt(position) + keySize_ + 4, &count, sizeof count);
-  modified_ = true;
+  MarkModified();
 }
 
 std::int64_t TPage::GetTotalLowerKeyEntryCount() const {
@@ -376,6 +377,18 @@ bool TPage::Write(std::uint8_t* buffer) {
     const int entrySize = IsBranch() ? BranchEntrySize() : k + 4;
     if (count_ * entrySize > kPageDataSize) return false;
     StoreU16(buffer + 1, static_cast<std::uint16_t>(count_));
+    if constexpr (std::endian::native == std::endian::little) {
+      // The unpacked stride is key, number, count in the stored byte order:
+      // a branch with key counts is one copy, other pages one per entry.
+      if (entrySize == stride_) {
+        std::memcpy(area, entries_.data(), static_cast<std::size_t>(count_) * stride_);
+      } else {
+        for (int i = 1; i <= count_; ++i) {
+          std::memcpy(area + (i - 1) * entrySize, EntryAt(i), static_cast<std::size_t>(entrySize));
+        }
+      }
+      return true;
+    }
     for (int i = 1; i <= count_; ++i) {
       std::uint8_t* out = area + (i - 1) * entrySize;
       std::memcpy(out, Key(i), static_cast<std::size_t>(k));

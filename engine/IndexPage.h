@@ -108,7 +108,19 @@ class TPage {
   void MarkFree(std::int32_t nextFree);
 
   bool Modified() const { return modified_; }
-  void SetModified(bool modified) { modified_ = modified; }
+  void SetModified(bool modified) {
+    if (modified) {
+      MarkModified();
+    } else {
+      modified_ = false;
+    }
+  }
+  // The owner's list of pages that may need writing: a page adds itself the
+  // first time it is modified and stays listed until the owner clears the
+  // mark, so that a flush visits only pages that changed.
+  void SetDirtyList(std::vector<TPage*>* list) { dirtyList_ = list; }
+  bool Listed() const { return listed_; }
+  void ClearListed() { listed_ = false; }
 
   // Pinned pages are never written out or recycled by the cache.
   int UseCount() const { return useCount_; }
@@ -184,6 +196,13 @@ class TPage {
   const std::uint8_t* EntryAt(int position) const {
     return entries_.data() + (position - 1) * stride_;
   }
+  void MarkModified() {
+    modified_ = true;
+    if (!listed_ && dirtyList_ != nullptr) {
+      listed_ = true;
+      dirtyList_->push_back(this);
+    }
+  }
   void EnsureCapacity(int count);
   void EntriesChanged();
   // Bytes of the key tail that compression never drops (the record ID of a
@@ -218,6 +237,8 @@ class TPage {
 
   bool free_ = false;
   bool modified_ = false;
+  bool listed_ = false;
+  std::vector<TPage*>* dirtyList_ = nullptr;
   int useCount_ = 0;
   std::uint64_t lastUse_ = 0;
 

@@ -58,6 +58,11 @@ int TIndexFile::DescendTo(int slot, const std::uint8_t* key, bool forInsert, int
       return level;
     }
     const int child = std::max(p, 1);
+    // An insertion cannot fail once the leaf is found, so the counts of the
+    // path are raised on the way down.
+    if (forInsert && page->HasKeyCounts()) {
+      page->SetLowerKeyEntryCount(child, page->GetLowerKeyEntryCount(child) + 1);
+    }
     path_[level] = {number, child};
     number = page->GetRecordNumber(child);
   }
@@ -83,13 +88,6 @@ void TIndexFile::AddIndexKey(int slot, const std::uint8_t* key, std::int32_t rec
   }
   int position = 0;
   const int leafLevel = DescendTo(slot, key, true, position);
-  for (int l = 0; l < leafLevel; ++l) {
-    TPin parent(*this, GetPage(slot, path_[l].page));
-    if (parent->HasKeyCounts()) {
-      parent->SetLowerKeyEntryCount(path_[l].position,
-                                    parent->GetLowerKeyEntryCount(path_[l].position) + 1);
-    }
-  }
   TPin leaf(*this, GetPage(slot, path_[leafLevel].page));
   leaf->InsertKeyEntry(position + 1, key, recordNumber, 0);
   path_[leafLevel].position = position + 1;

@@ -335,6 +335,38 @@ TEST_F(IndexFileTest, FlushedTreeReadsBackThroughAnotherFileObject) {
   EXPECT_FALSE(file_->SearchIndexKeys(0, PrimaryKey(5000).data()));
 }
 
+TEST_F(IndexFileTest, WriteBehindLeavesTheSameBytesAsFlushingEachChange) {
+  // The same changes, flushed after each one, eagerly and with write-behind.
+  TIndexFile eager(index_test::UniqueIndexFileName("eager"), true);
+  const auto run = [](TIndexFile& file) {
+    file.CreateFile();
+    file.AddPrimaryIndex(MakeDefinition("", 5, true));
+    file.WriteTextIndexParams(GetDefaultTextIndexParams());
+    file.FlushPageBuffers(true);
+    for (std::int32_t id = 1; id <= 1500; ++id) {
+      file.AddIndexKey(0, PrimaryKey(id).data(), id);
+      file.IncActualRecordCount();
+      if (id % 3 == 0) {
+        file.RemoveIndexKey(0, PrimaryKey(id - 1).data());
+        file.DecActualRecordCount();
+      }
+      file.FlushPageBuffers();
+    }
+  };
+  run(eager);
+  file_->SetWriteBehind(true);
+  run(*file_);
+  const Bytes before = FileBytes();
+  file_->SyncFile();
+  const Bytes after = FileBytes();
+  Bytes expected(static_cast<std::size_t>(eager.GetSize()));
+  eager.ReadAt(0, expected.data(), static_cast<std::int64_t>(expected.size()));
+  EXPECT_NE(before, expected) << "nothing should have been written before the sync";
+  EXPECT_EQ(after, expected);
+  EXPECT_EQ(LoadI32(after.data()), 1501) << "one stamp per flush that wrote the header";
+  eager.DeleteFile();
+}
+
 TEST_F(IndexFileTest, TextParametersSpanChainedPagesAndReadBack) {
   DefineTimeTable();
   TTextIndexParams params = GetDefaultTextIndexParams();
