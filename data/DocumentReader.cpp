@@ -113,7 +113,9 @@ void TDocumentReader::ReadOuter(const std::string& path, std::string& trxImage) 
 void TDocumentReader::ReadInner(const std::string& trxImage) {
   const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(trxImage.data()),
                                             trxImage.size());
-  if (std::string layout = CheckImageLayout(image, false); !layout.empty()) {
+  // An empty image stands for an empty table, as the engine loads it.
+  if (std::string layout = image.empty() ? std::string() : CheckImageLayout(image, false);
+      !layout.empty()) {
     Problem(kInner, layout);
     return;
   }

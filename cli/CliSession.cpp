@@ -1,0 +1,58 @@
+#include "cli/CliSession.h"
+
+#include <cmath>
+
+#include "settings/IniCodec.h"
+
+namespace horvane::cli {
+
+TStreamPrompt::TStreamPrompt(std::ostream& err) : err_(err), previous_(InstallPrompt(this)) {}
+
+TStreamPrompt::~TStreamPrompt() {
+  InstallPrompt(previous_);
+}
+
+TMsgResult TStreamPrompt::ShowMessageBox(const TMessageBox& box) {
+  err_ << box.text << '\n';
+  return box.defaultButton;
+}
+
+TFileDialogResult TStreamPrompt::AskSaveFile(const TFileDialog& dialog) {
+  return {false, dialog.proposedName};
+}
+
+TFileDialogResult TStreamPrompt::AskOpenFile(const TFileDialog& dialog) {
+  return {false, dialog.proposedName};
+}
+
+TCliSession::TCliSession(std::ostream& err) : prompt_(err), savedSettings_(CurrentSettings()) {
+  Dm.CurrentEmployee = [this] { return State.CurrentEmployee; };
+  Dm.OpenTimeTables();
+}
+
+TCliSession::~TCliSession() {
+  try {
+    Dm.CloseTimeTables();
+  } catch (const std::exception&) {
+  }
+  CurrentSettings() = savedSettings_;
+}
+
+bool TCliSession::Load(const std::string& path) {
+  if (!LoadDocument(Context, path)) return false;
+  // Only the process's own copy of the settings changes: the display texts
+  // of the time lines follow the document's result units.
+  CurrentSettings() = Settings();
+  return true;
+}
+
+TCurrentSettings TCliSession::Settings() const {
+  const auto& lines = SettingsLines.Lines();
+  return SettingsFromIniLines(lines ? *lines : std::vector<std::string>{}, TCurrentSettings{});
+}
+
+long long DayFractionToMs(double dayFraction) {
+  return std::llround(dayFraction * 86400000.0);
+}
+
+}  // namespace horvane::cli

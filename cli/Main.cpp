@@ -1,0 +1,8 @@
+#include <iostream>
+
+#include "cli/Cli.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return horvane::cli::RunCli(std::move(args), std::cout, std::cerr);
+}

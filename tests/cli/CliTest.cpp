@@ -1,0 +1,226 @@
+// horvane-cli through RunCli: usage, import, info, export and check, with
+// real files in a fresh temporary home.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "cli/Cli.h"
+
+namespace horvane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* base = std::getenv("HORVANE_TEST_TMP");
+    const fs::path parent = base && *base ? fs::path(base) : fs::temp_directory_path();
+    fs::create_directories(parent);
+    std::string pattern = (parent / "cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    const fs::path home = root_ / "home";
+    fs::create_directories(home);
+    SetVariable("HOME", home.string());
+    SetVariable("XDG_CONFIG_HOME", (home / ".config").string());
+    SetVariable("XDG_DATA_HOME", (home / ".local" / "share").string());
+    SetVariable("XDG_DOCUMENTS_DIR", (home / "Documents").string());
+  }
+
+  void TearDown() override {
+    EXPECT_FALSE(fs::exists(root_ / "home" / "Documents")) << "the tool touched per-user state";
+    EXPECT_FALSE(fs::exists(root_ / "home" / ".config"));
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        unsetenv(it->first.c_str());
+      }
+    }
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  int Run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = RunCli(std::move(args), out, err);
+    out_ = out.str();
+    err_ = err.str();
+    return code;
+  }
+
+  std::string Path(const std::string& name) const { return (root_ / name).string(); }
+
+  static void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // Imports `csv` into a new document and answers its path.
+  std::string Import(const std::string& csv, std::vector<std::string> options = {}) {
+    WriteText(Path("lines.csv"), csv);
+    std::vector<std::string> args = {"import", Path("lines.csv"), "-o", Path("week.hvn")};
+    args.insert(args.end(), options.begin(), options.end());
+    EXPECT_EQ(Run(args), 0) << err_;
+    return Path("week.hvn");
+  }
+
+  fs::path root_;
+  std::string out_, err_;
+
+ private:
+  void SetVariable(const char* name, const std::string& value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name, value.c_str(), 1);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(CliTest, UsageHelpAndVersion) {
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_NE(out_.find("import CSV -o OUT.hvn"), std::string::npos);
+  EXPECT_EQ(Run({"--version"}), 0);
+  EXPECT_EQ(out_.rfind("horvane-cli ", 0), 0u);
+
+  const std::vector<std::vector<std::string>> misuses = {
+      {},
+      {"frobnicate"},
+      {"info"},
+      {"info", "a.hvn", "b.hvn"},
+      {"info", "a.hvn", "--colour"},
+      {"export", "a.hvn", "--format"},
+      {"export", "a.hvn", "--format", "xml"},
+      {"import", "a.csv"},
+      {"import", "a.csv", "-o", "x.hvn", "--clock", "13"},
+      {"import", "a.csv", "-o", "x.hvn", "--rounding", "9"},
+      {"import", "a.csv", "-o", "x.hvn", "--entry-units", "hours"},
+      {"import", "a.csv", "-o", "x.hvn", "--pay-date", "2026-02-30"},
+      {"import", "a.csv", "-o", "x.hvn", "--pay-date", "15/03/2026"},
+  };
+  for (const auto& args : misuses) {
+    EXPECT_EQ(Run(args), 2) << (args.empty() ? "" : args[0]) << " " << args.size();
+    EXPECT_FALSE(err_.empty());
+  }
+}
+
+TEST_F(CliTest, ImportedDocumentReportsTotalsAndChecksClean) {
+  const std::string document = Import(
+      "employee,start,stop\r\n"
+      "ann,8:00,12:00\r\n"
+      "BOB,22:00,6:00\r\n"
+      "\"o'brien\",0900,0930\r\n"
+      "Ann,13:07,17:53\r\n"
+      ",10:00,10:15\r\n",
+      {"--pay-date", "2026-03-15", "--clock", "24", "--rounding", "5"});
+  ASSERT_TRUE(fs::exists(document));
+
+  ASSERT_EQ(Run({"info", document, "--json"}), 0) << err_;
+  EXPECT_EQ(out_,
+            "{\"pay_period_ending\":\"2026-03-15\",\"line_count\":5,\"employees\":["
+            "{\"employee\":\"\",\"lines\":1,\"total_ms\":900000,\"total\":\":15\"},"
+            "{\"employee\":\"ANN\",\"lines\":2,\"total_ms\":32400000,\"total\":\"9:00\"},"
+            "{\"employee\":\"BOB\",\"lines\":1,\"total_ms\":28800000,\"total\":\"8:00\"},"
+            "{\"employee\":\"O'BRIEN\",\"lines\":1,\"total_ms\":1800000,\"total\":\":30\"}],"
+            "\"batch_total_ms\":63900000,\"batch_total\":\"17:45\"}\n");
+
+  EXPECT_EQ(Run({"check", document}), 0) << out_ << err_;
+  EXPECT_NE(out_.find("no problems found"), std::string::npos);
+
+  ASSERT_EQ(Run({"export", document}), 0) << err_;
+  EXPECT_EQ(out_,
+            "Record Number,Employee ID,Start Time,Stop Time,Elapsed,Elapsed Hours\r\n"
+            "1,ANN,08:00,12:00,4:00,4\r\n"
+            "2,BOB,22:00,06:00,8:00,8\r\n"
+            "3,O'BRIEN,09:00,09:30,:30,0.5\r\n"
+            "4,ANN,13:07,17:53,5:00,5\r\n"
+            "5,,10:00,10:15,:15,0.25\r\n");
+
+  ASSERT_EQ(Run({"export", document, "--format=json", "-o", Path("week.json")}), 0) << err_;
+  const std::string json = ReadText(Path("week.json"));
+  EXPECT_NE(json.find("\"employees\":[\"ANN\",\"BOB\",\"O'BRIEN\"]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Clock24\":true"), std::string::npos);
+  EXPECT_NE(json.find("\"Rounding\":5"), std::string::npos);
+  EXPECT_NE(json.find("\"PrinterFont\":\"MS Sans Serif:-2147483640:-11:0:8: : \""),
+            std::string::npos);
+  EXPECT_NE(json.find("{\"record_number\":4,\"employee\":\"ANN\",\"start\":\"13:07\","
+                      "\"stop\":\"17:53\",\"elapsed_ms\":18000000,\"elapsed\":\"5:00\"}"),
+            std::string::npos)
+      << json;
+}
+
+TEST_F(CliTest, TotalsFollowTheDocumentsResultUnits) {
+  const std::string document =
+      Import("ANN,8:00,4:30\r\n", {"--result-units", "100ths", "--pay-date", "2026-01-02"});
+  ASSERT_EQ(Run({"info", document}), 0) << err_;
+  EXPECT_NE(out_.find("Pay period ending: 2026-01-02"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("Batch total: 8.50"), std::string::npos) << out_;
+  ASSERT_EQ(Run({"export", document}), 0);
+  EXPECT_NE(out_.find("1,ANN,08:00,04:30,8.50,8.5\r\n"), std::string::npos) << out_;
+}
+
+TEST_F(CliTest, AnInvalidTimeNamesRowAndColumnAndWritesNothing) {
+  struct Case {
+    std::string csv;
+    std::vector<std::string> options;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"ANN,08:00,09:00\r\nBOB,25:00,09:00\r\n", {"--clock", "24"}, "row 2, column start"},
+      {"employee,start,stop\nANN,08:00,13:00\n", {}, "row 2, column stop"},
+      {"ANN,08.50,09.00\n", {}, "row 1, column start"},
+      {"ANN,08:00\n", {}, "row 1: expected 3 fields"},
+      {"ANN,\"08:00,09:00\n", {}, "CSV line"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ,08:00,09:00\n", {}, "row 1, column employee"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.csv);
+    WriteText(Path("bad.csv"), c.csv);
+    std::vector<std::string> args = {"import", Path("bad.csv"), "-o", Path("bad.hvn")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(Run(args), 1);
+    EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(Path("bad.hvn")));
+  }
+  EXPECT_EQ(Run({"import", Path("absent.csv"), "-o", Path("bad.hvn")}), 2);
+  WriteText(Path("old.csv"), "ANN,08:00,09:00\n");
+  EXPECT_EQ(Run({"import", Path("old.csv"), "-o", Path("bad.hvn"), "--pay-date", "1999-12-31"}), 1);
+  EXPECT_FALSE(fs::exists(Path("bad.hvn")));
+}
+
+TEST_F(CliTest, DamagedDocumentsAreRefusedAndCheckListsTheProblems) {
+  const std::string document = Import("ANN,08:00,12:00\nBOB,09:00,10:00\n");
+  std::string bytes = ReadText(document);
+  // The active record count in the index header: the tables still open, but
+  // the index no longer agrees with the records.
+  const std::size_t dataLength = static_cast<std::uint8_t>(bytes[0]) |
+                                 static_cast<std::size_t>(static_cast<std::uint8_t>(bytes[1])) << 8;
+  bytes[4 + dataLength + 4 + 3974] ^= 0x04;
+  WriteText(Path("damaged.hvn"), bytes);
+  WriteText(Path("notes.txt"), "not a document\n");
+
+  EXPECT_EQ(Run({"check", Path("damaged.hvn")}), 1);
+  EXPECT_NE(out_.find("damaged.hvn: document: "), std::string::npos) << out_;
+  EXPECT_EQ(Run({"check", Path("notes.txt")}), 1);
+  EXPECT_EQ(Run({"check", Path("absent.hvn")}), 2);
+
+  for (const char* name : {"damaged.hvn", "notes.txt", "absent.hvn"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Run({"info", Path(name)}), 2);
+    EXPECT_NE(err_.find("Data file is corrupt or not a Horvane data file."), std::string::npos);
+    EXPECT_TRUE(out_.empty());
+    EXPECT_EQ(Run({"export", Path(name), "--format", "json"}), 2);
+  }
+}
+
+}  // namespace
+}  // namespace horvane::cli

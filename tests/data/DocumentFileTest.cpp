@@ -1,0 +1,422 @@
+// Saving and loading documents: the round trip, damaged files, failed saves
+// and the commands around them.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "DataFixture.h"
+#include "data/DocumentCommands.h"
+#include "data/StreamTable.h"
+#include "data/TableImageIo.h"
+#include "data/TextLines.h"
+#include "engine/FileList.h"
+#include "settings/IniCodec.h"
+#include "settings/SettingsFile.h"
+
+namespace horvane::testing {
+namespace {
+
+using std::chrono::day;
+using std::chrono::month;
+using std::chrono::year;
+using std::chrono::year_month_day;
+
+constexpr double kHour = 1.0 / 24;
+const year_month_day kPayDate{year{2026}, month{3}, day{15}};
+
+class DocumentFileTest : public TDataFixture {
+ protected:
+  // A document with lines of several employees, a list and settings.
+  void FillWork() {
+    AddLine("ANN", "08:00", "12:00", 4 * kHour);
+    AddLine("BOB", "22:00", "06:00", 8 * kHour);
+    AddLine("ANN", "13:00", "17:30", 4.5 * kHour);
+    AddLine("O'BRIEN", "09:00", "09:01", kHour / 60);
+    AddLine("", "00:00", "23:58", 1.0);
+    for (const char* id : {"bob", "ann", "O'Brien"}) state_.AddEmployee(id);
+    state_.PayDate = kPayDate;
+    TCurrentSettings settings;
+    settings.ResultUnits = false;
+    settings.Rounding = 5;
+    // LF-only line ends and a line of someone else's: a document keeps the
+    // file's lines, written back with CR LF.
+    std::string text;
+    for (const std::string& line : SettingsToIniLines(settings)) text += line + "\n";
+    WriteBytes(settingsFile_, text + "; kept\n");
+  }
+
+  std::string SettingsFileText() { return ReadBytes(settingsFile_); }
+
+  std::string TimeTrxImage() {
+    std::string image;
+    TFileSink sink = [&image](const void* data, std::size_t count) {
+      image.append(static_cast<const char*>(data), count);
+      return true;
+    };
+    EXPECT_TRUE(SaveTableImage(dm_.TimeTrx, sink));
+    return image;
+  }
+
+  // A document like a saved one, but carrying `trxImage` as its time cards.
+  void WriteDocumentWith(const std::filesystem::path& path, const std::string& trxImage) {
+    CreateStreamTable();
+    dm_.StreamTab.Open();
+    dm_.StreamTab.Append();
+    WriteBlobField(dm_.StreamTab, std::string(kTrxBlobField), trxImage);
+    WriteBlobField(dm_.StreamTab, std::string(kEmplBlobField), "ANN\r\n");
+    dm_.StreamTab.FieldByName(std::string(kPayEndingDateField))
+        .SetAsDateTime(DayNumberOfDate(kPayDate));
+    dm_.StreamTab.Post();
+    ASSERT_TRUE(ReplaceFileContents(
+        path.string(), [this](TFileSink& sink) { return SaveTableImage(dm_.StreamTab, sink); }));
+    DropStreamTable(dm_.StreamTab);
+  }
+
+  // Everything a failed load must leave alone.
+  struct TWork {
+    std::vector<TLine> lines;
+    std::vector<std::string> employees;
+    year_month_day payDate;
+    std::string settingsFile;
+    bool modified;
+    bool operator==(const TWork&) const = default;
+  };
+  TWork Work() {
+    return {Lines(), state_.EmployeeList(), state_.PayDate, SettingsFileText(), dm_.Modified};
+  }
+};
+
+TEST_F(DocumentFileTest, RoundTripKeepsEveryPartOfTheDocument) {
+  FillWork();
+  const std::vector<TLine> lines = Lines();
+  const std::vector<std::string> employees = state_.EmployeeList();
+  ASSERT_EQ(employees, (std::vector<std::string>{"ANN", "BOB", "O'BRIEN"}));
+  const std::string settingsText = SettingsFileText();
+  const std::string path = (root_ / "week.hvn").string();
+  ASSERT_TRUE(dm_.Modified);
+  ASSERT_TRUE(SaveDocument(context_, path));
+  EXPECT_FALSE(dm_.Modified);
+  EXPECT_TRUE(prompt_.boxesShown.empty());
+  EXPECT_EQ(std::filesystem::file_size(path) % 4096, 0u);
+
+  // Other work in between, then the document again.
+  dm_.CloseTimeTables();
+  dm_.OpenTimeTables();
+  AddLine("ZED", "01:00", "02:00", kHour);
+  state_.ClearEmployees();
+  state_.PayDate = year_month_day{year{2030}, month{1}, day{1}};
+  WriteBytes(settingsFile_, "[Settings]\r\nRounding=1\r\n");
+
+  prompt_.boxAnswers = {TMsgResult::No};  // do not save the other work
+  prompt_.dialogAnswers.push_back({true, path});
+  ASSERT_TRUE(OpenCommand(context_));
+  ASSERT_EQ(prompt_.boxesShown.size(), 1u);
+  EXPECT_EQ(prompt_.boxesShown[0].text, kSaveChangesQuestion);
+  EXPECT_EQ(Lines(), lines);
+  EXPECT_EQ(state_.EmployeeList(), employees);
+  EXPECT_EQ(state_.PayDate, kPayDate);
+  EXPECT_EQ(SettingsFileText(), JoinTextLines(SplitTextLines(settingsText)));
+  EXPECT_FALSE(dm_.Modified);
+  EXPECT_EQ(state_.DocumentName, "week");
+  EXPECT_EQ(state_.DataFolder, root_.string() + "/");
+  EXPECT_EQ(dm_.TimeTrx.Filter(), kNoEmployeeFilter);
+  EXPECT_TRUE(dm_.TimeTrx.Filtered());
+  std::int64_t sumMs = 0;
+  for (const TLine& line : lines) sumMs += line.ElapsedMs;
+  EXPECT_NEAR(state_.BatchTotal, sumMs / 86400000.0, 1e-12);
+  EXPECT_NEAR(state_.BatchTotal, 16.5 * kHour + kHour / 60 + 1.0, 1e-7);
+
+  // New lines go on from the last record number of the document.
+  AddLine("ANN", "18:00", "19:00", kHour);
+  EXPECT_EQ(Lines().back().RecordNumber, 6);
+}
+
+TEST_F(DocumentFileTest, WithoutASettingsFileTheDocumentBringsBackAnEmptyOne) {
+  AddLine("ANN", "08:00", "09:00", kHour);
+  ASSERT_FALSE(std::filesystem::exists(settingsFile_));
+  const std::string path = (root_ / "nosettings.hvn").string();
+  ASSERT_TRUE(SaveDocument(context_, path));
+  ASSERT_FALSE(std::filesystem::exists(settingsFile_)) << "a save never writes the settings";
+
+  ASSERT_TRUE(LoadDocument(context_, path));
+  ASSERT_TRUE(std::filesystem::exists(settingsFile_));
+  EXPECT_EQ(SettingsFileText(), "");
+  EXPECT_EQ(ReadSettingsFile("Current", TCurrentSettings{}), TCurrentSettings{});
+  EXPECT_EQ(Lines().size(), 1u);
+}
+
+// Where the three parts of a table image lie.
+struct TParts {
+  std::size_t data, index, blob;  // offsets of the part bytes
+};
+TParts PartsOf(const std::string& image) {
+  const auto lengthAt = [&image](std::size_t offset) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(image[offset + i]);
+    return static_cast<std::size_t>(value);
+  };
+  TParts parts;
+  parts.data = 4;
+  parts.index = parts.data + lengthAt(0) + 4;
+  parts.blob = parts.index + lengthAt(parts.index - 4) + 4;
+  return parts;
+}
+
+using TDamage = std::function<void(std::string& bytes)>;
+
+struct TDamageCase {
+  const char* name;
+  TDamage damage;
+};
+
+void FlipAt(std::string& bytes, std::size_t offset, std::uint8_t mask) {
+  bytes.at(offset) = static_cast<char>(bytes.at(offset) ^ mask);
+}
+
+TEST_F(DocumentFileTest, AFileThatIsNotASoundDocumentChangesNothing) {
+  FillWork();
+  const std::filesystem::path good = root_ / "good.hvn";
+  ASSERT_TRUE(SaveDocument(context_, good.string()));
+  const std::string document = ReadBytes(good);
+  const TParts outer = PartsOf(document);
+  const std::string timeCards = TimeTrxImage();
+  const TParts inner = PartsOf(timeCards);
+  // Record 1 of the time cards: after the header and five definitions, its
+  // 9-byte header and the null flag of "Record Number".
+  const std::size_t firstRecordNumber = inner.data + 127 + 5 * 768 + 9 + 1;
+
+  const TDamageCase outerCases[] = {
+      {"empty file", [](std::string& b) { b.clear(); }},
+      {"text file", [](std::string& b) { b = "Employee,Start,Stop\r\nANN,08:00,12:00\r\n"; }},
+      {"truncated to half", [](std::string& b) { b.resize(b.size() / 2); }},
+      {"truncated in the data part", [](std::string& b) { b.resize(100); }},
+      {"data length past the end", [](std::string& b) { b[3] = 0x40; }},
+      {"data version", [&](std::string& b) { FlipAt(b, outer.data + 8, 0x01); }},
+      {"data record count", [&](std::string& b) { FlipAt(b, outer.data + 13, 0x02); }},
+      {"index version", [&](std::string& b) { FlipAt(b, outer.index + 8, 0x01); }},
+      {"index active record count", [&](std::string& b) { FlipAt(b, outer.index + 3974, 0x04); }},
+      {"blob version", [&](std::string& b) { FlipAt(b, outer.blob + 8, 0x01); }},
+      {"blob signature", [&](std::string& b) { FlipAt(b, outer.blob + 512 + 10, 0x01); }},
+      {"blob chain link", [&](std::string& b) { FlipAt(b, outer.blob + 512 + 6, 0x40); }},
+      {"the time cards' own image", [&](std::string& b) { b = timeCards; }},
+  };
+  const TWork before = Work();
+  for (const TDamageCase& c : outerCases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = document;
+    c.damage(bytes);
+    const std::filesystem::path path = root_ / "damaged.hvn";
+    WriteBytes(path, bytes);
+    prompt_.boxesShown.clear();
+    EXPECT_FALSE(LoadDocument(context_, path.string()));
+    ASSERT_EQ(prompt_.boxesShown.size(), 1u);
+    EXPECT_EQ(prompt_.boxesShown[0].text, kLoadErrorMessage);
+    EXPECT_EQ(prompt_.boxesShown[0].caption, "System Message");
+    EXPECT_EQ(Work(), before);
+  }
+
+  // The outer image sound, the time cards inside it damaged.
+  const TDamageCase innerCases[] = {
+      {"truncated", [](std::string& b) { b.resize(b.size() / 2); }},
+      {"data version", [&](std::string& b) { FlipAt(b, inner.data + 8, 0x01); }},
+      {"record number", [&](std::string& b) { FlipAt(b, firstRecordNumber, 0x10); }},
+      {"index version", [&](std::string& b) { FlipAt(b, inner.index + 8, 0x01); }},
+      {"index active record count", [&](std::string& b) { FlipAt(b, inner.index + 3974, 0x04); }},
+      {"a document's image", [&](std::string& b) { b = document; }},
+  };
+  for (const TDamageCase& c : innerCases) {
+    SCOPED_TRACE(std::string("inner: ") + c.name);
+    std::string bytes = timeCards;
+    c.damage(bytes);
+    const std::filesystem::path path = root_ / "inner.hvn";
+    WriteDocumentWith(path, bytes);
+    prompt_.boxesShown.clear();
+    EXPECT_FALSE(LoadDocument(context_, path.string()));
+    ASSERT_EQ(prompt_.boxesShown.size(), 1u);
+    EXPECT_EQ(prompt_.boxesShown[0].text, kLoadErrorMessage);
+    EXPECT_EQ(Work(), before);
+  }
+  EXPECT_FALSE(engine::TFileList::Instance().FileExists("Stream.DAT", true));
+
+  // The same builder with sound time cards gives a document that loads, so
+  // the cases above fail for their damage alone.
+  const std::filesystem::path sound = root_ / "sound.hvn";
+  WriteDocumentWith(sound, timeCards);
+  prompt_.boxesShown.clear();
+  EXPECT_TRUE(LoadDocument(context_, sound.string()));
+  EXPECT_TRUE(prompt_.boxesShown.empty());
+  EXPECT_EQ(Lines(), before.lines);
+  // And a save after all of that still works.
+  EXPECT_TRUE(SaveDocument(context_, (root_ / "after.hvn").string()));
+}
+
+// Ways for the file system to refuse a save.
+struct TSaveFailure {
+  const char* name;
+  std::function<std::filesystem::path(const std::filesystem::path& root)> prepare;
+  bool needsNonRoot = false;
+};
+
+TEST_F(DocumentFileTest, AFailedSaveNamesThePathKeepsModifiedAndTheEarlierFile) {
+  AddLine("ANN", "08:00", "09:00", kHour);
+  const TSaveFailure failures[] = {
+      {"missing folder", [](const auto& root) { return root / "missing" / "pay.hvn"; }},
+      {"folder is a file",
+       [](const auto& root) {
+         WriteBytes(root / "plain", "x");
+         return root / "plain" / "pay.hvn";
+       }},
+      {"read-only folder",
+       [](const auto& root) {
+         std::filesystem::create_directories(root / "locked");
+         WriteBytes(root / "locked" / "pay.hvn", "earlier");
+         std::filesystem::permissions(root / "locked", std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_exec);
+         return root / "locked" / "pay.hvn";
+       },
+       true},
+  };
+  for (const TSaveFailure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    if (failure.needsNonRoot && geteuid() == 0) continue;  // root writes anywhere
+    const std::filesystem::path path = failure.prepare(root_);
+    const bool existed = std::filesystem::exists(path);
+    const std::string earlier = existed ? ReadBytes(path) : "";
+    dm_.Modified = true;
+    prompt_.boxesShown.clear();
+    EXPECT_FALSE(SaveDocument(context_, path.string()));
+    ASSERT_EQ(prompt_.boxesShown.size(), 1u);
+    EXPECT_EQ(prompt_.boxesShown[0].text,
+              "Error while attempting to save data file " + path.string() +
+                  ".  Insufficient disk storage or access rights.  Data could not be saved.");
+    EXPECT_EQ(prompt_.boxesShown[0].caption, "System Message");
+    EXPECT_TRUE(dm_.Modified);
+    if (existed) {
+      EXPECT_EQ(ReadBytes(path), earlier);
+    }
+    std::error_code ignored;
+    std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+  EXPECT_FALSE(engine::TFileList::Instance().FileExists("Stream.DAT", true));
+}
+
+TEST_F(DocumentFileTest, ADiskThatFillsUpLeavesTheEarlierDocumentWhole) {
+  AddLine("ANN", "08:00", "09:00", kHour);
+  const std::filesystem::path path = root_ / "pay.hvn";
+  ASSERT_TRUE(SaveDocument(context_, path.string()));
+  const std::string earlier = ReadBytes(path);
+  for (int i = 0; i < 50; ++i) AddLine("BOB", "10:00", "11:00", kHour);
+
+  // A file size limit below the new image's size stands in for a full disk.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = static_cast<rlim_t>(earlier.size());
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const bool saved1 = SaveDocument(context_, path.string());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previousHandler);
+
+  EXPECT_FALSE(saved1);
+  ASSERT_EQ(prompt_.boxesShown.size(), 1u);
+  EXPECT_EQ(prompt_.boxesShown[0].text, SaveErrorMessage(path.string()));
+  EXPECT_TRUE(dm_.Modified);
+  EXPECT_EQ(ReadBytes(path), earlier);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_),
+                          std::filesystem::directory_iterator()),
+            2)
+      << "only home and the earlier document: no temporary file is left";
+}
+
+TEST_F(DocumentFileTest, SaveTakesTheDocumentNameFromTheDialog) {
+  const std::string path = (root_ / "pay.period.hvn").string();
+  prompt_.dialogAnswers.push_back({true, path});
+  EXPECT_TRUE(SaveCommand(context_));
+  EXPECT_EQ(state_.DocumentName, "pay");
+  EXPECT_EQ(state_.Caption(), "Horvane - pay");
+  EXPECT_EQ(state_.DataFolder, root_.string() + "/");
+  ASSERT_EQ(prompt_.dialogsShown.size(), 1u);
+  EXPECT_EQ(prompt_.dialogsShown[0].title, "Save Horvane Data File");
+  EXPECT_EQ(prompt_.dialogsShown[0].filter, "Horvane Data Files (*.hvn)|*.hvn");
+  EXPECT_TRUE(prompt_.dialogsShown[0].confirmOverwrite);
+
+  // A cancelled dialog keeps the proposed name, and so the caption.
+  EXPECT_FALSE(SaveCommand(context_));
+  EXPECT_EQ(prompt_.dialogsShown[1].proposedName, "pay");
+  EXPECT_EQ(state_.Caption(), "Horvane - pay");
+}
+
+TEST_F(DocumentFileTest, ConfirmSaveChangesGoesOnOnlyWhenNothingIsLost) {
+  AddLine("ANN", "08:00", "09:00", kHour);
+  state_.DocumentName = "week";
+  const std::string good = (root_ / "saved.hvn").string();
+  const std::string bad = (root_ / "missing" / "saved.hvn").string();
+  struct Case {
+    const char* name;
+    TMsgResult answer;
+    std::optional<TFileDialogResult> dialog;
+    bool goesOn;
+    bool savedToGood;
+  };
+  const Case cases[] = {
+      {"No", TMsgResult::No, std::nullopt, true, false},
+      {"Yes, dialog cancelled", TMsgResult::Yes, TFileDialogResult{false, "week"}, false, false},
+      {"Yes, save fails", TMsgResult::Yes, TFileDialogResult{true, bad}, false, false},
+      {"Yes, saved", TMsgResult::Yes, TFileDialogResult{true, good}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompt_.boxesShown.clear();
+    prompt_.boxAnswers = {c.answer};
+    prompt_.dialogAnswers.clear();
+    if (c.dialog) prompt_.dialogAnswers.push_back(*c.dialog);
+    dm_.Modified = true;
+    EXPECT_EQ(ConfirmSaveChanges(context_), c.goesOn);
+    ASSERT_FALSE(prompt_.boxesShown.empty());
+    EXPECT_EQ(prompt_.boxesShown[0].text, kSaveChangesQuestion);
+    EXPECT_EQ(prompt_.boxesShown[0].defaultButton, TMsgResult::Yes);
+    EXPECT_EQ(prompt_.boxesShown[0].icon, TMsgIcon::Stop);
+    EXPECT_EQ(std::filesystem::exists(good), c.savedToGood);
+    EXPECT_EQ(dm_.Modified, !c.savedToGood);
+    EXPECT_EQ(state_.DocumentName, "week") << "the name never changes here";
+  }
+}
+
+TEST_F(DocumentFileTest, NewEmptiesTheLinesAndAsksAboutTheList) {
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "keep" : "clear");
+    AddLine("ANN", "08:00", "09:00", kHour);
+    state_.AddEmployee("ANN");
+    state_.CardTotal = state_.BatchTotal = kHour;
+    dm_.Modified = false;
+    prompt_.boxAnswers = {keep ? TMsgResult::Yes : TMsgResult::No};
+    EXPECT_EQ(NewCommand(context_),
+              keep ? TNewResult::KeptEmployees : TNewResult::ClearedEmployees);
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(state_.EmployeeList().empty(), !keep);
+    EXPECT_EQ(state_.CardTotal, 0);
+    EXPECT_EQ(state_.BatchTotal, 0);
+    EXPECT_FALSE(dm_.Modified);
+  }
+  // Unsaved work and a cancelled save dialog stop New.
+  AddLine("ANN", "08:00", "09:00", kHour);
+  prompt_.boxAnswers = {TMsgResult::Yes};
+  EXPECT_EQ(NewCommand(context_), TNewResult::Stopped);
+  EXPECT_EQ(Lines().size(), 1u);
+}
+
+TEST(DocumentState, EmployeeListStaysSortedUpperCaseAndUnique) {
+  TDocumentState state;
+  for (const char* id : {"bob", "Ann", "BOB", "", "carol", "ann"}) state.AddEmployee(id);
+  EXPECT_EQ(state.EmployeeList(), (std::vector<std::string>{"ANN", "BOB", "CAROL"}));
+  EXPECT_TRUE(state.HasEmployee("Carol"));
+  EXPECT_EQ(UpperCaseId("\xe9t\xe9"), "\xc9T\xc9");  // Windows-1252 letters too
+}
+
+}  // namespace
+}  // namespace horvane::testing
