@@ -1,0 +1,55 @@
+#!/bin/sh
+# horvane-cli end to end: the installed program, real files, exit codes.
+# Usage: EndToEnd.sh PATH-TO-horvane-cli [SCRATCH-FOLDER]
+set -u
+cli=$1
+scratch=${2:-${TMPDIR:-/tmp}}
+mkdir -p "$scratch"
+work=$(mktemp -d "$scratch/cli-e2e-XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+  XDG_DATA_HOME="$work/home/.local/share" XDG_DOCUMENTS_DIR="$work/home/Documents"
+mkdir -p "$HOME"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_exit() {  # expected-code description command...
+  want=$1; what=$2; shift 2
+  "$@" >"$work/out" 2>"$work/err"
+  got=$?
+  [ "$got" -eq "$want" ] || { fail "$what: exit $got, expected $want"; cat "$work/err"; }
+}
+
+expect_exit 0 "help" "$cli" --help
+expect_exit 0 "version" "$cli" --version
+expect_exit 2 "no arguments" "$cli"
+expect_exit 2 "unknown command" "$cli" frobnicate
+
+printf 'employee,start,stop\r\nann,8:00,12:00\r\nBOB,22:00,6:00\r\n"o'"'"'brien",09:00,09:30\r\n' \
+  >"$work/lines.csv"
+expect_exit 0 "import" "$cli" import "$work/lines.csv" -o "$work/week.hvn" \
+  --pay-date 2026-03-15 --clock 24
+[ -s "$work/week.hvn" ] || fail "import wrote no document"
+expect_exit 0 "check of an imported document" "$cli" check "$work/week.hvn"
+expect_exit 0 "info" "$cli" info "$work/week.hvn" --json
+grep -q '"batch_total_ms":45000000' "$work/out" || fail "info: batch total"
+grep -q '"pay_period_ending":"2026-03-15"' "$work/out" || fail "info: pay date"
+expect_exit 0 "export" "$cli" export "$work/week.hvn" -o "$work/week.csv"
+printf 'Record Number,Employee ID,Start Time,Stop Time,Elapsed,Elapsed Hours\r\n1,ANN,08:00,12:00,4:00,4\r\n2,BOB,22:00,06:00,8:00,8\r\n3,O'"'"'BRIEN,09:00,09:30,:30,0.5\r\n' \
+  >"$work/expected.csv"
+cmp -s "$work/week.csv" "$work/expected.csv" || fail "export: CSV differs"
+
+printf 'ann,8:00,25:00\n' >"$work/bad.csv"
+expect_exit 1 "import of an invalid time" "$cli" import "$work/bad.csv" -o "$work/bad.hvn"
+grep -q 'row 1, column stop' "$work/err" || fail "invalid time: row and column not named"
+[ ! -e "$work/bad.hvn" ] || fail "invalid time: a document was written"
+
+head -c 5000 "$work/week.hvn" >"$work/cut.hvn"
+expect_exit 2 "info of a truncated document" "$cli" info "$work/cut.hvn"
+expect_exit 1 "check of a truncated document" "$cli" check "$work/cut.hvn"
+expect_exit 2 "check of a missing file" "$cli" check "$work/absent.hvn"
+
+[ ! -e "$HOME/Documents" ] || fail "the tool touched the user's settings folder"
+
+[ "$failures" -eq 0 ] && echo "horvane-cli end to end: all passed"
+exit "$failures"
