@@ -95,13 +95,13 @@ TEST_F(TableCreateTest, TimeTableCreatedThenRestructuredEndsWithTheStatedDefinit
   Inspect(cursor);
   TDataFile& data = cursor.Table().DataFile();
   const TDataHeader header = data.GetHeader();
-  EXPECT_EQ(header.RecordSize, 65);
-  EXPECT_EQ(header.FieldCount, 5);
-  EXPECT_EQ(header.BlobBlockSize, 512) << "a table without blobs keeps its block size";
-  EXPECT_EQ(header.UserMajorVersion, 1);
-  EXPECT_EQ(header.UserMinorVersion, 0);
-  EXPECT_EQ(header.LastRecordID, 0);
-  EXPECT_EQ(header.LanguageID, 0);
+  EXPECT_EQ(int{header.RecordSize}, 65);
+  EXPECT_EQ(int{header.FieldCount}, 5);
+  EXPECT_EQ(int{header.BlobBlockSize}, 512) << "a table without blobs keeps its block size";
+  EXPECT_EQ(int{header.UserMajorVersion}, 1);
+  EXPECT_EQ(int{header.UserMinorVersion}, 0);
+  EXPECT_EQ(int{header.LastRecordID}, 0);
+  EXPECT_EQ(int{header.LanguageID}, 0);
   EXPECT_EQ(data.GetFileSize(), 3967);
 
   struct TExpectedField {
@@ -118,12 +118,12 @@ TEST_F(TableCreateTest, TimeTableCreatedThenRestructuredEndsWithTheStatedDefinit
                                      {"Elapsed", etTime, 0, 0, 60}};
   for (int i = 0; i < 5; ++i) {
     const TFieldDefinition& field = cursor.GetFieldDefinition(i + 1);
-    EXPECT_EQ(field.FieldNo, i + 1);
+    EXPECT_EQ(int{field.FieldNo}, i + 1);
     EXPECT_EQ(field.GetName(), expected[i].name);
     EXPECT_EQ(field.DataType, expected[i].type) << expected[i].name;
     EXPECT_EQ(field.SubType, expected[i].subType) << expected[i].name;
     EXPECT_EQ(field.Size, expected[i].size) << expected[i].name;
-    EXPECT_EQ(field.Offset, expected[i].offset) << expected[i].name;
+    EXPECT_EQ(int{field.Offset}, expected[i].offset) << expected[i].name;
     EXPECT_EQ(field.Required, 0);
   }
 
@@ -302,6 +302,28 @@ TEST_F(TableCreateTest, RefusedDefinitionsLeaveNothingBehind) {
          t.FieldDefs().Add("CODE", ftString, 5);
        },
        kInvalidFieldName},
+      {"17 key fields",
+       [](TEngineTable& t) {
+         std::string names;
+         for (int i = 0; i < 17; ++i) {
+           t.FieldDefs().Add("F" + std::to_string(i), ftInteger);
+           names += (i ? ";F" : "F") + std::to_string(i);
+         }
+         t.IndexDefs().Add("Many", names, 0);
+       },
+       kIndexLimits},
+      {"31 secondary indexes",
+       [](TEngineTable& t) {
+         t.FieldDefs().Add("Code", ftInteger);
+         for (int i = 0; i < 31; ++i) t.IndexDefs().Add("I" + std::to_string(i), "Code", 0);
+       },
+       kIndexLimits},
+      {"index on a field that does not exist",
+       [](TEngineTable& t) {
+         t.FieldDefs().Add("Code", ftInteger);
+         t.IndexDefs().Add("ByName", "Name", 0);
+       },
+       kInvalidIndexFieldNumber},
       {"string of 300 characters",
        [](TEngineTable& t) { t.FieldDefs().Add("Long", ftString, 300); }, kInvalidFieldDefinition},
   };
@@ -417,7 +439,8 @@ TEST_F(RestructureTest, RemovingAFieldCopiesEveryRecordAndKeepsTheIds) {
   TDataCursor cursor;
   Inspect(cursor);
   EXPECT_EQ(cursor.GetFieldCount(), 2);
-  EXPECT_EQ(cursor.GetFieldDefinition(2).FieldNo, 2) << "stored fields are numbered by position";
+  EXPECT_EQ(int{cursor.GetFieldDefinition(2).FieldNo}, 2)
+      << "stored fields are numbered by position";
   EXPECT_EQ(cursor.GetFieldDefinition(2).GetName(), "Note");
   EXPECT_EQ(cursor.Table().DataFile().GetLastRecordID(), 3);
   cursor.CloseCursor();
