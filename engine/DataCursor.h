@@ -170,6 +170,24 @@ class TDataCursor {
   // (or the nearest following record).
   void Refresh();
 
+  // --- Blobs of record buffers -----------------------------------------
+  // Blob contents are reached through handles that opening puts into the
+  // record buffer's blob slot; see CursorBlobs.h. Each answers an engine
+  // error number, 0 on success. Posting the record (AppendRecord,
+  // ModifyRecord) writes the modified blobs and closes them all.
+  int OpenBlob(int fieldNo, std::uint8_t* record, std::int64_t& size, int mode);
+  int GetBlob(int fieldNo, std::uint8_t* record, std::int64_t offset, std::int64_t count,
+              std::uint8_t* target, std::int64_t& read);
+  int PutBlob(int fieldNo, std::uint8_t* record, std::int64_t offset, std::int64_t count,
+              const std::uint8_t* source);
+  int TruncateBlob(int fieldNo, std::uint8_t* record, std::int64_t length);
+  int GetBlobSize(int fieldNo, const std::uint8_t* record, std::int64_t& size);
+  int FreeBlob(int fieldNo, std::uint8_t* record);
+  bool IsBlobModified(int fieldNo, const std::uint8_t* record) const;
+  // Closes every blob open in `record`, which gets back the references it
+  // held before (an edit or insert is cancelled).
+  void CancelBlobs(std::uint8_t* record);
+
   // --- Collaborators --------------------------------------------------
   // The filter component that restricts which records the cursor visits.
   // Owned by the caller; null removes it. Installing or removing a filter
@@ -209,6 +227,8 @@ class TDataCursor {
   void CheckWritable() const;
   void AfterOwnChange();
   void UnlockHeldRecord();
+  // Writes the record's modified blobs and closes its open blobs.
+  void PostBlobs(std::uint8_t* record);
 
   std::unique_ptr<TState> s_;
 };

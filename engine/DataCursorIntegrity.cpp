@@ -16,22 +16,20 @@ namespace horvane::engine {
 
 namespace {
 
-void Problem(TIntegrityReport &report, std::int32_t record,
-             const std::string &message) {
+void Problem(TIntegrityReport& report, std::int32_t record, const std::string& message) {
   TIntegrityProblem problem;
   problem.Message = "record " + std::to_string(record) + ": " + message;
   report.Problems.push_back(std::move(problem));
 }
 
-} // namespace
+}  // namespace
 
 TIntegrityReport TDataCursor::CheckTableIntegrity() {
   CheckOpenCursor();
-  TState &s = *s_;
+  TState& s = *s_;
   TTableReadLock lock(*s.table);
   TIntegrityReport report = CheckIndexFileIntegrity(*s.indexFile);
-  if (!report.Ok())
-    return report;
+  if (!report.Ok()) return report;
 
   const std::int32_t used = s.PhysicalRecordsUsed();
   std::vector<std::uint8_t> rec(static_cast<std::size_t>(s.recordSize));
@@ -44,14 +42,11 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
   for (std::int32_t n = 1; n <= used; ++n) {
     s.ReadSlot(n, rec.data());
     const std::int32_t id = GetRecordID(rec.data());
-    if (!ids.insert(id).second)
-      Problem(report, n, "record ID " + std::to_string(id) + " twice");
-    if (id < 1)
-      Problem(report, n, "record ID " + std::to_string(id) + " out of range");
+    if (!ids.insert(id).second) Problem(report, n, "record ID " + std::to_string(id) + " twice");
+    if (id < 1) Problem(report, n, "record ID " + std::to_string(id) + " out of range");
     if (rec[0] == kRecordActive) {
       ++active;
-      if (GetRecordNo(rec.data()) != n)
-        Problem(report, n, "slot number does not match");
+      if (GetRecordNo(rec.data()) != n) Problem(report, n, "slot number does not match");
       s.ForEachIndex([&](int slot) {
         key.assign(s.keyContexts[static_cast<std::size_t>(slot)].KeySize, 0);
         s.BuildKey(slot, rec.data(), key);
@@ -74,25 +69,21 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
   }
   if (active != s.indexFile->GetActualRecordCount()) {
     TIntegrityProblem problem;
-    problem.Message = "record count " +
-                      std::to_string(s.indexFile->GetActualRecordCount()) +
+    problem.Message = "record count " + std::to_string(s.indexFile->GetActualRecordCount()) +
                       " but " + std::to_string(active) + " active records";
     report.Problems.push_back(problem);
   }
   s.ForEachIndex([&](int slot) {
-    CheckIndexEntries(*s.indexFile, slot,
-                      std::move(expected[static_cast<std::size_t>(slot)]),
+    CheckIndexEntries(*s.indexFile, slot, std::move(expected[static_cast<std::size_t>(slot)]),
                       report);
   });
-  CheckIndexEntries(*s.indexFile, kSysDeletedSlot,
-                    std::move(expected[kSysDeletedSlot]), report);
+  CheckIndexEntries(*s.indexFile, kSysDeletedSlot, std::move(expected[kSysDeletedSlot]), report);
 
   // The chain of deleted slots: only deleted slots, each once, all of them
   // when the table reuses slots.
   std::set<std::int32_t> chained;
   for (std::int32_t n = s.dataFile->GetHeader().NextFreeRecordNumber; n != 0;) {
-    if (n < 1 || n > used || deleted.count(n) == 0 ||
-        !chained.insert(n).second) {
+    if (n < 1 || n > used || deleted.count(n) == 0 || !chained.insert(n).second) {
       Problem(report, n, "bad link in the chain of deleted slots");
       break;
     }
@@ -107,4 +98,4 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
   return report;
 }
 
-} // namespace horvane::engine
+}  // namespace horvane::engine

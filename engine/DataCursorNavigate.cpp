@@ -21,28 +21,26 @@ namespace horvane::engine {
 
 namespace {
 
-void ClearBuffer(std::uint8_t *buffer, int size) {
-  if (buffer != nullptr)
-    std::memset(buffer, 0, static_cast<std::size_t>(size));
+void ClearBuffer(std::uint8_t* buffer, int size) {
+  if (buffer != nullptr) std::memset(buffer, 0, static_cast<std::size_t>(size));
 }
 
-} // namespace
+}  // namespace
 
 // --- internal helpers (members, so they may reach the cursor's state) -------
 
 void TDataCursor::CheckOpenCursor() const {
-  if (!s_->table)
-    RaiseEngineError(kNoCurrentRecord, {s_->tableName});
+  if (!s_->table) RaiseEngineError(kNoCurrentRecord, {s_->tableName});
 }
 
 bool TDataCursor::SlotActive(std::int32_t number) {
-  TState &s = *s_;
+  TState& s = *s_;
   s.ReadSlot(number, s.stored.data());
   return s.stored[0] == 0 && s.Passes(number);
 }
 
 void TDataCursor::TakePosition() {
-  TState &s = *s_;
+  TState& s = *s_;
   if (s.physical) {
     s.ReadSlot(s.recordNumber, s.record.data());
     StoreU32(s.key.data(), static_cast<std::uint32_t>(s.recordNumber));
@@ -54,15 +52,14 @@ void TDataCursor::TakePosition() {
     }
     s.recordNumber = number;
     s.ReadSlot(number, s.record.data());
-    if (s.record[0] != 0)
-      s.indexFile->Raise(kIndexPagesCorrupt);
+    if (s.record[0] != 0) s.indexFile->Raise(kIndexPagesCorrupt);
   }
   s.hasPosition = true;
   s.bof = s.eof = false;
 }
 
 void TDataCursor::LosePosition(bool bof, bool eof) {
-  TState &s = *s_;
+  TState& s = *s_;
   s.hasPosition = false;
   s.recordNumber = 0;
   s.bof = bof;
@@ -70,7 +67,7 @@ void TDataCursor::LosePosition(bool bof, bool eof) {
 }
 
 bool TDataCursor::PhysicalScan(std::int32_t from, int direction) {
-  TState &s = *s_;
+  TState& s = *s_;
   const std::int32_t used = s.PhysicalRecordsUsed();
   for (std::int32_t n = from; n >= 1 && n <= used; n += direction) {
     if (SlotActive(n)) {
@@ -83,40 +80,33 @@ bool TDataCursor::PhysicalScan(std::int32_t from, int direction) {
 }
 
 bool TDataCursor::SkipToPassing(int direction) {
-  TState &s = *s_;
-  if (!s.FilterActive())
-    return true;
+  TState& s = *s_;
+  if (!s.FilterActive()) return true;
   while (true) {
     std::int32_t number = 0;
     s.indexFile->ReadPosition(s.slot, s.position, s.key.data(), &number);
-    if (s.filter->Passes(number))
-      return true;
-    if (!s.indexFile->StepPosition(s.slot, s.position, direction))
-      return false;
+    if (s.filter->Passes(number)) return true;
+    if (!s.indexFile->StepPosition(s.slot, s.position, direction)) return false;
   }
 }
 
 bool TDataCursor::MoveToEnd(int direction) {
-  TState &s = *s_;
+  TState& s = *s_;
   if (s.physical) {
     return PhysicalScan(direction > 0 ? 1 : s.PhysicalRecordsUsed(), direction);
   }
-  const bool found = direction > 0
-                         ? s.indexFile->GetFirstPosition(s.slot, s.position)
-                         : s.indexFile->GetLastPosition(s.slot, s.position);
-  if (!found || !SkipToPassing(direction))
-    return false;
+  const bool found = direction > 0 ? s.indexFile->GetFirstPosition(s.slot, s.position)
+                                   : s.indexFile->GetLastPosition(s.slot, s.position);
+  if (!found || !SkipToPassing(direction)) return false;
   TakePosition();
   return true;
 }
 
 bool TDataCursor::Step(int direction) {
-  TState &s = *s_;
-  if (s.physical)
-    return PhysicalScan(s.recordNumber + direction, direction);
+  TState& s = *s_;
+  if (s.physical) return PhysicalScan(s.recordNumber + direction, direction);
   TIndexPosition saved = s.position;
-  if (!s.indexFile->StepPosition(s.slot, s.position, direction) ||
-      !SkipToPassing(direction)) {
+  if (!s.indexFile->StepPosition(s.slot, s.position, direction) || !SkipToPassing(direction)) {
     s.position = saved;
     return false;
   }
@@ -124,18 +114,16 @@ bool TDataCursor::Step(int direction) {
   return true;
 }
 
-bool TDataCursor::FindNearest(const std::uint8_t *key) {
-  TState &s = *s_;
+bool TDataCursor::FindNearest(const std::uint8_t* key) {
+  TState& s = *s_;
   if (s.physical) {
     const auto number = static_cast<std::int32_t>(LoadU32(key));
-    if (number >= 1 && PhysicalScan(number, 1))
-      return s.recordNumber == number;
+    if (number >= 1 && PhysicalScan(number, 1)) return s.recordNumber == number;
     LosePosition(false, true);
     return false;
   }
   const int size = s.context->KeySize;
-  if (!s.indexFile->FindKeyPosition(s.slot, key, size, s.position) ||
-      !SkipToPassing(1)) {
+  if (!s.indexFile->FindKeyPosition(s.slot, key, size, s.position) || !SkipToPassing(1)) {
     LosePosition(false, true);
     return false;
   }
@@ -144,23 +132,19 @@ bool TDataCursor::FindNearest(const std::uint8_t *key) {
 }
 
 void TDataCursor::Synchronize() {
-  TState &s = *s_;
+  TState& s = *s_;
   const std::uint64_t stamp = s.table->ChangeStamp();
-  if (stamp == s.stamp)
-    return;
+  if (stamp == s.stamp) return;
   s.stamp = stamp;
-  if (s.FilterActive())
-    s.filter->Rebuild(*this);
-  if (!s.hasPosition || s.bof || s.eof)
-    return;
+  if (s.FilterActive()) s.filter->Rebuild(*this);
+  if (!s.hasPosition || s.bof || s.eof) return;
   // Keep the copy of the record when it is still the same record, so that
   // a change made meanwhile by another cursor is noticed at the next edit.
   const std::int32_t previous = s.recordNumber;
   const std::vector<std::uint8_t> copy = s.record;
   const std::vector<std::uint8_t> key = s.key;
   FindNearest(key.data());
-  if (s.hasPosition && s.recordNumber == previous)
-    s.record = copy;
+  if (s.hasPosition && s.recordNumber == previous) s.record = copy;
 }
 
 // --- navigation --------------------------------------------------------------
@@ -181,9 +165,9 @@ void TDataCursor::SetToEnd() {
   LosePosition(empty, true);
 }
 
-int TDataCursor::GetNextRecord(std::uint8_t *buffer) {
+int TDataCursor::GetNextRecord(std::uint8_t* buffer) {
   CheckOpenCursor();
-  TState &s = *s_;
+  TState& s = *s_;
   TTableReadLock lock(*s.table);
   Synchronize();
   bool found = false;
@@ -199,14 +183,13 @@ int TDataCursor::GetNextRecord(std::uint8_t *buffer) {
     ClearBuffer(buffer, s.recordSize);
     return kEndOfTable;
   }
-  if (buffer != nullptr)
-    std::memcpy(buffer, s.record.data(), s.record.size());
+  if (buffer != nullptr) std::memcpy(buffer, s.record.data(), s.record.size());
   return 0;
 }
 
-int TDataCursor::GetPriorRecord(std::uint8_t *buffer) {
+int TDataCursor::GetPriorRecord(std::uint8_t* buffer) {
   CheckOpenCursor();
-  TState &s = *s_;
+  TState& s = *s_;
   TTableReadLock lock(*s.table);
   Synchronize();
   bool found = false;
@@ -221,14 +204,13 @@ int TDataCursor::GetPriorRecord(std::uint8_t *buffer) {
     ClearBuffer(buffer, s.recordSize);
     return kBeginningOfTable;
   }
-  if (buffer != nullptr)
-    std::memcpy(buffer, s.record.data(), s.record.size());
+  if (buffer != nullptr) std::memcpy(buffer, s.record.data(), s.record.size());
   return 0;
 }
 
-int TDataCursor::GetCurrentRecord(std::uint8_t *buffer, bool lock) {
+int TDataCursor::GetCurrentRecord(std::uint8_t* buffer, bool lock) {
   CheckOpenCursor();
-  TState &s = *s_;
+  TState& s = *s_;
   TTableReadLock tableLock(*s.table);
   Synchronize();
   int status = 0;
@@ -247,8 +229,7 @@ int TDataCursor::GetCurrentRecord(std::uint8_t *buffer, bool lock) {
   }
   s.ReadSlot(s.recordNumber, s.stored.data());
   if (lock) {
-    if (s.stored != s.record)
-      RaiseEngineError(kRecordChanged, {s.tableName});
+    if (s.stored != s.record) RaiseEngineError(kRecordChanged, {s.tableName});
     if (!s.table->LockRecord(s.recordNumber, this)) {
       RaiseEngineError(kRecordInUse, {s.tableName});
     }
@@ -257,13 +238,16 @@ int TDataCursor::GetCurrentRecord(std::uint8_t *buffer, bool lock) {
     // A plain read shows the record as it is stored now.
     s.record = s.stored;
   }
-  if (buffer != nullptr)
-    std::memcpy(buffer, s.record.data(), s.record.size());
+  if (buffer != nullptr) std::memcpy(buffer, s.record.data(), s.record.size());
   return 0;
 }
 
-bool TDataCursor::Bof() const { return s_->bof; }
-bool TDataCursor::Eof() const { return s_->eof; }
+bool TDataCursor::Bof() const {
+  return s_->bof;
+}
+bool TDataCursor::Eof() const {
+  return s_->eof;
+}
 
 std::int32_t TDataCursor::GetPhysicalRecordNumber() const {
   return s_->hasPosition && !s_->bof && !s_->eof ? s_->recordNumber : 0;
@@ -271,7 +255,7 @@ std::int32_t TDataCursor::GetPhysicalRecordNumber() const {
 
 bool TDataCursor::SetToRecordNumber(std::int32_t recordNumber) {
   CheckOpenCursor();
-  TState &s = *s_;
+  TState& s = *s_;
   TTableReadLock lock(*s.table);
   Synchronize();
   if (recordNumber < 1) {
@@ -308,25 +292,21 @@ bool TDataCursor::SetToRecordNumber(std::int32_t recordNumber) {
 
 std::int32_t TDataCursor::GetRecordNumber() {
   CheckOpenCursor();
-  TState &s = *s_;
+  TState& s = *s_;
   TTableReadLock lock(*s.table);
   Synchronize();
-  if (!s.hasPosition || s.bof || s.eof)
-    return 0;
-  if (!s.physical)
-    return static_cast<std::int32_t>(s.position.LogicalNumber);
+  if (!s.hasPosition || s.bof || s.eof) return 0;
+  if (!s.physical) return static_cast<std::int32_t>(s.position.LogicalNumber);
   std::int32_t count = 0;
   for (std::int32_t n = 1; n <= s.recordNumber; ++n) {
-    if (SlotActive(n))
-      ++count;
+    if (SlotActive(n)) ++count;
   }
   return count;
 }
 
 std::int32_t TDataCursor::GetRecordCountLocked() {
-  TState &s = *s_;
-  if (s.FilterActive())
-    return s.filter->PassingCount();
+  TState& s = *s_;
+  if (s.FilterActive()) return s.filter->PassingCount();
   return s.indexFile->GetActualRecordCount();
 }
 
@@ -346,26 +326,24 @@ int TDataCursor::GetBookmarkSize() const {
 }
 
 TBookmark TDataCursor::GetBookmark() const {
-  const TState &s = *s_;
-  if (!s.table || !s.hasPosition || s.bof || s.eof)
-    return {};
+  const TState& s = *s_;
+  if (!s.table || !s.hasPosition || s.bof || s.eof) return {};
   return TBookmark(s.key.begin(), s.key.begin() + GetBookmarkSize());
 }
 
 bool TDataCursor::SetToBookmark(std::span<const std::uint8_t> bookmark) {
   CheckOpenCursor();
-  TState &s = *s_;
+  TState& s = *s_;
   TTableReadLock lock(*s.table);
   Synchronize();
-  if (static_cast<int>(bookmark.size()) != GetBookmarkSize())
-    return false;
+  if (static_cast<int>(bookmark.size()) != GetBookmarkSize()) return false;
   return FindNearest(bookmark.data());
 }
 
 int TDataCursor::CompareBookmarks(std::span<const std::uint8_t> a,
                                   std::span<const std::uint8_t> b) const {
   CheckOpenCursor();
-  const TState &s = *s_;
+  const TState& s = *s_;
   const auto size = static_cast<std::size_t>(GetBookmarkSize());
   if (a.size() != size || b.size() != size) {
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -380,14 +358,13 @@ int TDataCursor::CompareBookmarks(std::span<const std::uint8_t> a,
 
 void TDataCursor::Refresh() {
   CheckOpenCursor();
-  TState &s = *s_;
+  TState& s = *s_;
   TTableReadLock lock(*s.table);
   // Force a fresh look even when nothing changed: filters are evaluated
   // again and the current record is found again by its key.
   s.stamp = 0;
   Synchronize();
-  if (s.hasPosition && !s.bof && !s.eof)
-    s.ReadSlot(s.recordNumber, s.record.data());
+  if (s.hasPosition && !s.bof && !s.eof) s.ReadSlot(s.recordNumber, s.record.data());
 }
 
-} // namespace horvane::engine
+}  // namespace horvane::engine

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CursorBlobs.h"
 #include "engine/CursorFilterHook.h"
 #include "engine/DataCursor.h"
 #include "engine/FieldDefinition.h"
@@ -65,6 +66,9 @@ struct TDataCursor::TState {
   std::int32_t lockedRecord = 0;
 
   TCursorRecordFilter* filter = nullptr;
+  // Blobs open in this cursor's record buffers (tables with blob fields).
+  TCursorBlobs blobs;
+  bool hasBlobs = false;
 
   // --- scratch buffers, sized at open so changes do not allocate ----------
   std::vector<std::uint8_t> stored;      // a record read back

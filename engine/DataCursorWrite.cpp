@@ -22,37 +22,35 @@ namespace {
 
 constexpr std::int32_t kMaxRecordId = 2147483647;
 
-} // namespace
+}  // namespace
 
 void TDataCursor::CheckWritable() const {
   CheckOpenCursor();
-  if (s_->readOnly)
-    RaiseEngineError(kAccessDenied, {s_->tableName});
+  if (s_->readOnly) RaiseEngineError(kAccessDenied, {s_->tableName});
 }
 
 void TDataCursor::UnlockHeldRecord() {
-  TState &s = *s_;
-  if (s.lockedRecord != 0 && s.table)
-    s.table->UnlockRecord(s.lockedRecord, this);
+  TState& s = *s_;
+  if (s.lockedRecord != 0 && s.table) s.table->UnlockRecord(s.lockedRecord, this);
   s.lockedRecord = 0;
 }
 
 void TDataCursor::AfterOwnChange() {
-  TState &s = *s_;
+  TState& s = *s_;
   s.table->NoteChange();
   s.table->FlushBuffers();
   s.stamp = s.table->ChangeStamp();
 }
 
-void TDataCursor::InitRecord(std::uint8_t *buffer) const {
+void TDataCursor::InitRecord(std::uint8_t* buffer) const {
   CheckOpenCursor();
-  const TState &s = *s_;
+  const TState& s = *s_;
   engine::InitRecord(s.fields, buffer, s.recordSize, s.collation);
 }
 
-void TDataCursor::AppendRecord(std::uint8_t *buffer, bool reposition) {
+void TDataCursor::AppendRecord(std::uint8_t* buffer, bool reposition) {
   CheckWritable();
-  TState &s = *s_;
+  TState& s = *s_;
   CheckRecordValidity(s.fields, buffer, s.tableName);
   TTableWriteLock lock(*s.table);
   Synchronize();
@@ -63,14 +61,12 @@ void TDataCursor::AppendRecord(std::uint8_t *buffer, bool reposition) {
   std::int32_t oldId = 0;
   if (reuses) {
     s.ReadSlot(slot, s.stored.data());
-    if (s.stored[0] != kRecordDeleted)
-      RaiseEngineError(kRecordBuffersCorrupt, {s.tableName});
+    if (s.stored[0] != kRecordDeleted) RaiseEngineError(kRecordBuffersCorrupt, {s.tableName});
     oldId = GetRecordID(s.stored.data());
   }
   const std::int32_t last = s.dataFile->GetLastRecordID();
   std::int32_t id = last >= kMaxRecordId ? 1 : last + 1;
-  if (s.keepAutoInc)
-    id = GetRecordID(buffer);
+  if (s.keepAutoInc) id = GetRecordID(buffer);
   PutRecordStatus(buffer, kRecordActive);
   PutRecordNo(buffer, slot);
   PutRecordID(buffer, id);
@@ -80,52 +76,45 @@ void TDataCursor::AppendRecord(std::uint8_t *buffer, bool reposition) {
     s.BuildKey(keySlot, buffer, s.newKeys[keySlot]);
     if (s.keyContexts[keySlot].KeyUnique &&
         s.indexFile->SearchIndexKeys(keySlot, s.newKeys[keySlot].data())) {
-      RaiseEngineError(kKeyViolation,
-                       {s.keyContexts[keySlot].IndexName, s.tableName});
+      RaiseEngineError(kKeyViolation, {s.keyContexts[keySlot].IndexName, s.tableName});
     }
   });
   s.BuildDeletedKey(kRecordActive, id, s.deletedKey);
-  if (s.keepAutoInc &&
-      s.indexFile->SearchIndexKeys(kSysDeletedSlot, s.deletedKey.data())) {
-    RaiseEngineError(kKeyViolation,
-                     {s.keyContexts[kSysDeletedSlot].IndexName, s.tableName});
+  if (s.keepAutoInc && s.indexFile->SearchIndexKeys(kSysDeletedSlot, s.deletedKey.data())) {
+    RaiseEngineError(kKeyViolation, {s.keyContexts[kSysDeletedSlot].IndexName, s.tableName});
   }
 
   // Take the slot and the ID.
-  TRecord *held = s.dataFile->GetNextFreeRecord();
+  TRecord* held = s.dataFile->GetNextFreeRecord();
   const std::int32_t taken = held->RecordNumber();
   s.dataFile->PutRecord(held);
-  if (taken != slot)
-    RaiseEngineError(kRecordBuffersCorrupt, {s.tableName});
+  if (taken != slot) RaiseEngineError(kRecordBuffersCorrupt, {s.tableName});
   if (s.keepAutoInc) {
     s.dataFile->SetNextFreeRecordID(std::max(last, id));
   } else {
     s.dataFile->SetNextFreeRecordID(id);
   }
 
-  s.ForEachIndex([&](int keySlot) {
-    s.indexFile->AddIndexKey(keySlot, s.newKeys[keySlot].data(), slot);
-  });
+  s.ForEachIndex(
+      [&](int keySlot) { s.indexFile->AddIndexKey(keySlot, s.newKeys[keySlot].data(), slot); });
   if (reuses) {
     s.BuildDeletedKey(kRecordDeleted, oldId, s.deletedKey2);
-    s.indexFile->UpdateIndexKey(kSysDeletedSlot, s.deletedKey2.data(),
-                                s.deletedKey.data(), slot);
+    s.indexFile->UpdateIndexKey(kSysDeletedSlot, s.deletedKey2.data(), s.deletedKey.data(), slot);
   } else {
     s.indexFile->AddIndexKey(kSysDeletedSlot, s.deletedKey.data(), slot);
   }
-  s.WriteSlot(slot, buffer);
   s.indexFile->IncActualRecordCount();
+  PostBlobs(buffer);
+  s.WriteSlot(slot, buffer);
   AfterOwnChange();
 
   if (reposition) {
-    if (s.filter != nullptr)
-      s.filter->RecordChanged(*this, slot, buffer);
+    if (s.filter != nullptr) s.filter->RecordChanged(*this, slot, buffer);
     if (s.physical) {
       StoreU32(s.key.data(), static_cast<std::uint32_t>(slot));
       FindNearest(s.key.data());
     } else {
-      std::vector<std::uint8_t> &key =
-          s.newKeys[s.slot == kSysDeletedSlot ? 0 : s.slot];
+      std::vector<std::uint8_t>& key = s.newKeys[s.slot == kSysDeletedSlot ? 0 : s.slot];
       if (s.slot == kSysDeletedSlot) {
         FindNearest(s.deletedKey.data());
       } else {
@@ -135,26 +124,22 @@ void TDataCursor::AppendRecord(std::uint8_t *buffer, bool reposition) {
   }
 }
 
-void TDataCursor::ModifyRecord(std::uint8_t *buffer, bool unlock,
-                               bool reposition) {
+void TDataCursor::ModifyRecord(std::uint8_t* buffer, bool unlock, bool reposition) {
   CheckWritable();
-  TState &s = *s_;
+  TState& s = *s_;
   CheckRecordValidity(s.fields, buffer, s.tableName);
   TTableWriteLock lock(*s.table);
   Synchronize();
   if (!s.hasPosition || s.bof || s.eof) {
-    RaiseEngineError(s.bof && !s.eof
-                         ? kBeginningOfTable
-                         : (s.eof && !s.bof ? kEndOfTable : kNoCurrentRecord),
-                     {s.tableName});
+    RaiseEngineError(
+        s.bof && !s.eof ? kBeginningOfTable : (s.eof && !s.bof ? kEndOfTable : kNoCurrentRecord),
+        {s.tableName});
   }
   const std::int32_t slot = s.recordNumber;
-  const TDataCursor *owner = s.table->RecordLockOwner(slot);
-  if (owner != nullptr && owner != this)
-    RaiseEngineError(kRecordInUse, {s.tableName});
+  const TDataCursor* owner = s.table->RecordLockOwner(slot);
+  if (owner != nullptr && owner != this) RaiseEngineError(kRecordInUse, {s.tableName});
   s.ReadSlot(slot, s.stored.data());
-  if (s.stored != s.record)
-    RaiseEngineError(kRecordChanged, {s.tableName});
+  if (s.stored != s.record) RaiseEngineError(kRecordChanged, {s.tableName});
 
   // The record keeps its place and its ID.
   PutRecordStatus(buffer, kRecordActive);
@@ -165,32 +150,29 @@ void TDataCursor::ModifyRecord(std::uint8_t *buffer, bool unlock,
   s.ForEachIndex([&](int keySlot) {
     s.BuildKey(keySlot, s.stored.data(), s.oldKeys[keySlot]);
     s.BuildKey(keySlot, buffer, s.newKeys[keySlot]);
-    if (s.oldKeys[keySlot] == s.newKeys[keySlot])
-      return;
+    if (s.oldKeys[keySlot] == s.newKeys[keySlot]) return;
     keyChanged = true;
     if (s.keyContexts[keySlot].KeyUnique &&
         s.indexFile->SearchIndexKeys(keySlot, s.newKeys[keySlot].data())) {
-      RaiseEngineError(kKeyViolation,
-                       {s.keyContexts[keySlot].IndexName, s.tableName});
+      RaiseEngineError(kKeyViolation, {s.keyContexts[keySlot].IndexName, s.tableName});
     }
   });
 
   s.ForEachIndex([&](int keySlot) {
     if (s.oldKeys[keySlot] != s.newKeys[keySlot]) {
-      s.indexFile->UpdateIndexKey(keySlot, s.oldKeys[keySlot].data(),
-                                  s.newKeys[keySlot].data(), slot);
+      s.indexFile->UpdateIndexKey(keySlot, s.oldKeys[keySlot].data(), s.newKeys[keySlot].data(),
+                                  slot);
     }
   });
   (void)keyChanged;
+  PostBlobs(buffer);
   s.WriteSlot(slot, buffer);
   AfterOwnChange();
   std::memcpy(s.record.data(), buffer, s.record.size());
-  if (unlock)
-    UnlockHeldRecord();
+  if (unlock) UnlockHeldRecord();
 
   if (reposition) {
-    if (s.filter != nullptr)
-      s.filter->RecordChanged(*this, slot, buffer);
+    if (s.filter != nullptr) s.filter->RecordChanged(*this, slot, buffer);
     if (s.physical) {
       FindNearest(s.key.data());
     } else if (s.slot != kSysDeletedSlot) {
@@ -201,61 +183,59 @@ void TDataCursor::ModifyRecord(std::uint8_t *buffer, bool unlock,
 
 void TDataCursor::DeleteRecord(bool reposition) {
   CheckWritable();
-  TState &s = *s_;
+  TState& s = *s_;
   TTableWriteLock lock(*s.table);
   Synchronize();
   if (!s.hasPosition || s.bof || s.eof) {
-    RaiseEngineError(s.bof && !s.eof
-                         ? kBeginningOfTable
-                         : (s.eof && !s.bof ? kEndOfTable : kNoCurrentRecord),
-                     {s.tableName});
+    RaiseEngineError(
+        s.bof && !s.eof ? kBeginningOfTable : (s.eof && !s.bof ? kEndOfTable : kNoCurrentRecord),
+        {s.tableName});
   }
   const std::int32_t slot = s.recordNumber;
-  const TDataCursor *owner = s.table->RecordLockOwner(slot);
-  if (owner != nullptr && owner != this)
-    RaiseEngineError(kRecordInUse, {s.tableName});
+  const TDataCursor* owner = s.table->RecordLockOwner(slot);
+  if (owner != nullptr && owner != this) RaiseEngineError(kRecordInUse, {s.tableName});
   s.ReadSlot(slot, s.stored.data());
-  if (s.stored != s.record)
-    RaiseEngineError(kRecordChanged, {s.tableName});
+  if (s.stored != s.record) RaiseEngineError(kRecordChanged, {s.tableName});
 
   // Every key must be where the record says before anything is removed,
   // so that a damaged index fails the delete instead of half doing it.
   const std::int32_t id = GetRecordID(s.stored.data());
   s.ForEachIndex([&](int keySlot) {
     s.BuildKey(keySlot, s.stored.data(), s.oldKeys[keySlot]);
-    if (!s.indexFile->VerifyIndexKey(keySlot, s.oldKeys[keySlot].data(),
-                                     slot)) {
+    if (!s.indexFile->VerifyIndexKey(keySlot, s.oldKeys[keySlot].data(), slot)) {
       s.indexFile->Raise(kIndexPagesCorrupt);
     }
   });
   s.BuildDeletedKey(kRecordActive, id, s.deletedKey);
   s.BuildDeletedKey(kRecordDeleted, id, s.deletedKey2);
-  if (!s.indexFile->VerifyIndexKey(kSysDeletedSlot, s.deletedKey.data(),
-                                   slot)) {
+  if (!s.indexFile->VerifyIndexKey(kSysDeletedSlot, s.deletedKey.data(), slot)) {
     s.indexFile->Raise(kIndexPagesCorrupt);
   }
 
-  s.ForEachIndex([&](int keySlot) {
-    s.indexFile->RemoveIndexKey(keySlot, s.oldKeys[keySlot].data());
-  });
-  s.indexFile->UpdateIndexKey(kSysDeletedSlot, s.deletedKey.data(),
-                              s.deletedKey2.data(), slot);
+  if (s.hasBlobs) {
+    // Emptying every blob and posting that frees their chains; the slot
+    // keeps no block numbers once it is deleted.
+    s.blobs.DeleteAllBlobs(s.stored.data());
+    PostBlobs(s.stored.data());
+    s.WriteSlot(slot, s.stored.data());
+  }
+  s.ForEachIndex(
+      [&](int keySlot) { s.indexFile->RemoveIndexKey(keySlot, s.oldKeys[keySlot].data()); });
+  s.indexFile->UpdateIndexKey(kSysDeletedSlot, s.deletedKey.data(), s.deletedKey2.data(), slot);
   s.indexFile->DecActualRecordCount();
-  TRecord *held = s.dataFile->GetRecord(slot);
+  TRecord* held = s.dataFile->GetRecord(slot);
   s.dataFile->SetNextFreeRecord(held);
   s.dataFile->PutRecord(held);
   UnlockHeldRecord();
   AfterOwnChange();
 
-  if (s.filter != nullptr)
-    s.filter->RecordDeleted(*this, slot);
+  if (s.filter != nullptr) s.filter->RecordDeleted(*this, slot);
   if (reposition) {
     if (s.physical) {
       StoreU32(s.key.data(), static_cast<std::uint32_t>(slot));
       FindNearest(s.key.data());
     } else {
-      std::vector<std::uint8_t> key =
-          s.slot == kSysDeletedSlot ? s.deletedKey : s.oldKeys[s.slot];
+      std::vector<std::uint8_t> key = s.slot == kSysDeletedSlot ? s.deletedKey : s.oldKeys[s.slot];
       FindNearest(key.data());
     }
   } else {
@@ -264,9 +244,8 @@ void TDataCursor::DeleteRecord(bool reposition) {
 }
 
 void TDataCursor::CancelRecord() {
-  if (!s_->table)
-    return;
+  if (!s_->table) return;
   UnlockHeldRecord();
 }
 
-} // namespace horvane::engine
+}  // namespace horvane::engine

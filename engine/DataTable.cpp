@@ -23,19 +23,15 @@ TDataTable::~TDataTable() {
 }
 
 void TDataTable::Open(bool exclusive, bool readOnly, bool checkHeaders) {
-  if (open_)
-    return;
+  if (open_) return;
   const TTableFileNames names = GetTableFileNames(name_);
   try {
-    dataFile_ =
-        std::make_unique<TDataFile>(names.Data, inMemory_, exclusive, readOnly);
+    dataFile_ = std::make_unique<TDataFile>(names.Data, inMemory_, exclusive, readOnly);
     dataFile_->SetTableName(name_);
     dataFile_->OpenFile();
-    if (checkHeaders)
-      dataFile_->CheckHeader();
+    if (checkHeaders) dataFile_->CheckHeader();
 
-    indexFile_ = std::make_unique<TIndexFile>(names.Index, inMemory_, exclusive,
-                                              readOnly);
+    indexFile_ = std::make_unique<TIndexFile>(names.Index, inMemory_, exclusive, readOnly);
     indexFile_->SetTableName(name_);
     indexFile_->TFileHandler::OpenFile();
     indexFile_->ReadHeader();
@@ -47,13 +43,11 @@ void TDataTable::Open(bool exclusive, bool readOnly, bool checkHeaders) {
     InstallKeyOrder();
 
     if (dataFile_->GetBlobFieldCount() > 0) {
-      blobFile_ = std::make_unique<TBlobFile>(names.Blob, inMemory_, exclusive,
-                                              readOnly);
+      blobFile_ = std::make_unique<TBlobFile>(names.Blob, inMemory_, exclusive, readOnly);
       blobFile_->SetTableName(name_);
       blobFile_->SetBlockSize(dataFile_->GetHeader().BlobBlockSize);
       blobFile_->OpenFile();
-      if (checkHeaders)
-        blobFile_->CheckHeader();
+      if (checkHeaders) blobFile_->CheckHeader();
     }
   } catch (...) {
     CloseFiles();
@@ -69,38 +63,31 @@ void TDataTable::InstallKeyOrder() {
   keyContexts_.clear();
   comparers_.clear();
   const std::uint16_t language = dataFile_->GetLanguageID();
-  if (language == 0)
-    return;
+  if (language == 0) return;
   const auto fields = dataFile_->Definitions();
   auto install = [&](int slot) {
     keyContexts_.push_back(std::make_unique<TKeyContext>(
-        MakeKeyContext(slot, indexFile_->GetIndexDefinition(slot), fields,
-                       language, dataFile_->GetSortID(), name_)));
-    comparers_.push_back(
-        std::make_unique<TKeyContextComparer>(*keyContexts_.back()));
+        MakeKeyContext(slot, indexFile_->GetIndexDefinition(slot), fields, language,
+                       dataFile_->GetSortID(), name_)));
+    comparers_.push_back(std::make_unique<TKeyContextComparer>(*keyContexts_.back()));
     indexFile_->SetKeyComparer(slot, comparers_.back().get());
   };
-  if (!indexFile_->GetNoPrimaryIndex())
-    install(0);
-  for (int slot = 1; slot <= indexFile_->GetIndexCount(); ++slot)
-    install(slot);
+  if (!indexFile_->GetNoPrimaryIndex()) install(0);
+  for (int slot = 1; slot <= indexFile_->GetIndexCount(); ++slot) install(slot);
   install(kSysTextSlot);
 }
 
 void TDataTable::CloseFiles() {
   if (blobFile_) {
-    if (blobFile_->IsOpen())
-      blobFile_->CloseFile();
+    if (blobFile_->IsOpen()) blobFile_->CloseFile();
     blobFile_.reset();
   }
   if (indexFile_) {
-    if (indexFile_->IsOpen())
-      indexFile_->CloseFile();
+    if (indexFile_->IsOpen()) indexFile_->CloseFile();
     indexFile_.reset();
   }
   if (dataFile_) {
-    if (dataFile_->IsOpen())
-      dataFile_->CloseFile();
+    if (dataFile_->IsOpen()) dataFile_->CloseFile();
     dataFile_.reset();
   }
   comparers_.clear();
@@ -108,8 +95,7 @@ void TDataTable::CloseFiles() {
 }
 
 void TDataTable::Close() {
-  if (!open_)
-    return;
+  if (!open_) return;
   open_ = false;
   try {
     FlushBuffers();
@@ -155,10 +141,8 @@ void TDataTable::ReadLock() {
 void TDataTable::ReadUnlock() {
   std::lock_guard<std::mutex> guard(lockMutex_);
   const auto it = readers_.find(std::this_thread::get_id());
-  if (it == readers_.end())
-    return;
-  if (--it->second == 0)
-    readers_.erase(it);
+  if (it == readers_.end()) return;
+  if (--it->second == 0) readers_.erase(it);
   lockChanged_.notify_all();
 }
 
@@ -166,12 +150,10 @@ void TDataTable::WriteLock() {
   std::unique_lock<std::mutex> guard(lockMutex_);
   const auto self = std::this_thread::get_id();
   lockChanged_.wait(guard, [&] {
-    if (writeDepth_ > 0)
-      return writer_ == self;
+    if (writeDepth_ > 0) return writer_ == self;
     // Readers other than this thread keep a writer out.
-    for (const auto &[thread, depth] : readers_) {
-      if (thread != self && depth > 0)
-        return false;
+    for (const auto& [thread, depth] : readers_) {
+      if (thread != self && depth > 0) return false;
     }
     return true;
   });
@@ -181,33 +163,27 @@ void TDataTable::WriteLock() {
 
 void TDataTable::WriteUnlock() {
   std::lock_guard<std::mutex> guard(lockMutex_);
-  if (writeDepth_ == 0 || writer_ != std::this_thread::get_id())
-    return;
-  if (--writeDepth_ == 0)
-    writer_ = std::thread::id();
+  if (writeDepth_ == 0 || writer_ != std::this_thread::get_id()) return;
+  if (--writeDepth_ == 0) writer_ = std::thread::id();
   lockChanged_.notify_all();
 }
 
 // --- edit locks
 // ----------------------------------------------------------------------
 
-const TDataCursor *
-TDataTable::RecordLockOwner(std::int32_t recordNumber) const {
+const TDataCursor* TDataTable::RecordLockOwner(std::int32_t recordNumber) const {
   const auto it = recordLocks_.find(recordNumber);
   return it == recordLocks_.end() ? nullptr : it->second;
 }
 
-bool TDataTable::LockRecord(std::int32_t recordNumber,
-                            const TDataCursor *owner) {
+bool TDataTable::LockRecord(std::int32_t recordNumber, const TDataCursor* owner) {
   const auto [it, inserted] = recordLocks_.emplace(recordNumber, owner);
   return inserted || it->second == owner;
 }
 
-void TDataTable::UnlockRecord(std::int32_t recordNumber,
-                              const TDataCursor *owner) {
+void TDataTable::UnlockRecord(std::int32_t recordNumber, const TDataCursor* owner) {
   const auto it = recordLocks_.find(recordNumber);
-  if (it != recordLocks_.end() && it->second == owner)
-    recordLocks_.erase(it);
+  if (it != recordLocks_.end() && it->second == owner) recordLocks_.erase(it);
 }
 
-} // namespace horvane::engine
+}  // namespace horvane::engine

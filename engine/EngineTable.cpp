@@ -12,19 +12,18 @@
 namespace horvane::engine {
 namespace {
 
-bool SameText(const std::string &a, const std::string &b) {
-  return a.size() == b.size() &&
-         ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
 // A read status other than the two ends is a failure of the engine.
-void CheckReadStatus(int status, const std::string &table) {
+void CheckReadStatus(int status, const std::string& table) {
   if (status != 0 && status != kBeginningOfTable && status != kEndOfTable) {
     RaiseEngineError(status, {table});
   }
 }
 
-} // namespace
+}  // namespace
 
 TEngineTable::TEngineTable() = default;
 
@@ -38,40 +37,44 @@ TEngineTable::~TEngineTable() {
 
 // --- identity ------------------------------------------------------------
 
-void TEngineTable::SetDatabaseName(const std::string &name) {
+void TEngineTable::SetDatabaseName(const std::string& name) {
   CheckInactive();
   cursor_.SetDatabaseName(name);
 }
-const std::string &TEngineTable::DatabaseName() const {
+const std::string& TEngineTable::DatabaseName() const {
   return cursor_.GetDatabaseName();
 }
-bool TEngineTable::InMemory() const { return cursor_.GetInMemory(); }
-void TEngineTable::SetTableName(const std::string &name) {
+bool TEngineTable::InMemory() const {
+  return cursor_.GetInMemory();
+}
+void TEngineTable::SetTableName(const std::string& name) {
   CheckInactive();
   cursor_.SetTableName(name);
 }
-const std::string &TEngineTable::TableName() const {
+const std::string& TEngineTable::TableName() const {
   return cursor_.GetTableName();
 }
 void TEngineTable::SetExclusive(bool exclusive) {
   CheckInactive();
   cursor_.SetExclusive(exclusive);
 }
-bool TEngineTable::Exclusive() const { return cursor_.GetExclusive(); }
+bool TEngineTable::Exclusive() const {
+  return cursor_.GetExclusive();
+}
 void TEngineTable::SetReadOnly(bool readOnly) {
   CheckInactive();
   cursor_.SetReadOnly(readOnly);
 }
-bool TEngineTable::ReadOnly() const { return cursor_.GetReadOnly(); }
+bool TEngineTable::ReadOnly() const {
+  return cursor_.GetReadOnly();
+}
 
 void TEngineTable::CheckActive() const {
-  if (state_ == dsInactive)
-    RaiseDataSetError("Cannot perform this operation on a closed dataset");
+  if (state_ == dsInactive) RaiseDataSetError("Cannot perform this operation on a closed dataset");
 }
 
 void TEngineTable::CheckInactive() const {
-  if (state_ != dsInactive)
-    RaiseDataSetError("Cannot perform this operation on an open dataset");
+  if (state_ != dsInactive) RaiseDataSetError("Cannot perform this operation on an open dataset");
 }
 
 // --- index order ---------------------------------------------------------
@@ -79,29 +82,23 @@ void TEngineTable::CheckInactive() const {
 std::vector<TIndexDef> TEngineTable::GetIndexDefs() const {
   if (!cursor_.IsOpen()) CheckActive();
   std::vector<TIndexDef> defs;
-  auto describe = [this](const TIndexDefinition &d, TIndexOptions options) {
+  auto describe = [this](const TIndexDefinition& d, TIndexOptions options) {
     TIndexDef def;
     def.Name = GetIndexName(d);
     for (int i = 0; i < UsedKeyFieldCount(d); ++i) {
       const int fieldNo = d.KeyFields[i];
-      if (fieldNo < 1 || fieldNo > cursor_.GetFieldCount())
-        continue;
-      if (!def.Fields.empty())
-        def.Fields += ';';
+      if (fieldNo < 1 || fieldNo > cursor_.GetFieldCount()) continue;
+      if (!def.Fields.empty()) def.Fields += ';';
       def.Fields += cursor_.GetFieldDefinition(fieldNo).GetName();
     }
-    if (d.KeyUnique)
-      options |= ixUnique;
-    if (d.KeyDescending)
-      options |= ixDescending;
-    if (d.KeyCaseInsensitive)
-      options |= ixCaseInsensitive;
+    if (d.KeyUnique) options |= ixUnique;
+    if (d.KeyDescending) options |= ixDescending;
+    if (d.KeyCaseInsensitive) options |= ixCaseInsensitive;
     def.Options = options;
     return def;
   };
   if (cursor_.HasPrimaryIndex()) {
-    defs.push_back(
-        describe(cursor_.GetIndexDefinition(kPrimaryIndexSlot), ixPrimary));
+    defs.push_back(describe(cursor_.GetIndexDefinition(kPrimaryIndexSlot), ixPrimary));
     defs.back().Name.clear();
   }
   for (int slot = 1; slot <= cursor_.GetIndexCount(); ++slot) {
@@ -110,7 +107,7 @@ std::vector<TIndexDef> TEngineTable::GetIndexDefs() const {
   return defs;
 }
 
-int TEngineTable::FindIndexForFields(const std::string &names) const {
+int TEngineTable::FindIndexForFields(const std::string& names) const {
   const auto defs = GetIndexDefs();
   for (std::size_t i = 0; i < defs.size(); ++i) {
     if (!(defs[i].Options & ixDescending) && SameText(defs[i].Fields, names)) {
@@ -118,10 +115,9 @@ int TEngineTable::FindIndexForFields(const std::string &names) const {
     }
   }
   for (std::size_t i = 0; i < defs.size(); ++i) {
-    const auto &fields = defs[i].Fields;
+    const auto& fields = defs[i].Fields;
     if (!(defs[i].Options & ixDescending) && fields.size() > names.size() &&
-        fields[names.size()] == ';' &&
-        SameText(fields.substr(0, names.size()), names)) {
+        fields[names.size()] == ';' && SameText(fields.substr(0, names.size()), names)) {
       return static_cast<int>(i);
     }
   }
@@ -131,15 +127,14 @@ int TEngineTable::FindIndexForFields(const std::string &names) const {
 void TEngineTable::ApplyIndexSelection() {
   if (!indexFieldNames_.empty()) {
     const int found = FindIndexForFields(indexFieldNames_);
-    if (found < 0)
-      RaiseDataSetError("No index for fields '%s'", indexFieldNames_);
+    if (found < 0) RaiseDataSetError("No index for fields '%s'", indexFieldNames_);
     cursor_.SetIndexName(GetIndexDefs()[static_cast<std::size_t>(found)].Name);
   } else {
     cursor_.SetIndexName(indexName_);
   }
 }
 
-void TEngineTable::SetIndexName(const std::string &name) {
+void TEngineTable::SetIndexName(const std::string& name) {
   if (Active()) {
     CheckBrowseMode();
     cursor_.SetIndexName(name);
@@ -153,7 +148,7 @@ void TEngineTable::SetIndexName(const std::string &name) {
   indexFieldNames_.clear();
 }
 
-void TEngineTable::SetIndexFieldNames(const std::string &names) {
+void TEngineTable::SetIndexFieldNames(const std::string& names) {
   if (Active()) {
     CheckBrowseMode();
     const std::string previous = indexFieldNames_;
@@ -175,7 +170,7 @@ void TEngineTable::SetIndexFieldNames(const std::string &names) {
 
 // --- open and close ------------------------------------------------------
 
-TEngineField &TEngineTable::AddField(const std::string &fieldName) {
+TEngineField& TEngineTable::AddField(const std::string& fieldName) {
   CheckInactive();
   if (FindField(fieldName) != nullptr) {
     RaiseDataSetError("Duplicate field name '%s'", fieldName);
@@ -185,40 +180,36 @@ TEngineField &TEngineTable::AddField(const std::string &fieldName) {
   return *fields_.back();
 }
 
-TEngineField *TEngineTable::FindField(const std::string &name) {
-  for (auto &field : fields_) {
-    if (SameText(field->FieldName(), name))
-      return field.get();
+TEngineField* TEngineTable::FindField(const std::string& name) {
+  for (auto& field : fields_) {
+    if (SameText(field->FieldName(), name)) return field.get();
   }
   return nullptr;
 }
 
-TEngineField &TEngineTable::FieldByName(const std::string &name) {
-  TEngineField *field = FindField(name);
-  if (field == nullptr)
-    RaiseDataSetError("Field '%s' not found", name);
+TEngineField& TEngineTable::FieldByName(const std::string& name) {
+  TEngineField* field = FindField(name);
+  if (field == nullptr) RaiseDataSetError("Field '%s' not found", name);
   return *field;
 }
 
 void TEngineTable::BindFields() {
   if (fields_.empty() && !fieldsDeclared_) {
     for (int no = 1; no <= cursor_.GetFieldCount(); ++no) {
-      fields_.push_back(std::make_unique<TEngineField>(
-          *this, cursor_.GetFieldDefinition(no).GetName()));
+      fields_.push_back(
+          std::make_unique<TEngineField>(*this, cursor_.GetFieldDefinition(no).GetName()));
     }
   }
-  for (auto &field : fields_) {
+  for (auto& field : fields_) {
     const int no = cursor_.GetFieldNumber(field->FieldName());
-    if (no == 0)
-      RaiseDataSetError("Field '%s' not found", field->FieldName());
-    const TFieldDefinition &d = cursor_.GetFieldDefinition(no);
+    if (no == 0) RaiseDataSetError("Field '%s' not found", field->FieldName());
+    const TFieldDefinition& d = cursor_.GetFieldDefinition(no);
     field->Bind(no, d.DataType, d.SubType, d.Size, d.PhysicalSize);
   }
 }
 
 void TEngineTable::Open() {
-  if (Active())
-    return;
+  if (Active()) return;
   cursor_.OpenCursor();
   try {
     ApplyIndexSelection();
@@ -231,8 +222,7 @@ void TEngineTable::Open() {
     OpenFilter();
   } catch (...) {
     state_ = dsInactive;
-    for (auto &field : fields_)
-      field->Unbind();
+    for (auto& field : fields_) field->Unbind();
     cursor_.CloseCursor();
     throw;
   }
@@ -241,31 +231,26 @@ void TEngineTable::Open() {
 }
 
 void TEngineTable::Close() {
-  if (!Active())
-    return;
-  if (state_ == dsEdit)
-    cursor_.CancelRecord();
+  if (!Active()) return;
+  if (state_ == dsEdit || state_ == dsInsert) cursor_.CancelBlobs(edit_.data());
+  if (state_ == dsEdit) cursor_.CancelRecord();
   state_ = dsBrowse;
   CloseFilter();
   cursor_.CloseCursor();
-  for (auto &field : fields_)
-    field->Unbind();
+  for (auto& field : fields_) field->Unbind();
   state_ = dsInactive;
   ClearCurrent();
   Notify(deLayoutChange);
 }
 
 void TEngineTable::OpenFilter() {
-  if (!filter_)
-    return;
+  if (!filter_) return;
   filter_->Compile(cursor_);
-  if (filtered_)
-    cursor_.SetRecordFilter(filter_.get());
+  if (filtered_) cursor_.SetRecordFilter(filter_.get());
 }
 
 void TEngineTable::CloseFilter() {
-  if (!filter_)
-    return;
+  if (!filter_) return;
   cursor_.SetRecordFilter(nullptr);
   filter_->Release();
 }
@@ -273,8 +258,7 @@ void TEngineTable::CloseFilter() {
 // --- state and notification ----------------------------------------------
 
 void TEngineTable::SetState(TDataSetState state) {
-  if (state_ == state)
-    return;
+  if (state_ == state) return;
   state_ = state;
   Notify(deUpdateState);
 }
@@ -286,50 +270,46 @@ void TEngineTable::Notify(TDataEvent event) {
   }
   // A copy: an observer may detach itself while being told.
   const auto observers = observers_;
-  for (TDataSetObserver *observer : observers)
-    observer->DataSetEvent(*this, event);
+  for (TDataSetObserver* observer : observers) observer->DataSetEvent(*this, event);
 }
 
-void TEngineTable::Fire(const TDataSetNotifyEvent &event) {
-  if (event)
-    event(*this);
+void TEngineTable::Fire(const TDataSetNotifyEvent& event) {
+  if (event) event(*this);
 }
 
-void TEngineTable::DisableControls() { ++disableCount_; }
+void TEngineTable::DisableControls() {
+  ++disableCount_;
+}
 
 void TEngineTable::EnableControls() {
-  if (disableCount_ == 0)
-    return;
+  if (disableCount_ == 0) return;
   if (--disableCount_ == 0 && pendingNotify_) {
     pendingNotify_ = false;
     Notify(deDataSetChange);
   }
 }
 
-void TEngineTable::AddObserver(TDataSetObserver *observer) {
-  if (observer != nullptr && std::find(observers_.begin(), observers_.end(),
-                                       observer) == observers_.end()) {
+void TEngineTable::AddObserver(TDataSetObserver* observer) {
+  if (observer != nullptr &&
+      std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) {
     observers_.push_back(observer);
   }
 }
 
-void TEngineTable::RemoveObserver(TDataSetObserver *observer) {
-  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer),
-                   observers_.end());
+void TEngineTable::RemoveObserver(TDataSetObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
 // --- buffers ---------------------------------------------------------------
 
-const std::uint8_t *TEngineTable::ActiveBuffer() const {
+const std::uint8_t* TEngineTable::ActiveBuffer() const {
   CheckActive();
-  if (visiting_)
-    return visit_.data();
-  if (state_ == dsEdit || state_ == dsInsert)
-    return edit_.data();
+  if (visiting_) return visit_.data();
+  if (state_ == dsEdit || state_ == dsInsert) return edit_.data();
   return current_.data();
 }
 
-std::uint8_t *TEngineTable::EditBuffer() {
+std::uint8_t* TEngineTable::EditBuffer() {
   CheckActive();
   if (state_ != dsEdit && state_ != dsInsert) {
     RaiseDataSetError("Table is not in edit or insert mode.");
@@ -337,7 +317,9 @@ std::uint8_t *TEngineTable::EditBuffer() {
   return edit_.data();
 }
 
-void TEngineTable::RecordChanged() { Notify(deRecordChange); }
+void TEngineTable::RecordChanged() {
+  Notify(deRecordChange);
+}
 
 void TEngineTable::TakeCurrent() {
   hasRecord_ = true;
@@ -354,15 +336,13 @@ void TEngineTable::ClearCurrent() {
 }
 
 void TEngineTable::ReturnToCurrent() {
-  if (hasRecord_)
-    cursor_.SetToBookmark(currentBookmark_);
+  if (hasRecord_) cursor_.SetToBookmark(currentBookmark_);
 }
 
 void TEngineTable::Resync() {
   CheckActive();
   int status = cursor_.GetCurrentRecord(current_.data(), false);
-  CheckReadStatus(status == kNoCurrentRecord ? kEndOfTable : status,
-                  TableName());
+  CheckReadStatus(status == kNoCurrentRecord ? kEndOfTable : status, TableName());
   if (status == 0) {
     TakeCurrent();
     bof_ = eof_ = false;
@@ -386,14 +366,12 @@ void TEngineTable::Resync() {
 
 void TEngineTable::CheckBrowseMode() {
   CheckActive();
-  if (state_ == dsEdit || state_ == dsInsert)
-    Post();
+  if (state_ == dsEdit || state_ == dsInsert) Post();
 }
 
 void TEngineTable::Append() {
   CheckBrowseMode();
-  if (cursor_.GetReadOnly())
-    RaiseEngineError(kAccessDenied, {TableName()});
+  if (cursor_.GetReadOnly()) RaiseEngineError(kAccessDenied, {TableName()});
   cursor_.InitRecord(edit_.data());
   SetState(dsInsert);
   try {
@@ -408,17 +386,14 @@ void TEngineTable::Append() {
 
 void TEngineTable::Edit() {
   CheckActive();
-  if (state_ == dsEdit || state_ == dsInsert)
-    return;
+  if (state_ == dsEdit || state_ == dsInsert) return;
   if (!hasRecord_) {
     Append();
     return;
   }
-  if (cursor_.GetReadOnly())
-    RaiseEngineError(kAccessDenied, {TableName()});
+  if (cursor_.GetReadOnly()) RaiseEngineError(kAccessDenied, {TableName()});
   const int status = cursor_.GetCurrentRecord(edit_.data(), true);
-  if (status != 0)
-    RaiseEngineError(status, {TableName()});
+  if (status != 0) RaiseEngineError(status, {TableName()});
   current_ = edit_;
   SetState(dsEdit);
   Notify(deRecordChange);
@@ -444,8 +419,11 @@ void TEngineTable::Post() {
 void TEngineTable::Cancel() {
   CheckActive();
   if (state_ == dsEdit) {
+    cursor_.CancelBlobs(edit_.data());
     cursor_.CancelRecord();
-  } else if (state_ != dsInsert) {
+  } else if (state_ == dsInsert) {
+    cursor_.CancelBlobs(edit_.data());
+  } else {
     return;
   }
   state_ = dsBrowse;
@@ -465,8 +443,8 @@ void TEngineTable::Delete() {
     Cancel();
     return;
   }
-  if (!hasRecord_)
-    RaiseDataSetError("Cannot perform this operation on an empty dataset");
+  if (!hasRecord_) RaiseDataSetError("Cannot perform this operation on an empty dataset");
+  if (state_ == dsEdit) cursor_.CancelBlobs(edit_.data());
   cursor_.DeleteRecord(true);
   state_ = dsBrowse;
   Resync();
@@ -509,15 +487,18 @@ void TEngineTable::Last() {
   Fire(AfterScroll);
 }
 
-void TEngineTable::Next() { MoveBy(1); }
+void TEngineTable::Next() {
+  MoveBy(1);
+}
 
-void TEngineTable::Prior() { MoveBy(-1); }
+void TEngineTable::Prior() {
+  MoveBy(-1);
+}
 
 int TEngineTable::MoveBy(int distance) {
   CheckBrowseMode();
   int moved = 0;
-  if (!hasRecord_)
-    return 0;
+  if (!hasRecord_) return 0;
   while (distance > 0 && !eof_) {
     const int status = cursor_.GetNextRecord(visit_.data());
     CheckReadStatus(status, TableName());
@@ -553,17 +534,14 @@ int TEngineTable::MoveBy(int distance) {
 
 std::int32_t TEngineTable::RecNo() const {
   CheckActive();
-  if (state_ == dsInsert || !hasRecord_)
-    return 0;
+  if (state_ == dsInsert || !hasRecord_) return 0;
   return currentRecNo_;
 }
 
 void TEngineTable::SetRecNo(std::int32_t recNo) {
   CheckBrowseMode();
-  if (recNo == currentRecNo_ && hasRecord_)
-    return;
-  if (cursor_.SetToRecordNumber(recNo) &&
-      cursor_.GetCurrentRecord(visit_.data(), false) == 0) {
+  if (recNo == currentRecNo_ && hasRecord_) return;
+  if (cursor_.SetToRecordNumber(recNo) && cursor_.GetCurrentRecord(visit_.data(), false) == 0) {
     std::swap(current_, visit_);
     TakeCurrent();
     bof_ = eof_ = false;
@@ -575,45 +553,39 @@ void TEngineTable::SetRecNo(std::int32_t recNo) {
 }
 
 std::int32_t TEngineTable::RecordCount() {
-  if (!Active())
-    return 0;
+  if (!Active()) return 0;
   return cursor_.GetRecordCount();
 }
 
 // --- bookmarks ---------------------------------------------------------------
 
 TBookmark TEngineTable::GetBookmark() const {
-  if (!Active() || !hasRecord_ || state_ == dsInsert)
-    return {};
+  if (!Active() || !hasRecord_ || state_ == dsInsert) return {};
   return currentBookmark_;
 }
 
-void TEngineTable::GotoBookmark(const TBookmark &bookmark) {
+void TEngineTable::GotoBookmark(const TBookmark& bookmark) {
   CheckBrowseMode();
-  if (bookmark.empty())
-    RaiseDataSetError("Record not found");
+  if (bookmark.empty()) RaiseDataSetError("Record not found");
   const bool exact = cursor_.SetToBookmark(bookmark);
   Resync();
   Notify(deDataSetScroll);
   Fire(AfterScroll);
-  if (!exact)
-    RaiseDataSetError("Record not found");
+  if (!exact) RaiseDataSetError("Record not found");
 }
 
-void TEngineTable::FreeBookmark(TBookmark &bookmark) {
+void TEngineTable::FreeBookmark(TBookmark& bookmark) {
   bookmark.clear();
   bookmark.shrink_to_fit();
 }
 
-int TEngineTable::CompareBookmarks(const TBookmark &a,
-                                   const TBookmark &b) const {
-  if (a.empty() || b.empty())
-    return a.empty() == b.empty() ? 0 : (a.empty() ? -1 : 1);
+int TEngineTable::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
+  if (a.empty() || b.empty()) return a.empty() == b.empty() ? 0 : (a.empty() ? -1 : 1);
   CheckActive();
   return cursor_.CompareBookmarks(a, b);
 }
 
-bool TEngineTable::BookmarkValid(const TBookmark &bookmark) {
+bool TEngineTable::BookmarkValid(const TBookmark& bookmark) {
   if (!Active() || bookmark.empty() ||
       static_cast<int>(bookmark.size()) != cursor_.GetBookmarkSize()) {
     return false;
@@ -631,17 +603,15 @@ void TEngineTable::Refresh() {
   Notify(deDataSetChange);
 }
 
-bool TEngineTable::VisitRecord(std::int32_t recNo,
-                               const std::function<void()> &visit) {
+bool TEngineTable::VisitRecord(std::int32_t recNo, const std::function<void()>& visit) {
   CheckActive();
-  if (state_ != dsBrowse || visiting_)
-    return false;
+  if (state_ != dsBrowse || visiting_) return false;
   if (hasRecord_ && recNo == currentRecNo_) {
     visit();
     return true;
   }
-  bool found = cursor_.SetToRecordNumber(recNo) &&
-               cursor_.GetCurrentRecord(visit_.data(), false) == 0;
+  bool found =
+      cursor_.SetToRecordNumber(recNo) && cursor_.GetCurrentRecord(visit_.data(), false) == 0;
   if (found) {
     visiting_ = true;
     try {
@@ -657,4 +627,4 @@ bool TEngineTable::VisitRecord(std::int32_t recNo,
   return found;
 }
 
-} // namespace horvane::engine
+}  // namespace horvane::engine

@@ -35,6 +35,8 @@
 
 namespace horvane::engine {
 
+class TStream;
+
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 enum TDataEvent {
@@ -204,6 +206,13 @@ class TEngineTable {
   // a handler the restructure goes on and drops it.
   TDataLostEvent OnDataLost;
   TRestructureProgressEvent OnRestructureProgress;
+
+  // --- Table images ------------------------------------------------------
+  // Writes the image of the whole table (posting a pending edit first).
+  void SaveToStream(TStream& target);
+  // Replaces the table with the image in `source`; the dataset then stands
+  // on the first record.
+  void LoadFromStream(TStream& source);
 
   // --- For the layers beside the dataset --------------------------------
   // The cursor under the dataset (blob streams, image streams, filters).

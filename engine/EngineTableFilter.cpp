@@ -12,47 +12,36 @@ namespace {
 
 // Makes (and, on an open table, compiles) the filter for `text`; null for
 // an empty text. Raises before anything of the dataset changes.
-std::unique_ptr<TTableFilter> MakeFilter(TEngineTable &table,
-                                         const std::string &text,
+std::unique_ptr<TTableFilter> MakeFilter(TEngineTable& table, const std::string& text,
                                          TFilterOptions options) {
-  if (text.empty())
-    return nullptr;
+  if (text.empty()) return nullptr;
   std::unique_ptr<TTableFilter> filter = CreateTableFilter(text, options);
-  if (table.Active())
-    filter->Compile(table.Cursor());
+  if (table.Active()) filter->Compile(table.Cursor());
   return filter;
 }
 
-} // namespace
+}  // namespace
 
-void TEngineTable::ReplaceFilter(const std::string &text,
-                                 TFilterOptions options) {
-  if (Active())
-    CheckBrowseMode();
+void TEngineTable::ReplaceFilter(const std::string& text, TFilterOptions options) {
+  if (Active()) CheckBrowseMode();
   std::unique_ptr<TTableFilter> made = MakeFilter(*this, text, options);
-  if (Active())
-    CloseFilter();
+  if (Active()) CloseFilter();
   filter_ = std::move(made);
   filterText_ = text;
   filterOptions_ = options;
-  if (!Active())
-    return;
-  if (filter_ && filtered_)
-    cursor_.SetRecordFilter(filter_.get());
-  if (filtered_)
-    First();
+  if (!Active()) return;
+  if (filter_ && filtered_) cursor_.SetRecordFilter(filter_.get());
+  if (filtered_) First();
 }
 
-void TEngineTable::SetFilter(const std::string &text) {
+void TEngineTable::SetFilter(const std::string& text) {
   // The same text again keeps the compiled filter.
-  if (text == filterText_ && (filter_ != nullptr || text.empty()))
-    return;
+  if (text == filterText_ && (filter_ != nullptr || text.empty())) return;
   ReplaceFilter(text, filterOptions_);
 }
 
 void TEngineTable::SetFilterOptions(TFilterOptions options) {
-  if (options == filterOptions_)
-    return;
+  if (options == filterOptions_) return;
   ReplaceFilter(filterText_, options);
 }
 
@@ -67,4 +56,4 @@ void TEngineTable::SetFiltered(bool filtered) {
   First();
 }
 
-} // namespace horvane::engine
+}  // namespace horvane::engine
