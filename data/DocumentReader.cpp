@@ -1,7 +1,6 @@
 #include "data/DocumentReader.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "data/DM.h"
 #include "data/DocumentState.h"
@@ -22,18 +21,6 @@ namespace {
 
 constexpr const char* kOuter = "document";
 constexpr const char* kInner = "time cards";
-
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  in.seekg(0, std::ios::beg);
-  bytes.resize(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), size);
-  return in.gcount() == size;
-}
 
 // A fresh memory cursor on `tableName`, opened so that the engine checks
 // the headers of the files it finds.
@@ -59,73 +46,62 @@ void TDocumentReader::Problem(const std::string& where, const std::string& text)
 
 bool TDocumentReader::Read(const std::string& path) {
   problems_.clear();
-  std::string trxImage;
-  ReadOuter(path, trxImage);
+  fileReadable_ = false;
+  if (ReadOuter(path)) ReadInner();
   DropStreamTable(dm_.StreamTab);
-  if (problems_.empty()) ReadInner(trxImage);
   return problems_.empty();
 }
 
-void TDocumentReader::ReadOuter(const std::string& path, std::string& trxImage) {
-  std::vector<std::uint8_t> bytes;
-  fileReadable_ = ReadWholeFile(path, bytes);
-  if (!fileReadable_) {
-    Problem(kOuter, "the file cannot be read");
-    return;
-  }
-  if (std::string layout = CheckImageLayout(bytes, true); !layout.empty()) {
-    Problem(kOuter, layout);
-    return;
-  }
+bool TDocumentReader::ReadOuter(const std::string& path) {
   TEngineTable& streamTab = dm_.StreamTab;
   try {
     CreateStreamTable();
     streamTab.Open();
-    LoadTableImage(streamTab, bytes);
-    bytes = {};
+    // A refused image raises: the file itself was read.
+    fileReadable_ = true;
+    if (!LoadTableImageFromFile(streamTab, path)) {
+      fileReadable_ = false;
+      Problem(kOuter, "the file cannot be read");
+      return false;
+    }
     // The engine checks a table's headers when its first cursor opens it.
     OpenChecked(streamTab, std::string(kStreamTable));
   } catch (const std::exception& error) {
     Problem(kOuter, error.what());
-    return;
+    return false;
   }
   try {
     if (std::string fields = CheckStreamTableFields(streamTab); !fields.empty()) {
       Problem(kOuter, fields);
-      return;
+      return false;
     }
     for (const std::string& problem : CheckTableIntegrity(streamTab)) Problem(kOuter, problem);
     streamTab.First();
     if (streamTab.IsEmpty()) {
       Problem(kOuter, "the document holds no record");
-      return;
+      return false;
     }
     const double payDate = streamTab.FieldByName(std::string(kPayEndingDateField)).AsDateTime();
     PayDate = DateOfDayNumber(static_cast<std::int32_t>(std::floor(payDate)));
     Employees = SplitTextLines(ReadBlobField(streamTab, std::string(kEmplBlobField)));
     SettingsLines = SplitTextLines(ReadBlobField(streamTab, std::string(kSettingsBlobField)));
-    trxImage = ReadBlobField(streamTab, std::string(kTrxBlobField));
   } catch (const std::exception& error) {
     Problem(kOuter, error.what());
+    return false;
   }
+  return true;
 }
 
-void TDocumentReader::ReadInner(const std::string& trxImage) {
-  const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(trxImage.data()),
-                                            trxImage.size());
-  // An empty image stands for an empty table, as the engine loads it.
-  if (std::string layout = image.empty() ? std::string() : CheckImageLayout(image, false);
-      !layout.empty()) {
-    Problem(kInner, layout);
-    return;
-  }
+void TDocumentReader::ReadInner() {
   TEngineTable staging;
   try {
     DropMemoryTable(kStagingTable);
     staged_ = true;
     TDM::CreateTimeCardTable(kStagingTable);
     OpenChecked(staging, kStagingTable);
-    LoadTableImage(staging, image);
+    // Straight from the blob into the staging table; an empty blob stands
+    // for an empty table, as the engine loads it.
+    LoadTableImageFromBlob(staging, dm_.StreamTab, std::string(kTrxBlobField));
     OpenChecked(staging, kStagingTable);
     if (std::string structure = CheckTimeCardStructure(staging); !structure.empty()) {
       Problem(kInner, structure);

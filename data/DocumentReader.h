@@ -47,8 +47,9 @@ class TDocumentReader {
   static const char* const kStagingTable;
 
  private:
-  void ReadOuter(const std::string& path, std::string& trxImage);
-  void ReadInner(const std::string& trxImage);
+  // False when the time cards cannot be reached.
+  bool ReadOuter(const std::string& path);
+  void ReadInner();
   void Problem(const std::string& where, const std::string& text);
 
   TDM& dm_;

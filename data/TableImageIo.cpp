@@ -1,7 +1,12 @@
 #include "data/TableImageIo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "engine/BlobStream.h"
 #include "engine/Stream.h"
@@ -69,7 +74,77 @@ class TSinkStream final : public engine::TStream {
   bool failed_ = false;
 };
 
+// A read-only stream over a file, so that a document goes from the disk
+// straight into the engine's image buffer.
+class TFileReadStream final : public engine::TStream {
+ public:
+  explicit TFileReadStream(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
+    struct stat info {};
+    if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+      size_ = info.st_size;
+    } else {
+      failed_ = true;
+    }
+  }
+  ~TFileReadStream() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TFileReadStream(const TFileReadStream&) = delete;
+  TFileReadStream& operator=(const TFileReadStream&) = delete;
+
+  std::int64_t Read(void* buffer, std::int64_t count) override {
+    if (failed_ || count <= 0) return 0;
+    const ssize_t got = ::pread(fd_, buffer, static_cast<std::size_t>(count), position_);
+    if (got < 0) {
+      failed_ = true;
+      return 0;
+    }
+    position_ += got;
+    return got;
+  }
+  std::int64_t Write(const void*, std::int64_t) override { return 0; }
+  std::int64_t Seek(std::int64_t offset, int origin) override {
+    const std::int64_t base = origin == engine::soFromBeginning ? 0
+                              : origin == engine::soFromCurrent ? position_
+                                                                : size_;
+    position_ = std::max<std::int64_t>(0, base + offset);
+    return position_;
+  }
+  std::int64_t GetSize() override { return size_; }
+  // True when the file could not be opened or a read failed: what arrived
+  // is then not the file.
+  bool Failed() const { return failed_; }
+
+ private:
+  int fd_;
+  std::int64_t size_ = 0;
+  std::int64_t position_ = 0;
+  bool failed_ = false;
+};
+
 }  // namespace
+
+bool LoadTableImageFromFile(TEngineTable& table, const std::string& path) {
+  TFileReadStream stream(path);
+  if (stream.Failed()) return false;
+  // A read that fails half way must not install a part of the file; the
+  // image is checked as a whole only after the copy.
+  std::exception_ptr error;
+  try {
+    engine::LoadDataSetFromStream(table, stream);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (stream.Failed()) return false;
+  if (error) std::rethrow_exception(error);
+  return true;
+}
+
+void LoadTableImageFromBlob(TEngineTable& table, TEngineTable& source,
+                            const std::string& fieldName) {
+  engine::TEngineBlobStream blob(source.FieldByName(fieldName), engine::bmRead);
+  engine::LoadDataSetFromStream(table, blob);
+}
 
 bool SaveTableImage(TEngineTable& table, TFileSink& sink) {
   TSinkStream stream(sink);
@@ -99,27 +174,6 @@ std::string ReadBlobField(TEngineTable& table, const std::string& fieldName) {
 void WriteBlobField(TEngineTable& table, const std::string& fieldName, std::string_view bytes) {
   engine::TEngineBlobStream blob(table.FieldByName(fieldName), engine::bmWrite);
   if (!bytes.empty()) blob.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-}
-
-std::string CheckImageLayout(std::span<const std::uint8_t> image, bool withBlobs) {
-  static const char* const kParts[] = {"data", "index", "blob"};
-  const int partCount = withBlobs ? 3 : 2;
-  std::uint64_t offset = 0;
-  for (int part = 0; part < partCount; ++part) {
-    if (image.size() < offset + 4) {
-      return std::string("the image ends before the length of its ") + kParts[part] + " part";
-    }
-    const std::uint8_t* p = image.data() + offset;
-    const std::int32_t length = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-        static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-    offset += 4;
-    if (length < 0 || image.size() < offset + static_cast<std::uint64_t>(length)) {
-      return std::string("the ") + kParts[part] + " part of the image runs past its end";
-    }
-    offset += static_cast<std::uint64_t>(length);
-  }
-  return {};
 }
 
 }  // namespace horvane

@@ -16,8 +16,20 @@ namespace horvane {
 // a piece.
 bool SaveTableImage(engine::TEngineTable& table, TFileSink& sink);
 
-// Replaces the contents of `table` (open) with `image`.
+// Replaces the contents of `table` (open) with `image`. The engine checks
+// an image before it installs it and refuses a damaged one with its error,
+// leaving the table as it was.
 void LoadTableImage(engine::TEngineTable& table, std::span<const std::uint8_t> image);
+
+// The same with the whole file at `path` as the image, read straight into
+// the engine's image buffer. False, with the table unchanged, when the file
+// cannot be opened or read.
+bool LoadTableImageFromFile(engine::TEngineTable& table, const std::string& path);
+
+// The same with the contents of the blob field `fieldName` of the current
+// record of `source` as the image.
+void LoadTableImageFromBlob(engine::TEngineTable& table, engine::TEngineTable& source,
+                            const std::string& fieldName);
 
 // Writes the image of `source` (open) into the blob field `fieldName` of the
 // record `table` is editing.
@@ -30,11 +42,5 @@ std::string ReadBlobField(engine::TEngineTable& table, const std::string& fieldN
 // Replaces the contents of a blob field of the record `table` is editing.
 void WriteBlobField(engine::TEngineTable& table, const std::string& fieldName,
                     std::string_view bytes);
-
-// Checks a table image's layout before it is handed to the engine: every
-// part's length must be non-negative and lie within the bytes at hand.
-// `withBlobs` says whether the table has a blob part. Empty when sound,
-// else what is wrong.
-std::string CheckImageLayout(std::span<const std::uint8_t> image, bool withBlobs);
 
 }  // namespace horvane
