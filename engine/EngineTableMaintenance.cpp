@@ -80,9 +80,7 @@ void TEngineTable::RestructureTable(std::uint16_t languageId, std::uint16_t sort
   parameters.Description = description;
   parameters.BlobBlockSize = blobBlockSize;
   parameters.LastAutoIncValue = lastAutoIncValue;
-  // Memory tables never keep a backup; disk tables always replace the old
-  // files in place here, so the flag has nothing left to choose.
-  (void)suppressBackups;
+  parameters.SuppressBackups = suppressBackups;
   EngineRestructureTable(MaintenanceAccess(*this), std::move(structure), parameters, OnDataLost,
                          OnRestructureProgress);
 }

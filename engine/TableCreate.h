@@ -47,6 +47,9 @@ struct TTableParameters {
   std::int32_t LastAutoIncValue = -1;
   // Create only: an existing table is replaced instead of refused.
   bool Overwrite = false;
+  // Restructure only: a disk table copied into a new structure is deleted
+  // rather than kept under a backup name. Memory tables keep no backup.
+  bool SuppressBackups = true;
 };
 
 struct TTableStructure {

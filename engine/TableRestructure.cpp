@@ -349,11 +349,12 @@ std::vector<int> NumberFieldsByPosition(TTableStructure& structure) {
 
 // --- full rebuild ------------------------------------------------------------
 
-std::string TemporaryTableName(const std::string& tableName, bool inMemory) {
+// A table name beside `tableName` (same folder) that no table uses yet.
+std::string UnusedTableName(const std::string& tableName, bool inMemory, const std::string& stem) {
   const std::size_t slash = tableName.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "" : tableName.substr(0, slash + 1);
   for (int n = 1;; ++n) {
-    const std::string name = folder + "_Restructure" + std::to_string(n) + ".DAT";
+    const std::string name = folder + stem + std::to_string(n) + ".DAT";
     if (!EngineTableExists(name, inMemory)) return name;
   }
 }
@@ -508,7 +509,7 @@ void FullRebuild(TDataCursor& oldCursor, const TTableAccess& access,
                  const TTableStructure& structure, const std::vector<int>& sources,
                  const TTableParameters& parameters, std::int32_t lastAutoInc,
                  TLossReporter& losses, const TRestructureProgressEvent& onProgress) {
-  const std::string temporary = TemporaryTableName(access.TableName, access.InMemory);
+  const std::string temporary = UnusedTableName(access.TableName, access.InMemory, "_Restructure");
   TTableParameters createParameters = parameters;
   createParameters.Overwrite = false;
   EngineCreateTable(TTableAccess{temporary, access.InMemory, true, false}, structure,
@@ -533,7 +534,17 @@ void FullRebuild(TDataCursor& oldCursor, const TTableAccess& access,
     throw;
   }
   oldCursor.CloseCursor();
-  EngineDeleteTable(access.TableName, access.InMemory);
+  if (access.InMemory || parameters.SuppressBackups) {
+    EngineDeleteTable(access.TableName, access.InMemory);
+  } else {
+    const std::string base = GetTableFileNames(access.TableName).Data;
+    const std::size_t slash = base.find_last_of('/');
+    const std::string stem = base.substr(slash == std::string::npos ? 0 : slash + 1);
+    RenameTableFiles(
+        access.TableName,
+        UnusedTableName(access.TableName, false, stem.substr(0, stem.size() - 4) + "_Backup"),
+        false);
+  }
   RenameTableFiles(temporary, access.TableName, access.InMemory);
   if (onProgress) onProgress(100);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -650,6 +653,45 @@ TEST_F(RestructureTest, EmptyTableRemovesEveryRecordAndRestartsTheIds) {
   const std::vector<TRow> rows = Rows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].id, 1);
+}
+
+TEST(DiskRestructureTest, FullRebuildKeepsTheOldFilesAsABackupUnlessSuppressed) {
+  char folderTemplate[] = "/tmp/horvane-keys-XXXXXX";
+  const char* made = ::mkdtemp(folderTemplate);
+  ASSERT_NE(made, nullptr);
+  const std::string folder = made;
+  const std::string table = folder + "/Orders.DAT";
+  const TTableAccess access{table, false};
+  auto define = [](std::vector<const char*> names) {
+    TTableStructure structure;
+    for (const char* name : names) {
+      TFieldDefinition field;
+      field.SetName(name);
+      field.FieldNo = static_cast<std::uint16_t>(structure.Fields.size() + 1);
+      field.DataType = etInteger;
+      structure.Fields.push_back(field);
+    }
+    return structure;
+  };
+  EngineCreateTable(access, define({"A", "B", "C"}), TTableParameters{});
+
+  TTableParameters keep;
+  keep.SuppressBackups = false;
+  EXPECT_EQ(EngineRestructureTable(access, define({"A", "B"}), keep),
+            TRestructureKind::FullRebuild);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/Orders_Backup1.DAT"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/Orders_Backup1.IDX"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/Orders.DAT"));
+
+  EXPECT_EQ(EngineRestructureTable(access, define({"A"}), TTableParameters{}),
+            TRestructureKind::FullRebuild);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/Orders_Backup2.DAT"));
+  TDataCursor cursor;
+  cursor.SetTableName(table);
+  cursor.OpenCursor();
+  EXPECT_EQ(cursor.GetFieldCount(), 1);
+  cursor.CloseCursor();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
