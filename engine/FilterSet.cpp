@@ -121,11 +121,17 @@ void TCursorFilters::Evaluate(TDataCursor& cursor, TFilter* only) {
       fullScan.push_back(filter);
       continue;
     }
-    ScanIndexCandidates(cursor, plan, [&](std::int32_t recordNo) {
+    // Reading the candidates in slot order lets neighbouring records come
+    // from the same read of the data file.
+    candidates_.clear();
+    ScanIndexCandidates(cursor, plan,
+                        [&](std::int32_t recordNo) { candidates_.push_back(recordNo); });
+    std::sort(candidates_.begin(), candidates_.end());
+    for (std::int32_t recordNo : candidates_) {
       if (cursor.ReadPhysicalRecord(recordNo, record) && filter->Program.Matches(record)) {
         filter->Bitmap.Set(recordNo);
       }
-    });
+    }
   }
   if (!fullScan.empty()) {
     for (std::int32_t recordNo = 1; recordNo <= records; ++recordNo) {

@@ -87,6 +87,7 @@ class TCursorFilters : public TCursorRecordFilter {
   TRecordsBitmap visible_;
   std::int32_t visibleCount_ = 0;
   std::vector<std::uint8_t> scratch_;
+  std::vector<std::int32_t> candidates_;
 };
 
 }  // namespace horvane::engine
