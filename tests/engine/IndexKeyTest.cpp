@@ -158,6 +158,12 @@ TEST_F(TimeTableKeyTest, DescendingFieldInvertsItsSegmentOnly) {
   const Bytes longer = Key(context, Record(1, "X", 2000));
   EXPECT_EQ(context.CompareKeys(longer.data(), key.data(), context.KeySize), -1)
       << "the larger time comes first";
+
+  // A null time is inverted with its segment, so nulls come last here as
+  // they do in a descending index.
+  const Bytes null = Key(context, Record(2, "X"));
+  EXPECT_THAT(Bytes(null.begin(), null.begin() + 5), ElementsAre(0xFF, 0xFF, 0xFF, 0xFF, 0xFF));
+  EXPECT_EQ(context.CompareKeys(key.data(), null.data(), context.KeySize), -1);
 }
 
 TEST_F(TimeTableKeyTest, DescendingStringSegmentKeepsItsFinalByteZero) {
