@@ -148,6 +148,24 @@ TEST_F(DocumentFileTest, WithoutASettingsFileTheDocumentBringsBackAnEmptyOne) {
   EXPECT_EQ(Lines().size(), 1u);
 }
 
+TEST_F(DocumentFileTest, ASettingsFileThatCannotBeWrittenStopsTheLoadBeforeAnythingChanges) {
+  FillWork();
+  const std::string path = (root_ / "week.hvn").string();
+  ASSERT_TRUE(SaveDocument(context_, path));
+  dm_.CloseTimeTables();
+  dm_.OpenTimeTables();
+  AddLine("ZED", "01:00", "02:00", kHour);
+  const std::vector<TLine> lines = Lines();
+  // The settings folder is taken by a plain file.
+  std::filesystem::remove_all(settingsFile_.parent_path());
+  WriteBytes(settingsFile_.parent_path(), "in the way");
+
+  EXPECT_THROW(LoadDocument(context_, path), EIniWriteError);
+  EXPECT_EQ(Lines(), lines);
+  EXPECT_TRUE(dm_.Modified);
+  EXPECT_FALSE(engine::TFileList::Instance().FileExists("TimeTrxStage.DAT", true));
+}
+
 // Where the three parts of a table image lie.
 struct TParts {
   std::size_t data, index, blob;  // offsets of the part bytes
@@ -240,6 +258,7 @@ TEST_F(DocumentFileTest, AFileThatIsNotASoundDocumentChangesNothing) {
     EXPECT_EQ(Work(), before);
   }
   EXPECT_FALSE(engine::TFileList::Instance().FileExists("Stream.DAT", true));
+  EXPECT_FALSE(engine::TFileList::Instance().FileExists("TimeTrxStage.DAT", true));
 
   // The same builder with sound time cards gives a document that loads, so
   // the cases above fail for their damage alone.
