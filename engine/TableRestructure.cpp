@@ -370,9 +370,11 @@ class TRecordCopier {
  public:
   // `sources` names, per field of the new table, the number of the old
   // field whose values it takes (0: none).
+  // Errors name `tableName`, the table being restructured, rather than the
+  // temporary table the records go to.
   TRecordCopier(TDataCursor& from, TDataCursor& to, const std::vector<int>& sources,
-                TLossReporter& losses)
-      : from_(from), to_(to), losses_(losses) {
+                TLossReporter& losses, std::string tableName)
+      : from_(from), to_(to), losses_(losses), tableName_(std::move(tableName)) {
     for (int newNo = 1; newNo <= to_.GetFieldCount(); ++newNo) {
       const int fieldNumber = sources[static_cast<std::size_t>(newNo - 1)];
       if (fieldNumber == 0) continue;
@@ -389,9 +391,6 @@ class TRecordCopier {
     }
     newAutoInc_ = FindAutoIncField(to_);
   }
-
-  // Fields of the old structure that the new one does not have.
-  const std::vector<int>& DroppedFields() const { return dropped_; }
 
   void CopyRecord(const std::uint8_t* oldRecord) {
     TBytes record(static_cast<std::size_t>(to_.GetRecordSize()));
@@ -450,7 +449,11 @@ class TRecordCopier {
   void Lose(TDataLossCause cause, const std::string& context, int code,
             std::vector<std::string> errorContext = {}) {
     if (losses_.Report(cause, context)) return;
-    if (errorContext.empty()) errorContext = {context, to_.GetTableName()};
+    if (errorContext.empty()) {
+      errorContext = {context, tableName_};
+    } else if (errorContext.back() == to_.GetTableName()) {
+      errorContext.back() = tableName_;
+    }
     throw TRestructureStopped{code, std::move(errorContext)};
   }
 
@@ -473,12 +476,13 @@ class TRecordCopier {
   }
 
   void CheckBlob(int code) const {
-    if (code != 0) RaiseEngineError(code, {from_.GetTableName()});
+    if (code != 0) RaiseEngineError(code, {tableName_});
   }
 
   TDataCursor& from_;
   TDataCursor& to_;
   TLossReporter& losses_;
+  std::string tableName_;
   std::vector<std::pair<int, int>> pairs_;
   std::vector<int> dropped_;
   int newAutoInc_ = 0;
@@ -517,7 +521,7 @@ void FullRebuild(TDataCursor& oldCursor, const TTableAccess& access,
   TDataCursor newCursor;
   try {
     OpenMaintenanceCursor(newCursor, temporary, access.InMemory);
-    TRecordCopier copier(oldCursor, newCursor, sources, losses);
+    TRecordCopier copier(oldCursor, newCursor, sources, losses, access.TableName);
     if (oldCursor.Table().IndexFile().GetActualRecordCount() > 0) copier.ReportDroppedFields();
     TBytes record(static_cast<std::size_t>(oldCursor.GetRecordSize()));
     for (std::int32_t number = 1; number <= oldCursor.GetPhysicalRecordsUsed(); ++number) {

@@ -460,11 +460,14 @@ TEST_F(RestructureTest, StoppingTheCopyLeavesTheTableAsItWas) {
   const TDataLostEvent stop = [](TDataLossCause, const std::string&, bool& continueCopy, bool&) {
     continueCopy = false;
   };
-  EXPECT_NE(ErrorCode([&] {
-              EngineRestructureTable(Access(), Structure({{"Code", 1}, {"Note", 3}}),
-                                     TTableParameters{}, stop);
-            }),
-            0);
+  try {
+    EngineRestructureTable(Access(), Structure({{"Code", 1}, {"Note", 3}}), TTableParameters{},
+                           stop);
+    ADD_FAILURE() << "a stopped restructure must raise";
+  } catch (const EEngineError& error) {
+    EXPECT_EQ(error.Code(), kInvalidFieldDefinition);
+    EXPECT_EQ(error.Context(), (std::vector<std::string>{"Name", "Orders"}));
+  }
   TDataCursor cursor;
   Inspect(cursor);
   EXPECT_EQ(cursor.GetFieldCount(), 3);
