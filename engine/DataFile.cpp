@@ -17,6 +17,12 @@ std::int32_t NextCounter(std::int32_t last) {
   return last == kMaxCounter ? 1 : last + 1;
 }
 
+// The change stamp only has to differ from its last value; a stamp read
+// from a file may already be the largest integer.
+std::int32_t WrappingIncrement(std::int32_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 1u);
+}
+
 double LocalNowAsDateTime() {
   std::int32_t day = 0;
   std::int32_t ms = 0;
@@ -205,7 +211,7 @@ void TDataFile::ReadHeader() {
 
 void TDataFile::WriteHeader(bool force) {
   if (!force && header_.HeaderChanged == 0) return;
-  header_.LastUpdateStamp += 1;
+  header_.LastUpdateStamp = WrappingIncrement(header_.LastUpdateStamp);
   header_.Marker = kStampMarker;
   header_.Reserved = 0;
   header_.LastUpdated = LocalNowAsDateTime() - kLastUpdatedBias;
@@ -217,7 +223,7 @@ void TDataFile::WriteHeader(bool force) {
 }
 
 void TDataFile::UpdateHeaderStamp() {
-  header_.LastUpdateStamp += 1;
+  header_.LastUpdateStamp = WrappingIncrement(header_.LastUpdateStamp);
   header_.HeaderChanged = 1;
 }
 

@@ -215,9 +215,12 @@ TEST_F(DataFileTest, CountersRestartAfterTheLargestInteger) {
   std::vector<std::uint8_t> signature(4);
   StoreI32(signature.data(), 2147483647);
   PatchFile(112, signature);
+  PatchFile(0, signature);  // the change stamp too
   Reopen();
   EXPECT_EQ(file_->GetNextFreeBlobSignature(), 1);
   EXPECT_EQ(file_->GetNextFreeBlobSignature(), 2);
+  file_->WriteHeader(true);
+  EXPECT_NE(+file_->GetHeader().LastUpdateStamp, 2147483647);
 }
 
 TEST_F(DataFileTest, FirstOpenRefusesDamagedFiles) {
