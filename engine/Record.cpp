@@ -36,7 +36,9 @@ void PutString(const TFieldDefinition& definition, std::uint8_t* slot, const std
   std::uint8_t scratch[256] = {};
   // Only the bytes up to the terminator count; reading no further keeps a
   // short caller buffer safe.
-  const std::size_t size = definition.Size;
+  // The slot holds PhysicalSize bytes, the terminator included.
+  const std::size_t size = std::min<std::size_t>(
+      definition.Size, definition.PhysicalSize > 0 ? definition.PhysicalSize - 1u : 0u);
   const std::size_t length = strnlen(reinterpret_cast<const char*>(value), size);
   std::memcpy(scratch, value, length);
   std::size_t end = length;
