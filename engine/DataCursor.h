@@ -148,6 +148,8 @@ class TDataCursor {
   int GetBookmarkSize() const;
   // Empty when there is no current record.
   TBookmark GetBookmark() const;
+  // The same into `bookmark`, reusing its storage.
+  void GetBookmark(TBookmark& bookmark) const;
   // Goes to the record of the bookmark, or to the nearest following one
   // when it is gone; true only when the exact record was reached.
   bool SetToBookmark(std::span<const std::uint8_t> bookmark);

@@ -326,9 +326,18 @@ int TDataCursor::GetBookmarkSize() const {
 }
 
 TBookmark TDataCursor::GetBookmark() const {
+  TBookmark bookmark;
+  GetBookmark(bookmark);
+  return bookmark;
+}
+
+void TDataCursor::GetBookmark(TBookmark& bookmark) const {
   const TState& s = *s_;
-  if (!s.table || !s.hasPosition || s.bof || s.eof) return {};
-  return TBookmark(s.key.begin(), s.key.begin() + GetBookmarkSize());
+  if (!s.table || !s.hasPosition || s.bof || s.eof) {
+    bookmark.clear();
+    return;
+  }
+  bookmark.assign(s.key.begin(), s.key.begin() + GetBookmarkSize());
 }
 
 bool TDataCursor::SetToBookmark(std::span<const std::uint8_t> bookmark) {

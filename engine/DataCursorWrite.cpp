@@ -108,19 +108,17 @@ void TDataCursor::AppendRecord(std::uint8_t* buffer, bool reposition) {
   s.WriteSlot(slot, buffer);
   AfterOwnChange();
 
-  if (reposition) {
-    if (s.filter != nullptr) s.filter->RecordChanged(*this, slot, buffer);
-    if (s.physical) {
-      StoreU32(s.key.data(), static_cast<std::uint32_t>(slot));
-      FindNearest(s.key.data());
-    } else {
-      std::vector<std::uint8_t>& key = s.newKeys[s.slot == kSysDeletedSlot ? 0 : s.slot];
-      if (s.slot == kSysDeletedSlot) {
-        FindNearest(s.deletedKey.data());
-      } else {
-        FindNearest(key.data());
-      }
-    }
+  if (s.filter != nullptr) s.filter->RecordChanged(*this, slot, buffer);
+  if (!reposition) {
+    // The tree changed under the remembered position: find it again first.
+    s.stamp = 0;
+    return;
+  }
+  if (s.physical) {
+    StoreU32(s.key.data(), static_cast<std::uint32_t>(slot));
+    FindNearest(s.key.data());
+  } else {
+    FindNearest(s.slot == kSysDeletedSlot ? s.deletedKey.data() : s.newKeys[s.slot].data());
   }
 }
 
@@ -171,13 +169,19 @@ void TDataCursor::ModifyRecord(std::uint8_t* buffer, bool unlock, bool repositio
   std::memcpy(s.record.data(), buffer, s.record.size());
   if (unlock) UnlockHeldRecord();
 
-  if (reposition) {
-    if (s.filter != nullptr) s.filter->RecordChanged(*this, slot, buffer);
-    if (s.physical) {
-      FindNearest(s.key.data());
-    } else if (s.slot != kSysDeletedSlot) {
-      FindNearest(s.newKeys[s.slot].data());
-    }
+  if (s.filter != nullptr) s.filter->RecordChanged(*this, slot, buffer);
+  if (!reposition) {
+    s.stamp = 0;
+    return;
+  }
+  if (s.physical) {
+    StoreU32(s.key.data(), static_cast<std::uint32_t>(slot));
+    FindNearest(s.key.data());
+  } else if (s.slot == kSysDeletedSlot) {
+    s.BuildDeletedKey(kRecordActive, GetRecordID(buffer), s.deletedKey);
+    FindNearest(s.deletedKey.data());
+  } else {
+    FindNearest(s.newKeys[s.slot].data());
   }
 }
 
@@ -235,8 +239,7 @@ void TDataCursor::DeleteRecord(bool reposition) {
       StoreU32(s.key.data(), static_cast<std::uint32_t>(slot));
       FindNearest(s.key.data());
     } else {
-      std::vector<std::uint8_t> key = s.slot == kSysDeletedSlot ? s.deletedKey : s.oldKeys[s.slot];
-      FindNearest(key.data());
+      FindNearest(s.slot == kSysDeletedSlot ? s.deletedKey.data() : s.oldKeys[s.slot].data());
     }
   } else {
     LosePosition(true, true);

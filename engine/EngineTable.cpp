@@ -268,9 +268,8 @@ void TEngineTable::Notify(TDataEvent event) {
     pendingNotify_ = true;
     return;
   }
-  // A copy: an observer may detach itself while being told.
-  const auto observers = observers_;
-  for (TDataSetObserver* observer : observers) observer->DataSetEvent(*this, event);
+  // By index: an observer may detach itself (or another) while being told.
+  for (std::size_t i = 0; i < observers_.size(); ++i) observers_[i]->DataSetEvent(*this, event);
 }
 
 void TEngineTable::Fire(const TDataSetNotifyEvent& event) {
@@ -324,7 +323,7 @@ void TEngineTable::RecordChanged() {
 void TEngineTable::TakeCurrent() {
   hasRecord_ = true;
   currentRecNo_ = cursor_.GetRecordNumber();
-  currentBookmark_ = cursor_.GetBookmark();
+  cursor_.GetBookmark(currentBookmark_);
 }
 
 void TEngineTable::ClearCurrent() {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/BlobBuffer.h"
+#include "engine/BlobFile.h"
+#include "engine/Bytes.h"
 #include "engine/DataTable.h"
 #include "engine/EngineError.h"
 #include "engine/IndexIntegrity.h"
@@ -401,6 +404,55 @@ TEST(PhysicalOrderTest, TableWithoutIndexesWalksSlotsAndNeverReusesThem) {
   EXPECT_EQ(cursor.GetRecordNumber(), 0);
   ASSERT_TRUE(cursor.SetToRecordNumber(3));
   EXPECT_EQ(cursor.GetRecordNumber(), 3);
+  EXPECT_EQ(test::TableProblems(cursor), "");
+  cursor.CloseCursor();
+  test::DropMemoryTable(name);
+}
+
+TEST(BlobRecordTest, BlobContentsArePostedWithTheRecordAndFreedWithIt) {
+  const std::string name = test::UniqueTableName("blobs");
+  test::CreateMemoryTable(name, {{"Number", ftInteger}, {"Data", ftBlob}},
+                          {{"", "Number", true, true}});
+  TDataCursor cursor;
+  cursor.SetDatabaseName("Memory");
+  cursor.SetTableName(name);
+  cursor.OpenCursor();
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
+  std::vector<std::uint8_t> contents(1000);
+  for (std::size_t i = 0; i < contents.size(); ++i) contents[i] = static_cast<std::uint8_t>(i * 7);
+
+  auto appendWithBlob = [&](std::int32_t number) {
+    cursor.InitRecord(record.data());
+    std::uint8_t value[4];
+    StoreI32(value, number);
+    cursor.PutField(1, record.data(), value);
+    std::int64_t size = -1;
+    ASSERT_EQ(cursor.OpenBlob(2, record.data(), size, kBlobOpenWrite), 0);
+    EXPECT_EQ(size, 0);
+    ASSERT_EQ(cursor.PutBlob(2, record.data(), 0, static_cast<std::int64_t>(contents.size()),
+                             contents.data()),
+              0);
+    cursor.AppendRecord(record.data());
+  };
+  appendWithBlob(1);
+  TBlobFile& blobs = *cursor.Table().BlobFile();
+  EXPECT_EQ(blobs.GetPhysicalBlocksUsed(), 3) << "494 + 494 + 12 bytes";
+
+  cursor.SetToBegin();
+  ASSERT_EQ(cursor.GetNextRecord(record.data()), 0);
+  std::int64_t size = 0;
+  ASSERT_EQ(cursor.OpenBlob(2, record.data(), size, kBlobOpenRead), 0);
+  ASSERT_EQ(size, 1000);
+  std::vector<std::uint8_t> back(1000);
+  std::int64_t read = 0;
+  EXPECT_EQ(cursor.GetBlob(2, record.data(), 0, 1000, back.data(), read), 0);
+  EXPECT_EQ(back, contents);
+  EXPECT_EQ(cursor.FreeBlob(2, record.data()), 0);
+
+  cursor.DeleteRecord();
+  EXPECT_NE(blobs.GetNextFreeBlockNumber(), 0) << "the chain went to the free list";
+  appendWithBlob(2);
+  EXPECT_EQ(blobs.GetPhysicalBlocksUsed(), 3) << "freed blocks are taken first";
   EXPECT_EQ(test::TableProblems(cursor), "");
   cursor.CloseCursor();
   test::DropMemoryTable(name);

@@ -240,6 +240,39 @@ TEST_F(EngineTableTest, SecondDatasetSeesLinesPostedThroughTheFirst) {
   EXPECT_EQ(work_.FieldByName("Employee ID").AsString(), "B");
 }
 
+TEST_F(EngineTableTest, FilterRestrictsTheViewAndFollowsChanges) {
+  for (const char* who : {"A", "B", "A", ""}) AddLine(table_, who);
+  table_.SetFilter("[Employee ID] = 'A'");
+  table_.SetFiltered(true);
+  EXPECT_EQ(table_.RecordCount(), 2);
+  EXPECT_EQ(Employees(table_), (std::vector<std::string>{"A", "A"}));
+
+  // Lines posted through the filtered dataset show when they pass.
+  AddLine(table_, "B");
+  EXPECT_EQ(table_.RecordCount(), 2);
+  EXPECT_EQ(table_.FieldByName("Employee ID").AsString(), "A");
+  AddLine(table_, "A");
+  EXPECT_EQ(table_.RecordCount(), 3);
+  EXPECT_EQ(table_.FieldByName("Record Number").AsInteger(), 6);
+
+  // A line deleted through another dataset leaves the view.
+  Configure(work_);
+  work_.Open();
+  work_.Delete();  // the first line, an "A"
+  table_.First();
+  EXPECT_EQ(table_.RecordCount(), 2);
+  EXPECT_EQ(table_.FieldByName("Record Number").AsInteger(), 3);
+
+  table_.SetFiltered(false);
+  EXPECT_EQ(table_.RecordCount(), 5);
+  table_.SetFilter("[Employee ID] = ''");
+  table_.SetFiltered(true);
+  EXPECT_EQ(table_.RecordCount(), 1);
+  EXPECT_THROW(table_.SetFilter("[Nope] = 'x'"), EEngineError);
+  EXPECT_EQ(table_.Filter(), "[Employee ID] = ''");
+  EXPECT_EQ(table_.RecordCount(), 1);
+}
+
 TEST_F(EngineTableTest, ViewsAreToldOfChangesButNotWhileControlsAreDisabled) {
   RecordingObserver observer;
   table_.AddObserver(&observer);
