@@ -284,6 +284,9 @@ TEST_F(FilterTableTest, CursorFiltersCombineAndCheckTheirHandles) {
     FAIL() << "65th filter accepted";
   } catch (const EEngineError& error) {
     EXPECT_EQ(error.Code(), kTooManyFilters);
+    EXPECT_NE(std::string(error.what()).find("Too many filters defined for the table '" + name_),
+              std::string::npos)
+        << error.what();
   }
   filters.DropAllFilters();
   EXPECT_FALSE(filters.Active());
