@@ -77,13 +77,15 @@ void TBlobBuffer::Read() {
   if (block->Signature != chainSignature_) {
     RaiseEngineError(kRecordChanged, {file_.TableName()});
   }
-  // A length the whole file could not hold is damage, not a blob to
-  // allocate memory for.
+  // A length the file could not hold is damage, not a blob to allocate
+  // memory for. Blocks not yet flushed count, but past the bytes the file
+  // really has the buffer grows only with the data that arrives.
   const std::int64_t length = block->BlobLength;
   if (length < 0 || length > static_cast<std::int64_t>(file_.GetPhysicalBlocksUsed()) * dataSize) {
     file_.RaiseCorrupt();
   }
-  Reserve(length);
+  const std::int64_t stored = (file_.GetSize() - TBlobHeader::kSize) / file_.GetBlockSize();
+  Reserve(std::min(length, std::max<std::int64_t>(stored, 1) * dataSize));
   std::int64_t got = 0;
   try {
     for (;;) {
@@ -92,8 +94,10 @@ void TBlobBuffer::Read() {
       }
       if (block->UseCount > 1) file_.RaiseCorrupt();
       const int want = static_cast<int>(std::min<std::int64_t>(dataSize, length - got));
+      Reserve(got + want);
       const int n = block->GetBlockData(0, want, data_.get() + got);
       got += n;
+      size_ = got;  // what Reserve carries over when it grows the buffer
       // Every pass delivers a full block or ends, so a cyclic chain cannot
       // keep the loop going past the blob's length.
       if (n < want || got == length || block->NextBlock == 0) break;

@@ -149,7 +149,7 @@ int TCursorBlobs::GetBlob(int fieldNo, std::uint8_t* record, std::int64_t offset
   if (offset < 0) return kInvalidBlobOffset;
   if (count < 0) return kInvalidBlobLength;
   read = buffer->GetData(offset, count, target);
-  return offset + count > buffer->Size() ? kEndOfBlob : 0;
+  return count > buffer->Size() - offset ? kEndOfBlob : 0;
 }
 
 int TCursorBlobs::PutBlob(int fieldNo, std::uint8_t* record, std::int64_t offset,
