@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
   CollectingReporter reporter(results);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  horvane::bench::ReleaseBenchmarkTables();
 
   horvane::bench::PrintSideBySide(results, std::cout);
   if (summary) horvane::bench::PrintGoals(horvane::bench::Goals(results), std::cout);

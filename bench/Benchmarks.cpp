@@ -274,4 +274,8 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkSpec>& sp
   return skipped;
 }
 
+void ReleaseBenchmarkTables() {
+  FilledStores::Instance().Drop();
+}
+
 }  // namespace horvane::bench

@@ -42,4 +42,8 @@ std::vector<BenchmarkSpec> SummaryPlan();
 // yet) are left out and named in the returned list.
 std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkSpec>& specs);
 
+// Closes the engine tables the measurements kept filled. Call before main
+// returns: the engine's process-wide objects must not outlive their tables.
+void ReleaseBenchmarkTables();
+
 }  // namespace horvane::bench

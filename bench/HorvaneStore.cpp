@@ -1,24 +1,25 @@
-// The Horvane side: the time table in the engine's memory database, used
-// through the table components as the program's data module uses it. One
-// component appends (as the grid's cursor does), a second sums (as the
-// totals do), a third walks in "Employee" order (as the report does).
+// The Horvane side: the program's own data module (TDM) and document code.
+// Lines are posted through TimeTrx as the entry path posts them, totals come
+// from SumElapsed and SumAllElapsed, documents from SaveDocument and
+// LoadDocument. Only the walk in "Employee" order and the key lookups use a
+// component of their own on the same table, as the report and the grid's
+// bookmarks would.
 
 #include <malloc.h>
 
 #include <cmath>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "bench/FileBytes.h"
-#include "bench/FileStream.h"
 #include "bench/TimeLineStore.h"
-#include "bench/TimeTable.h"
+#include "data/DM.h"
+#include "data/DocumentFile.h"
+#include "data/DocumentState.h"
+#include "data/SettingsLines.h"
 #include "engine/Collation.h"
-#include "engine/DataCursor.h"
-#include "engine/DataTable.h"
 #include "engine/EngineTable.h"
-#include "engine/TableImage.h"
 
 namespace horvane::bench {
 
@@ -28,6 +29,10 @@ using engine::TEngineField;
 using engine::TEngineTable;
 
 constexpr double kMsPerDay = 86400000.0;
+
+std::int64_t Milliseconds(double dayFraction) {
+  return std::llround(dayFraction * kMsPerDay);
+}
 
 // True when `id` sorts before `previous` in the "Employee" index's order.
 bool OutOfEmployeeOrder(const std::string& previous, const std::string& id) {
@@ -47,37 +52,35 @@ std::size_t HeapInUse() {
 
 class HorvaneStore final : public TimeLineStore {
  public:
-  HorvaneStore() { Open(); }
-  ~HorvaneStore() override { Close(); }
+  HorvaneStore() : context_{dm_, state_, settings_} {
+    dm_.CurrentEmployee = [this] { return currentEmployee_; };
+    OpenTables();
+  }
+  ~HorvaneStore() override { CloseTables(); }
 
   void Reset() override {
-    Close();
-    Open();
+    CloseTables();
+    OpenTables();
   }
 
   void Append(std::span<const TimeLine> lines) override {
+    TEngineTable& trx = dm_.TimeTrx;
     for (const TimeLine& line : lines) {
-      trx_.Append();
-      employee_->SetAsString(line.employee);
-      start_->SetAsString(line.start);
-      stop_->SetAsString(line.stop);
-      elapsed_->SetAsDateTime(line.elapsedMs / kMsPerDay);
-      trx_.Post();
+      // The new-record event takes the employee from the window.
+      currentEmployee_ = line.employee;
+      trx.Append();
+      dm_.TimeTrxStartTime->SetAsString(line.start);
+      dm_.TimeTrxStopTime->SetAsString(line.stop);
+      dm_.TimeTrxElapsed->SetAsDateTime(line.elapsedMs / kMsPerDay);
+      trx.Post();
     }
   }
 
   std::int64_t SumElapsedMs(std::string_view employee) override {
-    // The totals' way: filter off, new text, filter on, then add up.
-    work_.SetFiltered(false);
-    work_.SetFilter("[Employee ID] = '" + std::string(employee) + "'");
-    work_.SetFiltered(true);
-    return SumWork();
+    return Milliseconds(dm_.SumElapsed(EmployeeFilterText(std::string(employee))));
   }
 
-  std::int64_t SumAllElapsedMs() override {
-    work_.SetFiltered(false);
-    return SumWork();
-  }
+  std::int64_t SumAllElapsedMs() override { return Milliseconds(dm_.SumAllElapsed()); }
 
   Walk StepEmployeeOrder() override {
     Walk walk;
@@ -86,7 +89,7 @@ class HorvaneStore final : public TimeLineStore {
       std::string id = reportEmployee_->AsString();
       if (OutOfEmployeeOrder(previous, id)) ++walk.outOfOrder;
       previous = std::move(id);
-      walk.elapsedMs += std::llround(reportElapsed_->AsDateTime() * kMsPerDay);
+      walk.elapsedMs += Milliseconds(reportElapsed_->AsDateTime());
       ++walk.lines;
     }
     return walk;
@@ -95,90 +98,68 @@ class HorvaneStore final : public TimeLineStore {
   void PrepareSeeks(std::span<const std::int32_t> recordNumbers) override {
     // One pass in "Record Number" order picks up the bookmark (the record's
     // key) of every wanted line.
-    std::vector<std::vector<std::size_t>> wantedAt;
     std::int32_t highest = 0;
     for (std::int32_t number : recordNumbers) highest = std::max(highest, number);
-    wantedAt.resize(static_cast<std::size_t>(highest) + 1);
+    std::vector<std::vector<std::size_t>> wantedAt(static_cast<std::size_t>(highest) + 1);
     for (std::size_t i = 0; i < recordNumbers.size(); ++i) {
       wantedAt[static_cast<std::size_t>(recordNumbers[i])].push_back(i);
     }
     seeks_.assign(recordNumbers.size(), {});
-    work_.SetFiltered(false);
-    for (work_.First(); !work_.Eof(); work_.Next()) {
-      const std::int32_t number = workNumber_->AsInteger();
+    TEngineTable& grid = dm_.TimeTrx;
+    for (grid.First(); !grid.Eof(); grid.Next()) {
+      const std::int32_t number = dm_.TimeTrxRecordNumber->AsInteger();
       if (number <= 0 || number > highest) continue;
       for (std::size_t i : wantedAt[static_cast<std::size_t>(number)]) {
-        seeks_[i] = work_.GetBookmark();
+        seeks_[i] = grid.GetBookmark();
       }
     }
   }
 
   std::int32_t Seek(std::size_t i) override {
-    work_.GotoBookmark(seeks_[i]);
-    return static_cast<std::int32_t>(std::llround(workElapsed_->AsDateTime() * kMsPerDay));
+    dm_.TimeTrx.GotoBookmark(seeks_[i]);
+    return static_cast<std::int32_t>(Milliseconds(dm_.TimeTrxElapsed->AsDateTime()));
   }
 
   void Save(const std::string& path) override {
-    FileStream file(path, FileStream::kCreate);
-    engine::SaveDataSetToStream(trx_, file);
+    if (!SaveDocument(context_, path)) throw std::runtime_error("SaveDocument failed: " + path);
   }
 
   void Open(const std::string& path) override {
-    FileStream file(path, FileStream::kRead);
-    engine::LoadDataSetFromStream(trx_, file);
-    // The other components notice the new contents at their next move.
-    work_.Refresh();
-    report_.Refresh();
+    // Loading replaces the time table underneath every component on it.
+    report_.Close();
+    if (!LoadDocument(context_, path)) throw std::runtime_error("LoadDocument failed: " + path);
+    OpenReport();
   }
 
   std::size_t MemoryBytes() override { return HeapInUse(); }
 
  private:
-  void Open() {
-    CreateTimeTable();
-    for (TEngineTable* table : {&trx_, &work_, &report_}) {
-      table->SetDatabaseName(kTimeTableDatabase);
-      table->SetTableName(kTimeTableName);
-    }
-    trx_.SetIndexFieldNames("Record Number");
-    work_.SetIndexFieldNames("Record Number");
+  void OpenTables() {
+    dm_.OpenTimeTables();
+    OpenReport();
+  }
+
+  void OpenReport() {
+    report_.SetDatabaseName(std::string(kMemoryDatabase));
+    report_.SetTableName(std::string(kTimeTrxTable));
     report_.SetIndexName("Employee");
-    trx_.Open();
-    work_.Open();
     report_.Open();
-    employee_ = &trx_.FieldByName("Employee ID");
-    start_ = &trx_.FieldByName("Start Time");
-    stop_ = &trx_.FieldByName("Stop Time");
-    elapsed_ = &trx_.FieldByName("Elapsed");
-    workNumber_ = &work_.FieldByName("Record Number");
-    workElapsed_ = &work_.FieldByName("Elapsed");
     reportEmployee_ = &report_.FieldByName("Employee ID");
     reportElapsed_ = &report_.FieldByName("Elapsed");
   }
 
-  void Close() {
-    trx_.Close();
-    work_.Close();
-    report_.Close();
+  void CloseTables() {
     seeks_.clear();
-    if (trx_.Exists()) trx_.DeleteTable();
+    report_.Close();
+    dm_.CloseTimeTables();
   }
 
-  std::int64_t SumWork() {
-    double sum = 0;
-    for (work_.First(); !work_.Eof(); work_.Next()) sum += workElapsed_->AsDateTime();
-    return std::llround(sum * kMsPerDay);
-  }
-
-  TEngineTable trx_;
-  TEngineTable work_;
+  TDM dm_;
+  TDocumentState state_;
+  TMemorySettingsLines settings_;
+  TDocumentContext context_;
+  std::string currentEmployee_;
   TEngineTable report_;
-  TEngineField* employee_ = nullptr;
-  TEngineField* start_ = nullptr;
-  TEngineField* stop_ = nullptr;
-  TEngineField* elapsed_ = nullptr;
-  TEngineField* workNumber_ = nullptr;
-  TEngineField* workElapsed_ = nullptr;
   TEngineField* reportEmployee_ = nullptr;
   TEngineField* reportElapsed_ = nullptr;
   std::vector<engine::TBookmark> seeks_;
