@@ -40,6 +40,13 @@ struct TLittleEndian {
   }
 };
 
+// Counters read from a file may hold any value; stepping them wraps
+// instead of overflowing.
+inline std::int32_t WrappingAdd(std::int32_t value, std::int32_t step) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
+                                   static_cast<std::uint32_t>(step));
+}
+
 // How leaf entries are packed. Branch pages are never compressed.
 enum TIndexCompression : std::uint8_t {
   icNone = 0,

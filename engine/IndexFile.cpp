@@ -196,7 +196,7 @@ void TIndexFile::ReadHeader() {
 
 void TIndexFile::WriteHeader(bool force) {
   if (!force && !headerChanged_) return;
-  header_.LastUpdateStamp = header_.LastUpdateStamp + 1;
+  header_.LastUpdateStamp = WrappingAdd(header_.LastUpdateStamp, 1);
   header_.HeaderChanged = headerChanged_ ? 1 : 0;
   headerChanged_ = false;
   if (writeBehind_) {
@@ -221,7 +221,7 @@ bool TIndexFile::CheckForChanges() {
 }
 
 void TIndexFile::UpdateHeaderStamp() {
-  header_.LastUpdateStamp = header_.LastUpdateStamp + 1;
+  header_.LastUpdateStamp = WrappingAdd(header_.LastUpdateStamp, 1);
   MarkHeaderChanged();
 }
 

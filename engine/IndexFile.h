@@ -24,6 +24,7 @@
 // 8965 for a damaged tree or a page number out of range, 9479 when the
 // file cannot grow, 8961 and 12035 for a bad header.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -128,9 +129,12 @@ class TIndexFile : public TFileHandler {
   void SetNoPrimaryIndex(bool value);
   std::int32_t GetActualRecordCount() const { return header_.ActualRecordCount; }
   void SetActualRecordCount(std::int32_t count);
-  void IncActualRecordCount() { SetActualRecordCount(GetActualRecordCount() + 1); }
-  void DecActualRecordCount() { SetActualRecordCount(GetActualRecordCount() - 1); }
-  int GetKeySize(int slot) const { return GetIndexDefinition(slot).KeySize; }
+  void IncActualRecordCount() { SetActualRecordCount(WrappingAdd(GetActualRecordCount(), 1)); }
+  void DecActualRecordCount() { SetActualRecordCount(WrappingAdd(GetActualRecordCount(), -1)); }
+  // At most 526 even when a damaged descriptor says more.
+  int GetKeySize(int slot) const {
+    return std::min<int>(GetIndexDefinition(slot).KeySize, kMaxKeySize);
+  }
   int GetKeyFieldCount(int slot) const { return GetIndexDefinition(slot).KeyFieldCount; }
   bool GetKeyUnique(int slot) const;
   bool GetKeyDescending(int slot) const { return GetIndexDefinition(slot).KeyDescending != 0; }

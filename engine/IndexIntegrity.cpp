@@ -57,7 +57,16 @@ class TChecker {
     comparer_ = &file_.GetKeyComparer(slot);
     CheckTree();
     CheckChain(file_.GetNextFreePageNumber(slot), "free chain");
-    if (slot == kSysTextSlot) CheckChain(file_.GetDataRootPageNumber(slot), "data chain");
+    if (slot == kSysTextSlot && file_.GetDataRootPageNumber(slot) != 0) {
+      if (CheckChain(file_.GetDataRootPageNumber(slot), "data chain")) {
+        try {
+          file_.ReadTextIndexParams();
+        } catch (const EEngineError& error) {
+          Report(file_.GetDataRootPageNumber(slot), 0,
+                 std::string("text-index parameters cannot be read: ") + error.what());
+        }
+      }
+    }
   }
 
   std::int64_t LeafEntries() const { return leafEntries_; }
@@ -220,17 +229,20 @@ class TChecker {
     }
   }
 
-  // A free chain or data chain linked through the right sibling numbers.
-  void CheckChain(std::int32_t number, const char* role) {
+  // A free chain or data chain linked through the right sibling numbers;
+  // true when it ends cleanly.
+  bool CheckChain(std::int32_t number, const char* role) {
     std::int32_t from = 0;
+    bool sound = true;
     while (number != 0) {
-      if (!Claim(number, role, from, 0)) return;
+      if (!Claim(number, role, from, 0)) return false;
       TPage* loaded = Load(number);
-      if (loaded == nullptr) return;
+      if (loaded == nullptr) return false;
       TPinned page(file_, loaded);
       const bool data = std::strcmp(role, "data chain") == 0;
       if (data && page->Type() != ptData) {
         Report(number, 0, "data chain page of type " + std::to_string(page->Type()));
+        sound = false;
       }
       if (!data && page->EntryCount() != 0) {
         Report(number, 0, "free page holds " + std::to_string(page->EntryCount()) + " entries");
@@ -238,6 +250,7 @@ class TChecker {
       from = number;
       number = page->RightPageNumber();
     }
+    return sound;
   }
 
   TIndexFile& file_;

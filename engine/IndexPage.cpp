@@ -150,7 +150,7 @@ void TPage::UpdateKeyEntry(int position, const std::uint8_t* key) {
 }
 
 void TPage::MoveEntriesTo(TPage& target, int from, int count, int to) {
-  if (count <= 0) return;
+  if (count <= 0 || &target == this || target.stride_ != stride_) return;
   target.EnsureCapacity(target.count_ + count);
   std::uint8_t* dest = target.EntryAt(to);
   std::memmove(dest + count * stride_, dest,

@@ -61,7 +61,7 @@ int TIndexFile::DescendTo(int slot, const std::uint8_t* key, bool forInsert, int
     // An insertion cannot fail once the leaf is found, so the counts of the
     // path are raised on the way down.
     if (forInsert && page->HasKeyCounts()) {
-      page->SetLowerKeyEntryCount(child, page->GetLowerKeyEntryCount(child) + 1);
+      page->SetLowerKeyEntryCount(child, WrappingAdd(page->GetLowerKeyEntryCount(child), 1));
     }
     path_[level] = {number, child};
     number = page->GetRecordNumber(child);
@@ -156,8 +156,8 @@ void TIndexFile::RemoveIndexKey(int slot, const std::uint8_t* key) {
   for (int l = 0; l < leafLevel; ++l) {
     TPin parent(*this, GetPage(slot, path_[l].page));
     if (parent->HasKeyCounts()) {
-      parent->SetLowerKeyEntryCount(path_[l].position,
-                                    parent->GetLowerKeyEntryCount(path_[l].position) - 1);
+      parent->SetLowerKeyEntryCount(
+          path_[l].position, WrappingAdd(parent->GetLowerKeyEntryCount(path_[l].position), -1));
     }
   }
   leaf->DeleteKeyEntry(position);
@@ -197,6 +197,7 @@ void TIndexFile::Rebalance(int slot, TPage* page, int level) {
       SetRootPageNumber(slot, 0);
     } else if (page->IsBranch() && page->EntryCount() == 1) {
       const std::int32_t childNumber = page->GetRecordNumber(1);
+      if (childNumber == page->PageNumber()) Raise(kIndexPagesCorrupt);
       TPin child(*this, GetPage(slot, childNumber));
       child->SetType(child->IsLeaf() ? ptRootLeaf : ptRootBranch);
       child->SetLeftPageNumber(0);
@@ -224,7 +225,8 @@ void TIndexFile::Rebalance(int slot, TPage* page, int level) {
 
   if (useLeft) {
     const std::int32_t leftNumber = page->LeftPageNumber();
-    if (position < 2 || leftNumber == 0 || parent->GetRecordNumber(position - 1) != leftNumber) {
+    if (position < 2 || leftNumber == 0 || parent->GetRecordNumber(position - 1) != leftNumber ||
+        leftNumber == page->PageNumber() || leftNumber == parent->PageNumber()) {
       Raise(kIndexPagesCorrupt);
     }
     TPin left(*this, GetPage(slot, leftNumber));
@@ -253,7 +255,9 @@ void TIndexFile::Rebalance(int slot, TPage* page, int level) {
   }
 
   const std::int32_t rightNumber = page->RightPageNumber();
-  if (rightNumber == 0 || parent->GetRecordNumber(position + 1) != rightNumber) {
+  if (position + 1 > parent->EntryCount() || rightNumber == 0 ||
+      parent->GetRecordNumber(position + 1) != rightNumber || rightNumber == page->PageNumber() ||
+      rightNumber == parent->PageNumber()) {
     Raise(kIndexPagesCorrupt);
   }
   TPin right(*this, GetPage(slot, rightNumber));

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/EngineError.h"
 #include "engine/IndexFile.h"
 #include "tests/engine/IndexTestUtil.h"
 
@@ -136,6 +138,76 @@ TEST_F(IndexIntegrityTest, EntriesAreComparedWithTheRecords) {
   EXPECT_TRUE(Has(report, 0, 1, 100, "0180000064 of record 100 has no record"));
   EXPECT_TRUE(Has(report, 0, 2, 73, "filed under record 300, expected record 999"));
   EXPECT_TRUE(Has(report, 0, 0, 0, "key 01800001F4 of record 500 is missing"));
+}
+
+// Random damage to the pages of a flushed file: the check must describe it
+// without failing itself, and no operation may do worse than raise an
+// engine error. Where the check finds nothing wrong, searching, inserting
+// and walking must work.
+TEST_F(IndexIntegrityTest, RandomPageDamageIsReportedOrRaisedNeverWorse) {
+  const int wide = file_->AddSecondaryIndex(index_test::MakeDefinition("Wide", 16, false, icFull));
+  std::vector<std::uint8_t> wideKey(16, 0);
+  const auto makeWide = [&](std::int32_t id) {
+    wideKey[0] = 1;
+    wideKey[1] = static_cast<std::uint8_t>(id % 7);
+    wideKey[2] = static_cast<std::uint8_t>(id >> 4);
+    FlipIntegerBits(id, wideKey.data() + 12);
+    return wideKey.data();
+  };
+  for (std::int32_t id = 1; id <= 454; ++id) file_->AddIndexKey(wide, makeWide(id), id);
+  file_->WriteTextIndexParams(GetDefaultTextIndexParams());
+  file_->FlushPageBuffers(true);
+  std::vector<std::uint8_t> image(static_cast<std::size_t>(file_->GetSize()));
+  file_->ReadAt(0, image.data(), static_cast<std::int64_t>(image.size()));
+
+  std::mt19937 random(7);
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<std::uint8_t> damaged = image;
+    const int hits = 1 + static_cast<int>(random() % 6);
+    for (int h = 0; h < hits; ++h) {
+      const std::size_t at = kIndexHeaderSize + random() % (damaged.size() - kIndexHeaderSize);
+      damaged[at] = static_cast<std::uint8_t>(random());
+    }
+    file_->WriteAt(0, damaged.data(), static_cast<std::int64_t>(damaged.size()));
+    file_->FreePageBuffers();
+    file_->ReadHeader();
+
+    const TIntegrityReport report = CheckIndexFileIntegrity(*file_);
+    const auto operations = [&] {
+      for (std::int32_t id = 1; id <= 454; id += 37) {
+        file_->SearchIndexKeys(0, PrimaryKey(id).data());
+        file_->SearchIndexKeys(wide, makeWide(id));
+      }
+      for (std::int32_t id = 1000; id < 1010; ++id) {
+        file_->AddIndexKey(0, PrimaryKey(id).data(), id);
+        file_->AddIndexKey(wide, makeWide(id), id);
+      }
+      for (int slot : {0, wide}) {
+        TIndexPosition position;
+        int steps = 0;
+        if (file_->GetFirstPosition(slot, position)) {
+          while (steps++ < 2000 && file_->StepPosition(slot, position, 1)) {
+          }
+        }
+        file_->GetPositionByNumber(slot, 300, position);
+      }
+      file_->ReadTextIndexParams();
+    };
+    try {
+      operations();
+    } catch (const EEngineError& error) {
+      EXPECT_FALSE(report.Ok()) << "unreported damage made an operation fail: " << error.what();
+    }
+    try {
+      for (std::int32_t id = 1; id <= 454; id += 5) {
+        if (file_->SearchIndexKeys(0, PrimaryKey(id).data())) {
+          file_->RemoveIndexKey(0, PrimaryKey(id).data());
+        }
+      }
+    } catch (const EEngineError&) {
+    }
+  }
 }
 
 }  // namespace
