@@ -243,6 +243,9 @@ class TBlobFile : public TFileHandler {
     return TBlobHeader::kSize + static_cast<std::int64_t>(blockNumber - 1) * blockSize_;
   }
   int ReadAheadCount() const { return readAhead_; }
+  // The highest block number in the cache (0 when it is empty): blocks up to
+  // it can be fetched even before they reach the file.
+  std::int32_t HighestCachedBlock() const { return cache_.empty() ? 0 : cache_.rbegin()->first; }
 
   [[noreturn]] void RaiseCorrupt() const;
 

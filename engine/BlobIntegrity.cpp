@@ -1,5 +1,6 @@
 #include "engine/BlobIntegrity.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,11 +37,15 @@ class TBlobChecker {
     if (head != 0 && !file_.IsBlockNumber(head)) {
       Report(0, nullptr, "free chain head " + std::to_string(head) + " outside the file");
     }
-    const std::int64_t actual = file_.GetSize();
-    if (actual < file_.GetFileSize()) {
+    // Blocks not yet flushed live in the cache; anything past both the file
+    // and the cache cannot be read.
+    const std::int64_t stored =
+        std::max<std::int64_t>(0, (file_.GetSize() - TBlobHeader::kSize) / file_.GetBlockSize());
+    const std::int64_t reachable = std::max<std::int64_t>(stored, file_.HighestCachedBlock());
+    if (file_.GetPhysicalBlocksUsed() > reachable) {
       Report(0, nullptr,
-             "file holds " + std::to_string(actual) + " bytes, its header counts " +
-                 std::to_string(file_.GetFileSize()));
+             "header counts " + std::to_string(file_.GetPhysicalBlocksUsed()) +
+                 " blocks, the file holds " + std::to_string(reachable));
       return false;  // blocks past the end cannot be read
     }
     return true;

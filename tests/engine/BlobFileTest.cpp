@@ -429,7 +429,7 @@ TEST_F(BlobIntegrityTest, EachBrokenInvariantIsReported) {
       {"link past the file", 4, 4, 50, "next link 50 outside the file"},
       {"free link past the file", 7, 4, 60, "block 7: next link 60 outside the file"},
       {"free chain head outside", 0, 9, 40, "free chain head 40 outside the file"},
-      {"more blocks than the file holds", 0, 13, 20, "file holds 4096 bytes, its header counts"},
+      {"more blocks than the file holds", 0, 13, 20, "header counts 19 blocks, the file holds 7"},
       {"block left out", 4, 4, 0, "block 5: belongs to no blob"},
   };
   const Bytes intact = FileBytes();
