@@ -1,6 +1,7 @@
 #include "fuzz/FuzzTimeTable.h"
 
-#include "bench/TimeTable.h"
+#include <string>
+
 #include "engine/Stream.h"
 #include "engine/TableImage.h"
 
@@ -35,31 +36,40 @@ FuzzTimeTable& FuzzTimeTable::Instance() {
   return table;
 }
 
-FuzzTimeTable::FuzzTimeTable() {
-  bench::CreateTimeTable();
-  for (engine::TEngineTable* table : {&byNumber_, &byEmployee_}) {
-    table->SetDatabaseName(bench::kTimeTableDatabase);
-    table->SetTableName(bench::kTimeTableName);
-  }
-  byNumber_.SetIndexFieldNames("Record Number");
-  byEmployee_.SetIndexName("Employee");
-  byNumber_.Open();
-  byEmployee_.Open();
+FuzzTimeTable::FuzzTimeTable() : context_{dm_, state_, settings_} {
+  dm_.CurrentEmployee = [this] { return employee_; };
+  dm_.OpenTimeTables();
 
+  engine::TEngineTable& trx = dm_.TimeTrx;
   for (const Line& line : kLines) {
-    byNumber_.Append();
-    byNumber_.FieldByName("Employee ID").SetAsString(line.employee);
-    byNumber_.FieldByName("Start Time").SetAsString(line.start);
-    byNumber_.FieldByName("Stop Time").SetAsString(line.stop);
-    byNumber_.FieldByName("Elapsed").SetAsDateTime(line.elapsed);
-    byNumber_.Post();
-    if (std::string(line.employee) == "DELETED") byNumber_.Delete();
+    employee_ = line.employee;
+    trx.Append();
+    dm_.TimeTrxStartTime->SetAsString(line.start);
+    dm_.TimeTrxStopTime->SetAsString(line.stop);
+    dm_.TimeTrxElapsed->SetAsDateTime(line.elapsed);
+    trx.Post();
+    if (employee_ == "DELETED") trx.Delete();
   }
+  employee_.clear();
 
   engine::TMemoryStream image;
-  engine::SaveDataSetToStream(byNumber_, image);
+  engine::SaveDataSetToStream(trx, image);
   image_ = image.Bytes();
-  byEmployee_.Refresh();
+}
+
+engine::TEngineTable& FuzzTimeTable::ByEmployee() {
+  if (!byEmployee_.Active()) {
+    byEmployee_.SetDatabaseName(std::string(kMemoryDatabase));
+    byEmployee_.SetTableName(std::string(kTimeTrxTable));
+    byEmployee_.SetIndexName("Employee");
+    byEmployee_.Open();
+  }
+  return byEmployee_;
+}
+
+FuzzTimeTable::~FuzzTimeTable() {
+  byEmployee_.Close();
+  dm_.CloseTimeTables();
 }
 
 }  // namespace horvane::fuzz

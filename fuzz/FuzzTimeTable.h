@@ -1,10 +1,15 @@
-// A small time table in the engine's memory database for the fuzz targets:
+// The program's data module with a small time table, for the fuzz targets:
 // made once per process and reused by every input.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "data/DM.h"
+#include "data/DocumentFile.h"
+#include "data/DocumentState.h"
+#include "data/SettingsLines.h"
 #include "engine/DataSetError.h"
 #include "engine/EngineError.h"
 #include "engine/EngineTable.h"
@@ -18,17 +23,27 @@ class FuzzTimeTable {
  public:
   static FuzzTimeTable& Instance();
 
-  // In "Record Number" order.
-  engine::TEngineTable& ByNumber() { return byNumber_; }
-  // In "Employee" order.
-  engine::TEngineTable& ByEmployee() { return byEmployee_; }
+  TDM& DM() { return dm_; }
+  TDocumentContext& Context() { return context_; }
+  TMemorySettingsLines& Settings() { return settings_; }
+  // TimeTrx, in "Record Number" order.
+  engine::TEngineTable& ByNumber() { return dm_.TimeTrx; }
+  // A second component in "Employee" order, opened at the first call. A
+  // target that opens documents must not use it: loading a document
+  // replaces the table, which no foreign component may hold open.
+  engine::TEngineTable& ByEmployee();
   // The image of the table with those lines, as saved.
   const std::vector<std::uint8_t>& Image() const { return image_; }
 
  private:
   FuzzTimeTable();
+  ~FuzzTimeTable();
 
-  engine::TEngineTable byNumber_;
+  TDM dm_;
+  TDocumentState state_;
+  TMemorySettingsLines settings_;
+  TDocumentContext context_;
+  std::string employee_;
   engine::TEngineTable byEmployee_;
   std::vector<std::uint8_t> image_;
 };

@@ -1,20 +1,25 @@
-// horvane-fuzz-seeds <folder>: writes valid time table images of several
-// shapes into <folder>, one file each, as seeds for the table image target.
-// The fuzzer learns the format from them far faster than from nothing.
+// horvane-fuzz-seeds <corpus folder>: writes valid documents into
+// <corpus folder>/document and the time table images inside them into
+// <corpus folder>/table_image, one file per shape. The fuzzers learn the
+// formats from them far faster than from nothing.
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
-#include "bench/TimeTable.h"
+#include "data/DM.h"
+#include "data/DocumentFile.h"
+#include "data/DocumentState.h"
+#include "data/SettingsLines.h"
 #include "engine/EngineTable.h"
 #include "engine/Stream.h"
 #include "engine/TableImage.h"
 
 namespace {
 
-using horvane::engine::TEngineTable;
+namespace fs = std::filesystem;
 
 struct Shape {
   const char* name;
@@ -34,13 +39,30 @@ constexpr Shape kShapes[] = {
     {"all_deleted", 40, 5, 1},
 };
 
-void Fill(TEngineTable& table, const Shape& shape) {
+const std::vector<std::string> kSettingsLines = {
+    "[Settings]",
+    "PrinterFont=Courier New,10,0",
+    "CaptionFont=Arial,9,1",
+    "FieldFont=Arial,10,0",
+    "EntryUnits=1",
+    "ResultUnits=1",
+    "Clock24=0",
+    "CalculatorMode=0",
+    "ToolTips=1",
+    "Rounding=0",
+};
+
+void Fill(horvane::TDM& dm, horvane::TDocumentState& state, std::string& employee,
+          const Shape& shape) {
+  horvane::engine::TEngineTable& trx = dm.TimeTrx;
   for (int i = 0; i < shape.lines; ++i) {
     char id[26] = "";
     if (shape.linesPerEmployee > 0) {
       // Scattered IDs, so that the "Employee" index is not in entry order.
       std::snprintf(id, sizeof id, "E%05d", (i / shape.linesPerEmployee * 7919) % 100000);
     }
+    employee = id;
+    state.AddEmployee(id);
     char start[11];
     char stop[11];
     const int begin = 360 + (i * 37) % 300;
@@ -48,55 +70,66 @@ void Fill(TEngineTable& table, const Shape& shape) {
     std::snprintf(start, sizeof start, "%02d:%02d", begin / 60, begin % 60);
     std::snprintf(stop, sizeof stop, "%02d:%02d", (begin + length) / 60 % 24,
                   (begin + length) % 60);
-    table.Append();
-    table.FieldByName("Employee ID").SetAsString(id);
-    table.FieldByName("Start Time").SetAsString(start);
-    table.FieldByName("Stop Time").SetAsString(stop);
-    table.FieldByName("Elapsed").SetAsDateTime(length / 1440.0);
-    table.Post();
+    trx.Append();
+    dm.TimeTrxStartTime->SetAsString(start);
+    dm.TimeTrxStopTime->SetAsString(stop);
+    dm.TimeTrxElapsed->SetAsDateTime(length / 1440.0);
+    trx.Post();
   }
   if (shape.deleteEvery > 0) {
     int n = 0;
-    table.First();
-    while (!table.Eof()) {
+    trx.First();
+    while (!trx.Eof()) {
       if (n++ % shape.deleteEvery == 0) {
-        table.Delete();
+        trx.Delete();
       } else {
-        table.Next();
+        trx.Next();
       }
     }
   }
+}
+
+bool WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: horvane-fuzz-seeds <folder>\n");
+    std::fprintf(stderr, "usage: horvane-fuzz-seeds <corpus folder>\n");
     return 2;
   }
-  const std::filesystem::path folder = argv[1];
-  std::filesystem::create_directories(folder);
-  for (const Shape& shape : kShapes) {
-    horvane::bench::CreateTimeTable();
-    TEngineTable table;
-    table.SetDatabaseName(horvane::bench::kTimeTableDatabase);
-    table.SetTableName(horvane::bench::kTimeTableName);
-    table.SetIndexFieldNames("Record Number");
-    table.Open();
-    Fill(table, shape);
-    horvane::engine::TMemoryStream image;
-    horvane::engine::SaveDataSetToStream(table, image);
-    table.Close();
-    table.DeleteTable();
+  const fs::path documents = fs::path(argv[1]) / "document";
+  const fs::path images = fs::path(argv[1]) / "table_image";
+  fs::create_directories(documents);
+  fs::create_directories(images);
 
-    std::ofstream out(folder / shape.name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.Bytes().data()),
-              static_cast<std::streamsize>(image.Bytes().size()));
-    if (!out) {
-      std::fprintf(stderr, "cannot write %s\n", (folder / shape.name).c_str());
+  horvane::TDM dm;
+  horvane::TDocumentState state;
+  horvane::TMemorySettingsLines settings(kSettingsLines);
+  horvane::TDocumentContext context{dm, state, settings};
+  std::string employee;
+  dm.CurrentEmployee = [&employee] { return employee; };
+
+  for (const Shape& shape : kShapes) {
+    dm.OpenTimeTables();
+    state.ClearEmployees();
+    Fill(dm, state, employee, shape);
+    if (!horvane::SaveDocument(context, (documents / shape.name).string())) {
+      std::fprintf(stderr, "cannot write %s\n", (documents / shape.name).c_str());
       return 1;
     }
+    horvane::engine::TMemoryStream image;
+    horvane::engine::SaveDataSetToStream(dm.TimeTrx, image);
+    if (!WriteBytes(images / shape.name, image.Bytes())) {
+      std::fprintf(stderr, "cannot write %s\n", (images / shape.name).c_str());
+      return 1;
+    }
+    dm.CloseTimeTables();
   }
   return 0;
 }
