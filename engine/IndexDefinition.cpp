@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/Collation.h"
+
 namespace horvane::engine {
 namespace {
 

@@ -151,7 +151,7 @@ void SetIndexName(TIndexDefinition& definition, std::string_view name);
 // byte says more).
 int UsedKeyFieldCount(const TIndexDefinition& definition);
 
-// Names compare trimmed and ignoring case (ASCII).
+// Names compare trimmed and ignoring case (Windows-1252 upper case).
 bool SameIndexName(std::string_view a, std::string_view b);
 // A secondary index name must begin, after trimming, with a letter, an
 // underscore or a character 128..254.
