@@ -38,7 +38,15 @@ void TDataCursor::UnlockHeldRecord() {
 void TDataCursor::AfterOwnChange() {
   TState& s = *s_;
   s.table->NoteChange();
-  s.table->FlushBuffers();
+  // Records, blocks and headers reach the files with every change. The
+  // index pages of a memory table wait for the next full flush (closing,
+  // taking an image): writing them through would copy whole 4096-byte
+  // pages for every record, and nothing reads them from the file before.
+  if (s.inMemory) {
+    s.table->FlushRecords();
+  } else {
+    s.table->FlushBuffers();
+  }
   s.stamp = s.table->ChangeStamp();
 }
 

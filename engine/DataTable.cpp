@@ -116,6 +116,14 @@ void TDataTable::FlushBuffers() {
   }
 }
 
+void TDataTable::FlushRecords() {
+  dataFile_->FlushBuffers();
+  if (blobFile_) {
+    blobFile_->FlushBlockBuffers();
+    blobFile_->WriteHeader();
+  }
+}
+
 void TDataTable::ReloadBuffers() {
   dataFile_->ReadHeader();
   indexFile_->FreePageBuffers();

@@ -85,6 +85,9 @@ class TDataTable {
 
   // Writes dirty records, pages and blocks and the headers.
   void FlushBuffers();
+  // Writes dirty records and blocks and the data and blob headers, leaving
+  // index pages in the cache.
+  void FlushRecords();
   // Drops every cached record, page and block and reads the headers again
   // (after the files were replaced underneath, as by an image load).
   void ReloadBuffers();
