@@ -323,6 +323,8 @@ struct TModelCase {
   // Extra key bytes that no compression can drop: wide keys make deep
   // trees, so that branches split, merge and share out too.
   int padding = 0;
+  // Branches without key counts: positions come from walking the leaves.
+  bool noKeyCounts = false;
 };
 
 class IndexTreeModelTest : public IndexFileFixture,
@@ -348,8 +350,10 @@ TEST_P(IndexTreeModelTest, MatchesOrderedModelThroughInsertsAndDeletes) {
   const TModelCase config = GetParam();
   const int keySize = 12 + config.padding + (config.unique ? 0 : 4);
   file_->AddPrimaryIndex(EmptyIndexDefinition());
-  const int slot = file_->AddSecondaryIndex(
-      MakeDefinition("Model", keySize, config.unique, config.compression, config.descending));
+  TIndexDefinition definition =
+      MakeDefinition("Model", keySize, config.unique, config.compression, config.descending);
+  definition.NoKeyCounts = config.noKeyCounts ? 1 : 0;
+  const int slot = file_->AddSecondaryIndex(definition);
   // A small cache makes pages leave and come back through their bytes.
   file_->SetPageCacheLimit(24);
 
@@ -423,7 +427,8 @@ std::string ModelCaseName(const ::testing::TestParamInfo<TModelCase>& param) {
   static const char* const kNames[] = {"None", "DuplicateByte", "TrailingByte", "Full"};
   return std::string(kNames[param.param.compression]) +
          (param.param.unique ? "Unique" : "NonUnique") +
-         (param.param.descending ? "Descending" : "") + (param.param.padding > 0 ? "Wide" : "");
+         (param.param.descending ? "Descending" : "") + (param.param.padding > 0 ? "Wide" : "") +
+         (param.param.noKeyCounts ? "NoKeyCounts" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -434,7 +439,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TModelCase{icTrailingByte, true, false},
                       TModelCase{icTrailingByte, false, false}, TModelCase{icFull, true, false},
                       TModelCase{icFull, false, false}, TModelCase{icNone, true, true},
-                      TModelCase{icNone, true, false, 188}, TModelCase{icFull, false, false, 188}),
+                      TModelCase{icNone, true, false, 188}, TModelCase{icFull, false, false, 188},
+                      TModelCase{icNone, false, false, 100, true}),
     ModelCaseName);
 
 }  // namespace
