@@ -11,7 +11,9 @@
 #include "engine/BlobFile.h"
 #include "engine/Bytes.h"
 #include "engine/DataTable.h"
+#include "engine/Database.h"
 #include "engine/EngineError.h"
+#include "engine/FileHandler.h"
 #include "engine/IndexIntegrity.h"
 #include "tests/engine/TableFixture.h"
 
@@ -140,6 +142,32 @@ TEST_F(TimeTableTest, ChangingTheIndexKeepsTheCurrentRecord) {
   } catch (const EEngineError& e) {
     EXPECT_EQ(e.Code(), kInvalidIndexName);
   }
+}
+
+TEST_F(TimeTableTest, RecordThatTheIndexNamesButIsMarkedDeletedIsReportedNotRead) {
+  for (const char* who : {"A", "B", "C"}) AppendLine(cursor_, {who, "", "", 0});
+  cursor_.CloseCursor();
+  // Damage the stored bytes: slot 2 claims to be deleted while every index
+  // still lists it.
+  TFileHandler file(GetTableFileNames(name_).Data, true);
+  file.OpenFile();
+  const std::uint8_t deleted = 1;
+  file.WriteAt(127 + 768 * 5 + 65, &deleted, 1);
+  file.CloseFile();
+
+  Open(cursor_);
+  auto record = Buffer();
+  cursor_.SetToBegin();
+  ASSERT_EQ(cursor_.GetNextRecord(record.data()), 0);
+  try {
+    cursor_.GetNextRecord(record.data());
+    FAIL() << "read a deleted slot as a record";
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Code(), kIndexPagesCorrupt);
+  }
+  EXPECT_NE(test::TableProblems(cursor_), "");
+  EXPECT_TRUE(cursor_.SetToRecordNumber(3));
+  EXPECT_EQ(CurrentId(cursor_), 3);
 }
 
 struct DeleteCase {
