@@ -13,8 +13,8 @@
 // after the last record (EOF), or without any record (BOF and EOF set).
 // SetToBegin and SetToEnd lead to BOF and EOF; the next GetNextRecord
 // (GetPriorRecord) then reads the first (last) record. Stepping past an end
-// sets the flag of that end and keeps the position of the record last read,
-// so stepping back again reads its neighbour.
+// sets the flag of that end, so the next step the other way reads the
+// record at that end again.
 //
 // Reads answer a status instead of raising when there is no record:
 // 0 a record was read, kBeginningOfTable (8705), kEndOfTable (8706),
@@ -89,7 +89,8 @@ class TDataCursor {
   // --- Layout ---------------------------------------------------------
   int GetRecordSize() const;
   int GetFieldCount() const;
-  // 1-based field numbers; raises 10000-style misuse as std::out_of_range.
+  // 1-based field numbers; std::out_of_range for a number the table does
+  // not have.
   const TFieldDefinition& GetFieldDefinition(int fieldNo) const;
   // 0 when the table has no field of that name (ignoring case).
   int GetFieldNumber(const std::string& name) const;

@@ -177,7 +177,7 @@ int TDataCursor::GetNextRecord(std::uint8_t* buffer) {
     found = Step(1);
   }
   if (!found) {
-    // Stepping past the end keeps the last record's position for Prior.
+    // Past the end; the next GetPriorRecord reads the last record.
     s.bof = s.bof && !s.hasPosition;
     s.eof = true;
     ClearBuffer(buffer, s.recordSize);
