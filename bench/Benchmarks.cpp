@@ -198,6 +198,21 @@ void RawSaveOpen(benchmark::State& state, std::size_t lines) {
 
 using Measurement = void (*)(benchmark::State&, const std::string&, std::size_t);
 
+// An engine error ends that measurement, not the run: it is reported in
+// place of the figure, and the tables it may have left behind are dropped.
+template <typename Run>
+void Guarded(benchmark::State& state, Run&& run) {
+  try {
+    run();
+  } catch (const std::exception& error) {
+    state.SkipWithError(error.what());
+    try {
+      FilledStores::Instance().Drop();
+    } catch (const std::exception&) {
+    }
+  }
+}
+
 Measurement MeasurementOf(const std::string& name) {
   if (name == kAppend) return Append;
   if (name == kSumEmployee) return SumEmployee;
@@ -259,15 +274,17 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkSpec>& sp
     benchmark::internal::Benchmark* benchmark = nullptr;
     if (spec.side == kRawFile) {
       const std::size_t lines = spec.lines;
-      benchmark = benchmark::RegisterBenchmark(
-          name.c_str(), [lines](benchmark::State& state) { RawSaveOpen(state, lines); });
+      benchmark = benchmark::RegisterBenchmark(name.c_str(), [lines](benchmark::State& state) {
+        Guarded(state, [&] { RawSaveOpen(state, lines); });
+      });
     } else {
       const Measurement measure = MeasurementOf(spec.measurement);
       const std::string side = spec.side;
       const std::size_t lines = spec.lines;
       benchmark = benchmark::RegisterBenchmark(
-          name.c_str(),
-          [measure, side, lines](benchmark::State& state) { measure(state, side, lines); });
+          name.c_str(), [measure, side, lines](benchmark::State& state) {
+            Guarded(state, [&] { measure(state, side, lines); });
+          });
     }
     benchmark->Unit(benchmark::kMillisecond);
   }
