@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/BlobIntegrity.h"
 #include "engine/DataCursorState.h"
 #include "engine/DataFile.h"
 #include "engine/DataTable.h"
@@ -94,6 +95,9 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
     TIntegrityProblem problem;
     problem.Message = "deleted slots missing from the chain";
     report.Problems.push_back(problem);
+  }
+  if (TBlobFile* blobs = s.table->BlobFile()) {
+    CheckBlobFileIntegrity(*blobs, CollectBlobReferences(*this), report);
   }
   return report;
 }
