@@ -38,7 +38,9 @@ class TExpressionParser {
   const TFilterToken& Token() const { return token_; }
 
   // Parses one expression from the current position. With no expression in
-  // the text: "filter expression is empty".
+  // the text: "filter expression is empty". Of the modifiers only
+  // pmAllowExtPredicates changes anything: aggregates, "*" and parameters
+  // belong to the query language, which this parser does not serve.
   TExpTokenPtr ParseExpression1(TParseModifiers modifiers);
 
  private:
