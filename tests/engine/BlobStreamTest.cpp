@@ -313,6 +313,36 @@ TEST_F(BlobStreamTest, BlockSizeZeroInTheDataHeaderMeans512) {
   EXPECT_EQ(ReadBlob(table_, kTrx), Pattern(1000));
 }
 
+TEST_F(BlobStreamTest, DamagedChainGivesAnErrorAndTheDatasetGoesOn) {
+  AppendWith(Pattern(1000));
+  table_.Cursor().Table().FlushBuffers();
+  struct Case {
+    std::int32_t block;
+    int field;
+    std::int32_t value;
+    int code;
+  };
+  for (const Case& c : {Case{2, 4, 77, kBlobBuffersCorrupt}, Case{2, 4, 0, kEndOfBlob},
+                        Case{1, 14, 1 << 30, kBlobBuffersCorrupt}}) {
+    std::uint8_t saved[4], bytes[4];
+    File().ReadAt(File().BlockOffset(c.block) + c.field, saved, 4);
+    StoreI32(bytes, c.value);
+    File().WriteAt(File().BlockOffset(c.block) + c.field, bytes, 4);
+    File().FreeBlockBuffers();
+    try {
+      ReadBlob(table_, kTrx);
+      ADD_FAILURE() << "read a damaged chain";
+    } catch (const EEngineError& error) {
+      EXPECT_EQ(error.Code(), c.code);
+    }
+    EXPECT_NE(Problems(), "");
+    File().WriteAt(File().BlockOffset(c.block) + c.field, saved, 4);
+    File().FreeBlockBuffers();
+    EXPECT_EQ(ReadBlob(table_, kTrx), Pattern(1000));
+  }
+  EXPECT_EQ(Problems(), "");
+}
+
 TEST_F(BlobStreamTest, TableImagesCarryTheirBlobs) {
   // A document in small: the image of a time table inside a blob, and the
   // image of the blob's table.
