@@ -39,8 +39,8 @@ class TStreamPrompt final : public TPrompt {
 
 class TCliSession {
  public:
-  // Opens empty time card tables; `settingsLines` are the settings the
-  // session starts with (none: no settings file).
+  // Opens empty time card tables; the session starts without settings
+  // lines, as if there were no settings file.
   explicit TCliSession(std::ostream& err);
   // Deletes the time card tables again.
   ~TCliSession();

@@ -22,10 +22,10 @@ namespace {
 constexpr const char* kOuter = "document";
 constexpr const char* kInner = "time cards";
 
-// A fresh memory cursor on `tableName`, opened so that the engine checks
-// the headers of the files it finds.
+// Opens a fresh table component on the memory table `tableName`. As the
+// table's first cursor it has the engine check the headers of the files,
+// and its field objects are made from the definitions the files hold.
 void OpenChecked(TEngineTable& table, const std::string& tableName) {
-  table.Close();
   table.SetDatabaseName(std::string(kMemoryDatabase));
   table.SetTableName(tableName);
   table.Open();
@@ -47,44 +47,46 @@ void TDocumentReader::Problem(const std::string& where, const std::string& text)
 bool TDocumentReader::Read(const std::string& path) {
   problems_.clear();
   fileReadable_ = false;
-  if (ReadOuter(path)) ReadInner();
+  {
+    TEngineTable outer;
+    if (ReadOuter(path, outer)) ReadInner(outer);
+  }
   DropStreamTable(dm_.StreamTab);
   return problems_.empty();
 }
 
-bool TDocumentReader::ReadOuter(const std::string& path) {
-  TEngineTable& streamTab = dm_.StreamTab;
+bool TDocumentReader::ReadOuter(const std::string& path, TEngineTable& outer) {
   try {
     CreateStreamTable();
-    streamTab.Open();
+    dm_.StreamTab.Open();
     // A refused image raises: the file itself was read.
     fileReadable_ = true;
-    if (!LoadTableImageFromFile(streamTab, path)) {
+    if (!LoadTableImageFromFile(dm_.StreamTab, path)) {
       fileReadable_ = false;
       Problem(kOuter, "the file cannot be read");
       return false;
     }
-    // The engine checks a table's headers when its first cursor opens it.
-    OpenChecked(streamTab, std::string(kStreamTable));
+    dm_.StreamTab.Close();
+    OpenChecked(outer, std::string(kStreamTable));
   } catch (const std::exception& error) {
     Problem(kOuter, error.what());
     return false;
   }
   try {
-    if (std::string fields = CheckStreamTableFields(streamTab); !fields.empty()) {
+    if (std::string fields = CheckStreamTableFields(outer); !fields.empty()) {
       Problem(kOuter, fields);
       return false;
     }
-    for (const std::string& problem : CheckTableIntegrity(streamTab)) Problem(kOuter, problem);
-    streamTab.First();
-    if (streamTab.IsEmpty()) {
+    for (const std::string& problem : CheckTableIntegrity(outer)) Problem(kOuter, problem);
+    outer.First();
+    if (outer.IsEmpty()) {
       Problem(kOuter, "the document holds no record");
       return false;
     }
-    const double payDate = streamTab.FieldByName(std::string(kPayEndingDateField)).AsDateTime();
+    const double payDate = outer.FieldByName(std::string(kPayEndingDateField)).AsDateTime();
     PayDate = DateOfDayNumber(static_cast<std::int32_t>(std::floor(payDate)));
-    Employees = SplitTextLines(ReadBlobField(streamTab, std::string(kEmplBlobField)));
-    SettingsLines = SplitTextLines(ReadBlobField(streamTab, std::string(kSettingsBlobField)));
+    Employees = SplitTextLines(ReadBlobField(outer, std::string(kEmplBlobField)));
+    SettingsLines = SplitTextLines(ReadBlobField(outer, std::string(kSettingsBlobField)));
   } catch (const std::exception& error) {
     Problem(kOuter, error.what());
     return false;
@@ -92,22 +94,25 @@ bool TDocumentReader::ReadOuter(const std::string& path) {
   return true;
 }
 
-void TDocumentReader::ReadInner() {
-  TEngineTable staging;
+void TDocumentReader::ReadInner(TEngineTable& outer) {
   try {
     DropMemoryTable(kStagingTable);
     staged_ = true;
     TDM::CreateTimeCardTable(kStagingTable);
-    OpenChecked(staging, kStagingTable);
-    // Straight from the blob into the staging table; an empty blob stands
-    // for an empty table, as the engine loads it.
-    LoadTableImageFromBlob(staging, dm_.StreamTab, std::string(kTrxBlobField));
-    OpenChecked(staging, kStagingTable);
-    if (std::string structure = CheckTimeCardStructure(staging); !structure.empty()) {
+    {
+      TEngineTable loader;
+      OpenChecked(loader, kStagingTable);
+      // Straight from the blob into the staging table; an empty blob stands
+      // for an empty table, as the engine loads it.
+      LoadTableImageFromBlob(loader, outer, std::string(kTrxBlobField));
+    }
+    TEngineTable staged;
+    OpenChecked(staged, kStagingTable);
+    if (std::string structure = CheckTimeCardStructure(staged); !structure.empty()) {
       Problem(kInner, structure);
       return;
     }
-    for (const std::string& problem : CheckTableIntegrity(staging)) Problem(kInner, problem);
+    for (const std::string& problem : CheckTableIntegrity(staged)) Problem(kInner, problem);
   } catch (const std::exception& error) {
     Problem(kInner, error.what());
   }

@@ -14,6 +14,9 @@
 
 namespace horvane {
 
+namespace engine {
+class TEngineTable;
+}
 class TDM;
 
 class TDocumentReader {
@@ -30,7 +33,8 @@ class TDocumentReader {
 
   // False when the file itself could not be opened or read.
   bool FileReadable() const { return fileReadable_; }
-  // Every problem found, one text each, "outer" or "time cards" first.
+  // Every problem found, one text each, led by "document: " or
+  // "time cards: " for the part it was found in.
   const std::vector<std::string>& Problems() const { return problems_; }
 
   // What the document carries (after a Read without problems).
@@ -48,8 +52,8 @@ class TDocumentReader {
 
  private:
   // False when the time cards cannot be reached.
-  bool ReadOuter(const std::string& path);
-  void ReadInner();
+  bool ReadOuter(const std::string& path, engine::TEngineTable& outer);
+  void ReadInner(engine::TEngineTable& outer);
   void Problem(const std::string& where, const std::string& text);
 
   TDM& dm_;
