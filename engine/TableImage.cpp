@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/BlobFile.h"
 #include "engine/Bytes.h"
@@ -84,15 +85,36 @@ TImageParts LocateParts(const std::uint8_t* image, std::int64_t received, bool w
   return parts;
 }
 
-// The data part passes the first-open checks (its length being the file's
-// size) and has the open table's record layout.
+// The data part passes the first-open checks and has the open table's
+// record layout. Only its header and definitions are staged for the checks;
+// the record area is held to the header's counts here, as the first open
+// holds a file's size to them.
 void CheckDataPart(TImageParts& parts, TDataTable& table) {
   const std::string& name = table.Name();
-  TStagingFile staging(parts.Data, parts.DataLength, name);
+  if (parts.DataLength < kDataHeaderSize) RaiseEngineError(kHeaderCorrupt, {name});
+  TDataHeader header;
+  std::memcpy(&header, parts.Data, kDataHeaderSize);
+  const std::int64_t definitionsEnd =
+      kDataHeaderSize + std::int64_t{kFieldDefinitionSize} * header.FieldCount;
+  if (parts.DataLength < definitionsEnd) RaiseEngineError(kHeaderCorrupt, {name});
+  std::vector<std::uint8_t> head(parts.Data, parts.Data + definitionsEnd);
+  TDataHeader staged = header;
+  staged.NextRecordNumber = 1;
+  staged.NextFreeRecordNumber = 0;
+  std::memcpy(head.data(), &staged, kDataHeaderSize);
+
+  TStagingFile staging(head.data(), definitionsEnd, name);
   TDataFile file(staging.Name(), true);
   file.SetTableName(name);
   file.OpenFile();
   file.CheckHeader();
+  const std::int64_t records = parts.DataLength - definitionsEnd;
+  const std::int64_t recordSize = file.GetRecordSize();
+  if (recordSize < kRecordHeaderSize || records % recordSize != 0 ||
+      header.NextRecordNumber != records / recordSize + 1 || header.NextFreeRecordNumber < 0 ||
+      header.NextFreeRecordNumber > records / recordSize) {
+    RaiseEngineError(kHeaderCorrupt, {name});
+  }
 
   const TDataFile& open = table.DataFile();
   const auto mine = open.Definitions();
@@ -105,7 +127,7 @@ void CheckDataPart(TImageParts& parts, TDataTable& table) {
            mine[i].Offset == theirs[i].Offset;
   }
   if (!same) RaiseEngineError(kHeaderCorrupt, {name});
-  parts.BlobBlockSize = file.GetHeader().BlobBlockSize;
+  parts.BlobBlockSize = header.BlobBlockSize;
   file.CloseFile();
 }
 
