@@ -75,6 +75,33 @@ class DocumentFileTest : public TDataFixture {
     DropStreamTable(dm_.StreamTab);
   }
 
+  // The image of a table laid out like the time cards but with other field
+  // names.
+  std::string LookAlikeImage() {
+    using namespace engine;
+    TEngineTable table;
+    table.SetDatabaseName("Memory");
+    table.SetTableName("LookAlike.DAT");
+    table.FieldDefs().Add("Record Number", ftAutoInc);
+    table.FieldDefs().Add("Worker", ftString, 25);
+    table.FieldDefs().Add("Start Time", ftString, 10);
+    table.FieldDefs().Add("Stop Time", ftString, 10);
+    table.FieldDefs().Add("Elapsed", ftTime);
+    table.IndexDefs().Add("", "Record Number", ixPrimary | ixUnique);
+    table.IndexDefs().Add("Employee", "Worker", ixCaseInsensitive);
+    table.CreateTable();
+    table.Open();
+    std::string image;
+    TFileSink sink = [&image](const void* data, std::size_t count) {
+      image.append(static_cast<const char*>(data), count);
+      return true;
+    };
+    EXPECT_TRUE(SaveTableImage(table, sink));
+    table.Close();
+    table.DeleteTable();
+    return image;
+  }
+
   // Everything a failed load must leave alone.
   struct TWork {
     std::vector<TLine> lines;
@@ -201,6 +228,7 @@ TEST_F(DocumentFileTest, AFileThatIsNotASoundDocumentChangesNothing) {
   const std::string document = ReadBytes(good);
   const TParts outer = PartsOf(document);
   const std::string timeCards = TimeTrxImage();
+  const std::string lookAlike = LookAlikeImage();
   const TParts inner = PartsOf(timeCards);
   // Record 1 of the time cards: after the header and five definitions, its
   // 9-byte header and the null flag of "Record Number".
@@ -244,6 +272,7 @@ TEST_F(DocumentFileTest, AFileThatIsNotASoundDocumentChangesNothing) {
       {"index version", [&](std::string& b) { FlipAt(b, inner.index + 8, 0x01); }},
       {"index active record count", [&](std::string& b) { FlipAt(b, inner.index + 3974, 0x04); }},
       {"a document's image", [&](std::string& b) { b = document; }},
+      {"a look-alike table's image", [&](std::string& b) { b = lookAlike; }},
   };
   for (const TDamageCase& c : innerCases) {
     SCOPED_TRACE(std::string("inner: ") + c.name);
