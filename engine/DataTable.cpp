@@ -143,15 +143,26 @@ void TDataTable::ReadLock() {
   std::unique_lock<std::mutex> guard(lockMutex_);
   const auto self = std::this_thread::get_id();
   lockChanged_.wait(guard, [&] { return writeDepth_ == 0 || writer_ == self; });
-  ++readers_[self];
+  for (auto& reader : readers_) {
+    if (reader.first == self) {
+      ++reader.second;
+      return;
+    }
+  }
+  readers_.emplace_back(self, 1);
 }
 
 void TDataTable::ReadUnlock() {
   std::lock_guard<std::mutex> guard(lockMutex_);
-  const auto it = readers_.find(std::this_thread::get_id());
-  if (it == readers_.end()) return;
-  if (--it->second == 0) readers_.erase(it);
-  lockChanged_.notify_all();
+  const auto self = std::this_thread::get_id();
+  for (auto it = readers_.begin(); it != readers_.end(); ++it) {
+    if (it->first != self) continue;
+    if (--it->second == 0) {
+      readers_.erase(it);
+      lockChanged_.notify_all();
+    }
+    return;
+  }
 }
 
 void TDataTable::WriteLock() {
@@ -172,8 +183,10 @@ void TDataTable::WriteLock() {
 void TDataTable::WriteUnlock() {
   std::lock_guard<std::mutex> guard(lockMutex_);
   if (writeDepth_ == 0 || writer_ != std::this_thread::get_id()) return;
-  if (--writeDepth_ == 0) writer_ = std::thread::id();
-  lockChanged_.notify_all();
+  if (--writeDepth_ == 0) {
+    writer_ = std::thread::id();
+    lockChanged_.notify_all();
+  }
 }
 
 // --- edit locks

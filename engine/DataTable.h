@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace horvane::engine {
@@ -116,7 +117,9 @@ class TDataTable {
   std::condition_variable lockChanged_;
   std::thread::id writer_;
   int writeDepth_ = 0;
-  std::map<std::thread::id, int> readers_;
+  // Threads holding the read lock and their depth; a short list, searched
+  // in place so that taking the lock never allocates.
+  std::vector<std::pair<std::thread::id, int>> readers_;
 };
 
 // Holds a table lock for a scope.
