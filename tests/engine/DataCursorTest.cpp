@@ -170,6 +170,31 @@ TEST_F(TimeTableTest, RecordThatTheIndexNamesButIsMarkedDeletedIsReportedNotRead
   EXPECT_EQ(CurrentId(cursor_), 3);
 }
 
+TEST_F(TimeTableTest, TableOutlivesItsLastCursorAndExclusiveOpensWaitForIt) {
+  for (int i = 0; i < 1000; ++i) AppendLine(cursor_, {"E" + std::to_string(i % 13), "", "", i});
+  other_.SetDatabaseName("Memory");
+  other_.SetTableName(name_);
+  other_.SetExclusive(true);
+  try {
+    other_.OpenCursor();
+    FAIL() << "opened exclusively a table another cursor has open";
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Code(), kAccessDenied);
+  }
+  EXPECT_FALSE(other_.IsOpen());
+
+  // Closing the last cursor writes everything; the next open reads the
+  // table back from its files alone.
+  cursor_.CloseCursor();
+  EXPECT_EQ(TDataDirectory::Instance().FindOpenTable(name_, true), nullptr);
+  EXPECT_TRUE(TDataDirectory::Instance().DataTableExists(name_, true));
+  other_.OpenCursor();
+  EXPECT_EQ(other_.GetRecordCount(), 1000);
+  other_.SetIndexName("Employee");
+  EXPECT_EQ(test::IdsInOrder(other_).size(), 1000u);
+  EXPECT_EQ(test::TableProblems(other_), "");
+}
+
 struct DeleteCase {
   const char* label;
   std::int32_t deletedId;
