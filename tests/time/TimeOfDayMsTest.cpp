@@ -37,8 +37,9 @@ TEST(DayFractionToMilliseconds, EveryMinuteOfTheDayIsExact) {
 }
 
 TEST(DayFractionToMilliseconds, ValuesBeyondAnyIntegerStayInRange) {
-  for (double value : {1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
-                       std::numeric_limits<double>::infinity()}) {
+  for (double value :
+       {1e300, -1e300, -1.5e305, std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
     const std::int32_t milliseconds = DayFractionToMilliseconds(value);
     EXPECT_GE(milliseconds, 0) << value;
     EXPECT_LT(milliseconds, kMillisecondsPerDay) << value;
