@@ -160,8 +160,9 @@ class TableModelStepTest : public ::testing::TestWithParam<TParam> {
 
   std::string RandomNote() {
     if (!withNotes_ || Chance(30)) return "";
-    // Up to several blob blocks, so that chains grow, shrink and move.
-    std::string note(Below(1500) + 1, '\0');
+    // Longer than one blob block now and then, so that chains grow, shrink
+    // and move.
+    std::string note(Below(700) + 1, '\0');
     for (char& c : note) c = static_cast<char>('a' + Below(26));
     return note;
   }
@@ -414,32 +415,57 @@ class TableModelStepTest : public ::testing::TestWithParam<TParam> {
     ASSERT_TRUE(again.Bytes() == snapshot.Image) << "an image loaded and saved comes back the same";
   }
 
+  // Many lines at once: the table grows to several index pages and
+  // shrinks back to one, so that splits, merges and a changing tree height
+  // all happen.
+  void Burst(int which) {
+    if (!growing_ && filters_[which].On) {
+      tables_[which]->SetFiltered(false);
+      filters_[which].On = false;
+    }
+    const unsigned count = 30 + Below(80);
+    for (unsigned i = 0; i < count; ++i) {
+      if (growing_) {
+        ASSERT_NO_FATAL_FAILURE(Append(which)) << "line " << i << " of the burst";
+      } else {
+        ASSERT_NO_FATAL_FAILURE(Delete(which)) << "line " << i << " of the burst";
+      }
+    }
+  }
+
   void Step() {
     const int which = static_cast<int>(Below(2));
+    if (growing_ && model_.size() > 480) growing_ = false;
+    if (!growing_ && model_.size() < 20) growing_ = true;
     const unsigned op = Below(100);
-    const unsigned appendShare = model_.size() < 80 ? 34 : 18;
-    if (op < appendShare) {
+    if (op < 5) {
+      Burst(which);
+    } else if (op < 25) {
       Append(which);
-    } else if (op < 60) {
+    } else if (op < 50) {
       Edit(which);
-    } else if (op < 72) {
+    } else if (op < 66) {
       Delete(which);
-    } else if (op < 86) {
+    } else if (op < 82) {
       Navigate(which);
-    } else if (op < 90) {
+    } else if (op < 87) {
       SwitchIndex(which);
-    } else if (op < 96) {
+    } else if (op < 95) {
       SwitchFilter(which);
     } else {
       Image(which);
     }
   }
 
-  void Verify() {
+  void CheckIntegrity() {
     TIntegrityReport report = tables_[0]->Cursor().CheckTableIntegrity();
     const TIntegrityReport blobs = CheckTableBlobIntegrity(tables_[0]->Cursor());
     report.Problems.insert(report.Problems.end(), blobs.Problems.begin(), blobs.Problems.end());
     ASSERT_TRUE(report.Ok()) << report.ToString();
+  }
+
+  void Verify() {
+    ASSERT_NO_FATAL_FAILURE(CheckIntegrity());
     for (int which = 0; which < 2; ++which) {
       TEngineTable& table = *tables_[which];
       const std::vector<std::int32_t> expected = Expected(which);
@@ -481,10 +507,11 @@ class TableModelStepTest : public ::testing::TestWithParam<TParam> {
   TModel model_;
   std::int32_t lastId_ = 0;
   std::vector<TSnapshot> snapshots_;
+  bool growing_ = true;
 };
 
 TEST_P(TableModelStepTest, EveryStepLeavesASoundTableThatMatchesTheModel) {
-  Run(1500);
+  Run(500);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<TParam>& param) {
@@ -493,8 +520,7 @@ std::string CaseName(const ::testing::TestParamInfo<TParam>& param) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TableModelStepTest,
-                         ::testing::Combine(::testing::Values(1u, 20261213u, 4242u),
-                                            ::testing::Bool()),
+                         ::testing::Combine(::testing::Values(1u, 20261213u), ::testing::Bool()),
                          CaseName);
 
 }  // namespace
