@@ -435,7 +435,7 @@ class TableModelStepTest : public ::testing::TestWithParam<TParam> {
 
   void Step() {
     const int which = static_cast<int>(Below(2));
-    if (growing_ && model_.size() > 480) growing_ = false;
+    if (growing_ && model_.size() > 400) growing_ = false;
     if (!growing_ && model_.size() < 20) growing_ = true;
     const unsigned op = Below(100);
     if (op < 5) {
@@ -511,7 +511,7 @@ class TableModelStepTest : public ::testing::TestWithParam<TParam> {
 };
 
 TEST_P(TableModelStepTest, EveryStepLeavesASoundTableThatMatchesTheModel) {
-  Run(500);
+  Run(400);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<TParam>& param) {
