@@ -463,38 +463,34 @@ bool CopyAll(TAbstractFile& from, int fromHandle, TAbstractFile& to, int toHandl
     if (to.Write(toHandle, chunk.data(), got) != got) return false;
   }
 }
+
+// Copies one file of the list into another, created afresh; the handles
+// are closed whatever happens. Returns 0 or a negative error code.
+int CopyBetween(TFileList& files, const std::string& sourceName, bool sourceInMemory,
+                bool sourceExclusive, const std::string& targetName, bool targetInMemory) {
+  TAbstractFile* source = nullptr;
+  const int sourceHandle =
+      files.OpenFile(sourceName, sourceInMemory, sourceExclusive, false, source);
+  if (sourceHandle < 0) return sourceHandle;
+  TAbstractFile* target = nullptr;
+  const int targetHandle = files.CreateFile(targetName, targetInMemory, false, target);
+  if (targetHandle < 0) {
+    files.CloseFile(source, sourceHandle);
+    return targetHandle;
+  }
+  const bool ok = CopyAll(*source, sourceHandle, *target, targetHandle);
+  files.CloseFile(target, targetHandle);
+  files.CloseFile(source, sourceHandle);
+  return ok ? 0 : -kWriteError;
+}
 }  // namespace
 
 int TFileList::CopyToFile(const std::string& name, bool inMemory, const std::string& diskPath) {
-  TAbstractFile* source = nullptr;
-  const int sourceHandle = OpenFile(name, inMemory, true, false, source);
-  if (sourceHandle < 0) return sourceHandle;
-  TAbstractFile* target = nullptr;
-  const int targetHandle = CreateFile(diskPath, false, false, target);
-  if (targetHandle < 0) {
-    CloseFile(source, sourceHandle);
-    return targetHandle;
-  }
-  const bool ok = CopyAll(*source, sourceHandle, *target, targetHandle);
-  CloseFile(target, targetHandle);
-  CloseFile(source, sourceHandle);
-  return ok ? 0 : -kWriteError;
+  return CopyBetween(*this, name, inMemory, true, diskPath, false);
 }
 
 int TFileList::CopyFromFile(const std::string& name, bool inMemory, const std::string& diskPath) {
-  TAbstractFile* source = nullptr;
-  const int sourceHandle = OpenFile(diskPath, false, false, false, source);
-  if (sourceHandle < 0) return sourceHandle;
-  TAbstractFile* target = nullptr;
-  const int targetHandle = CreateFile(name, inMemory, false, target);
-  if (targetHandle < 0) {
-    CloseFile(source, sourceHandle);
-    return targetHandle;
-  }
-  const bool ok = CopyAll(*source, sourceHandle, *target, targetHandle);
-  CloseFile(target, targetHandle);
-  CloseFile(source, sourceHandle);
-  return ok ? 0 : -kWriteError;
+  return CopyBetween(*this, diskPath, false, false, name, inMemory);
 }
 
 }  // namespace horvane::engine
