@@ -111,6 +111,11 @@ bool ParseTime(const std::string& text, double& value) {
   return true;
 }
 
+// A whole number stored in a narrower field must fit it.
+void CheckValueRange(std::int64_t v, std::int64_t low, std::int64_t high,
+                     const std::string& fieldName) {
+  if (v < low || v > high) RaiseDataSetError("Value out of range for field '%s'", fieldName);
+}
 }  // namespace
 
 TFieldType FieldTypeOf(std::uint8_t dataType, std::uint8_t subType) {
@@ -297,14 +302,11 @@ void TEngineField::SetAsLargeInt(std::int64_t v) {
   TValueBuffer value{};
   switch (engineType_) {
     case etSmallInt:
-      if (v < INT16_MIN || v > INT16_MAX) {
-        RaiseDataSetError("Value out of range for field '%s'", fieldName_);
-      }
+      CheckValueRange(v, INT16_MIN, INT16_MAX, fieldName_);
       StoreI16(value.data(), static_cast<std::int16_t>(v));
       break;
     case etWord:
-      if (v < 0 || v > UINT16_MAX)
-        RaiseDataSetError("Value out of range for field '%s'", fieldName_);
+      CheckValueRange(v, 0, UINT16_MAX, fieldName_);
       StoreU16(value.data(), static_cast<std::uint16_t>(v));
       break;
     case etBoolean:
@@ -313,14 +315,11 @@ void TEngineField::SetAsLargeInt(std::int64_t v) {
     case etInteger:
     case etDate:
     case etTime:
-      if (v < INT32_MIN || v > INT32_MAX) {
-        RaiseDataSetError("Value out of range for field '%s'", fieldName_);
-      }
+      CheckValueRange(v, INT32_MIN, INT32_MAX, fieldName_);
       StoreI32(value.data(), static_cast<std::int32_t>(v));
       break;
     case etLongWord:
-      if (v < 0 || v > UINT32_MAX)
-        RaiseDataSetError("Value out of range for field '%s'", fieldName_);
+      CheckValueRange(v, 0, UINT32_MAX, fieldName_);
       StoreU32(value.data(), static_cast<std::uint32_t>(v));
       break;
     case etLargeInt:
