@@ -13,19 +13,11 @@
 #include "engine/FieldTypes.h"
 #include "engine/FilterVerify.h"
 #include "engine/Record.h"
+#include "tests/engine/EngineTestUtil.h"
 
 namespace horvane::engine::filter_test {
 
-inline TFieldDefinition MakeField(int fieldNo, const std::string& name, TFieldType type,
-                                  int size = 0) {
-  TFieldDefinition d;
-  d.FieldNo = static_cast<std::uint16_t>(fieldNo);
-  d.SetName(name);
-  d.DataType = EngineTypeOf(type).DataType;
-  d.SubType = EngineTypeOf(type).SubType;
-  if (KeepsDeclaredSize(type)) d.Size = static_cast<std::uint8_t>(size);
-  return d;
-}
+using test_util::MakeField;
 
 // The time table's fields, then one field of each other type a filter
 // compares.

@@ -10,19 +10,12 @@
 #include "engine/Bytes.h"
 #include "engine/EngineError.h"
 #include "engine/FieldValue.h"
+#include "tests/engine/EngineTestUtil.h"
 
 namespace horvane::engine {
 namespace {
 
-TFieldDefinition MakeField(int fieldNo, const std::string& name, TFieldType type, int size = 0) {
-  TFieldDefinition d;
-  d.FieldNo = static_cast<std::uint16_t>(fieldNo);
-  d.SetName(name);
-  d.DataType = EngineTypeOf(type).DataType;
-  d.SubType = EngineTypeOf(type).SubType;
-  if (KeepsDeclaredSize(type)) d.Size = static_cast<std::uint8_t>(size);
-  return d;
-}
+using test_util::MakeField;
 
 std::vector<std::uint8_t> Hex(const std::string& text) {
   std::vector<std::uint8_t> out;
