@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -413,7 +414,10 @@ void SaveTableToStream(TDataCursor& cursor, TStream& target) {
   }
 }
 
-void LoadTableFromStream(TDataCursor& cursor, TStream& source) {
+namespace {
+
+// Installs the image in `source` and moves before the first record.
+void InstallImage(TDataCursor& cursor, TStream& source) {
   {
     TDataSetStream image(cursor, TDataSetStream::kWriteImage);
     const std::int64_t size = source.GetSize();
@@ -434,6 +438,30 @@ void LoadTableFromStream(TDataCursor& cursor, TStream& source) {
   cursor.SetToBegin();
 }
 
+// The header checks run before anything is installed, but damage inside the
+// index pages only shows when the cursor first walks them (`reposition`). The
+// table's own image is kept until then, so that such an image, too, leaves
+// the table as it was.
+void InstallKeepingPrevious(TDataCursor& cursor, TStream& source,
+                            const std::function<void()>& reposition) {
+  TMemoryStream previous;
+  SaveTableToStream(cursor, previous);
+  try {
+    InstallImage(cursor, source);
+    reposition();
+  } catch (const EEngineError&) {
+    InstallImage(cursor, previous);
+    reposition();
+    throw;
+  }
+}
+
+}  // namespace
+
+void LoadTableFromStream(TDataCursor& cursor, TStream& source) {
+  InstallKeepingPrevious(cursor, source, [] {});
+}
+
 void SaveDataSetToStream(TEngineTable& dataSet, TStream& target) {
   dataSet.CheckActive();
   dataSet.CheckBrowseMode();
@@ -443,8 +471,7 @@ void SaveDataSetToStream(TEngineTable& dataSet, TStream& target) {
 void LoadDataSetFromStream(TEngineTable& dataSet, TStream& source) {
   dataSet.CheckActive();
   dataSet.CheckBrowseMode();
-  LoadTableFromStream(dataSet.Cursor(), source);
-  dataSet.First();
+  InstallKeepingPrevious(dataSet.Cursor(), source, [&dataSet] { dataSet.First(); });
 }
 
 }  // namespace horvane::engine
