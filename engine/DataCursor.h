@@ -230,6 +230,10 @@ class TDataCursor {
   void CheckWritable() const;
   void AfterOwnChange();
   void UnlockHeldRecord();
+  // The current record's slot, read again into the stored copy; raises
+  // when there is no current record, another cursor holds its lock, or it
+  // changed since it was read.
+  std::int32_t CheckCurrentUnchanged();
   // Writes the record's modified blobs and closes its open blobs.
   void PostBlobs(std::uint8_t* record);
 

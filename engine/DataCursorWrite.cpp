@@ -130,12 +130,8 @@ void TDataCursor::AppendRecord(std::uint8_t* buffer, bool reposition) {
   }
 }
 
-void TDataCursor::ModifyRecord(std::uint8_t* buffer, bool unlock, bool reposition) {
-  CheckWritable();
+std::int32_t TDataCursor::CheckCurrentUnchanged() {
   TState& s = *s_;
-  CheckRecordValidity(s.fields, buffer, s.tableName);
-  TTableWriteLock lock(*s.table);
-  Synchronize();
   if (!s.hasPosition || s.bof || s.eof) {
     RaiseEngineError(
         s.bof && !s.eof ? kBeginningOfTable : (s.eof && !s.bof ? kEndOfTable : kNoCurrentRecord),
@@ -146,6 +142,16 @@ void TDataCursor::ModifyRecord(std::uint8_t* buffer, bool unlock, bool repositio
   if (owner != nullptr && owner != this) RaiseEngineError(kRecordInUse, {s.tableName});
   s.ReadSlot(slot, s.stored.data());
   if (s.stored != s.record) RaiseEngineError(kRecordChanged, {s.tableName});
+  return slot;
+}
+
+void TDataCursor::ModifyRecord(std::uint8_t* buffer, bool unlock, bool reposition) {
+  CheckWritable();
+  TState& s = *s_;
+  CheckRecordValidity(s.fields, buffer, s.tableName);
+  TTableWriteLock lock(*s.table);
+  Synchronize();
+  const std::int32_t slot = CheckCurrentUnchanged();
 
   // The record keeps its place and its ID.
   PutRecordStatus(buffer, kRecordActive);
@@ -198,16 +204,7 @@ void TDataCursor::DeleteRecord(bool reposition) {
   TState& s = *s_;
   TTableWriteLock lock(*s.table);
   Synchronize();
-  if (!s.hasPosition || s.bof || s.eof) {
-    RaiseEngineError(
-        s.bof && !s.eof ? kBeginningOfTable : (s.eof && !s.bof ? kEndOfTable : kNoCurrentRecord),
-        {s.tableName});
-  }
-  const std::int32_t slot = s.recordNumber;
-  const TDataCursor* owner = s.table->RecordLockOwner(slot);
-  if (owner != nullptr && owner != this) RaiseEngineError(kRecordInUse, {s.tableName});
-  s.ReadSlot(slot, s.stored.data());
-  if (s.stored != s.record) RaiseEngineError(kRecordChanged, {s.tableName});
+  const std::int32_t slot = CheckCurrentUnchanged();
 
   // Every key must be where the record says before anything is removed,
   // so that a damaged index fails the delete instead of half doing it.
