@@ -29,6 +29,10 @@ TTableFileNames GetTableFileNames(const std::string& tableName) {
 }
 
 TDataDirectory& TDataDirectory::Instance() {
+  // Tables still open at exit close their files as the directory goes, so
+  // the file list must outlive it. Statics die in the reverse order of their
+  // construction: the list is made first.
+  TFileList::Instance();
   static TDataDirectory directory;
   return directory;
 }
