@@ -454,15 +454,20 @@ void TEngineTable::Delete() {
 
 // --- navigation ------------------------------------------------------------
 
-void TEngineTable::First() {
+void TEngineTable::GoToEnd(bool last) {
   CheckBrowseMode();
-  cursor_.SetToBegin();
-  const int status = cursor_.GetNextRecord(current_.data());
+  if (last) {
+    cursor_.SetToEnd();
+  } else {
+    cursor_.SetToBegin();
+  }
+  const int status =
+      last ? cursor_.GetPriorRecord(current_.data()) : cursor_.GetNextRecord(current_.data());
   CheckReadStatus(status, TableName());
   if (status == 0) {
     TakeCurrent();
-    bof_ = true;
-    eof_ = false;
+    bof_ = !last;
+    eof_ = last;
   } else {
     ClearCurrent();
   }
@@ -470,20 +475,12 @@ void TEngineTable::First() {
   Fire(AfterScroll);
 }
 
+void TEngineTable::First() {
+  GoToEnd(false);
+}
+
 void TEngineTable::Last() {
-  CheckBrowseMode();
-  cursor_.SetToEnd();
-  const int status = cursor_.GetPriorRecord(current_.data());
-  CheckReadStatus(status, TableName());
-  if (status == 0) {
-    TakeCurrent();
-    bof_ = false;
-    eof_ = true;
-  } else {
-    ClearCurrent();
-  }
-  Notify(deDataSetChange);
-  Fire(AfterScroll);
+  GoToEnd(true);
 }
 
 void TEngineTable::Next() {

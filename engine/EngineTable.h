@@ -242,6 +242,8 @@ class TEngineTable {
   // Takes the cursor's record just read (status 0) as the current record.
   void TakeCurrent();
   void ClearCurrent();
+  // First and Last: the record at one end, or none when the table is empty.
+  void GoToEnd(bool last);
   // Puts the cursor back on the current record after it stepped past an
   // end.
   void ReturnToCurrent();
