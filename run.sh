@@ -15,6 +15,9 @@ test "${PIPESTATUS[0]}" -eq 0
 if [ -x "$build/app/horvane" ]; then
   exec "$build/app/horvane" "$@"
 elif [ -x "$build/cli/horvane-cli" ]; then
+  # Until the main window exists the command-line tool is the program; with
+  # nothing to do it says how to use it.
+  [ $# -gt 0 ] || set -- --help
   exec "$build/cli/horvane-cli" "$@"
 else
   echo "Built the Horvane libraries:"
