@@ -225,12 +225,12 @@ Measurement MeasurementOf(const std::string& name) {
 
 }  // namespace
 
-std::string BenchmarkName(const BenchmarkSpec& spec) {
-  return spec.measurement + "/" + spec.side + "/" + std::to_string(spec.lines);
+std::string BenchmarkName(const BenchmarkPlan& plan) {
+  return plan.measurement + "/" + plan.side + "/" + std::to_string(plan.lines);
 }
 
-std::vector<BenchmarkSpec> FullPlan(const std::vector<std::size_t>& lineCounts) {
-  std::vector<BenchmarkSpec> plan;
+std::vector<BenchmarkPlan> FullPlan(const std::vector<std::size_t>& lineCounts) {
+  std::vector<BenchmarkPlan> plan;
   for (std::size_t lines : lineCounts) {
     for (const char* side : {kSqlite, kHorvane}) {
       for (const char* measurement :
@@ -243,8 +243,8 @@ std::vector<BenchmarkSpec> FullPlan(const std::vector<std::size_t>& lineCounts) 
   return plan;
 }
 
-std::vector<BenchmarkSpec> SummaryPlan() {
-  std::vector<BenchmarkSpec> plan;
+std::vector<BenchmarkPlan> SummaryPlan() {
+  std::vector<BenchmarkPlan> plan;
   for (std::size_t lines : {10000u, 100000u, 1000000u}) {
     for (const char* side : {kSqlite, kHorvane}) {
       plan.push_back({kAppend, side, lines});
@@ -262,25 +262,25 @@ std::vector<BenchmarkSpec> SummaryPlan() {
   return plan;
 }
 
-std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkSpec>& specs) {
+std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& plans) {
   std::vector<std::string> skipped;
   const bool haveHorvane = HorvaneAvailable();
-  for (const BenchmarkSpec& spec : specs) {
-    const std::string name = BenchmarkName(spec);
-    if (spec.side == kHorvane && !haveHorvane) {
+  for (const BenchmarkPlan& plan : plans) {
+    const std::string name = BenchmarkName(plan);
+    if (plan.side == kHorvane && !haveHorvane) {
       skipped.push_back(name);
       continue;
     }
     benchmark::internal::Benchmark* benchmark = nullptr;
-    if (spec.side == kRawFile) {
-      const std::size_t lines = spec.lines;
+    if (plan.side == kRawFile) {
+      const std::size_t lines = plan.lines;
       benchmark = benchmark::RegisterBenchmark(name.c_str(), [lines](benchmark::State& state) {
         Guarded(state, [&] { RawSaveOpen(state, lines); });
       });
     } else {
-      const Measurement measure = MeasurementOf(spec.measurement);
-      const std::string side = spec.side;
-      const std::size_t lines = spec.lines;
+      const Measurement measure = MeasurementOf(plan.measurement);
+      const std::string side = plan.side;
+      const std::size_t lines = plan.lines;
       benchmark = benchmark::RegisterBenchmark(
           name.c_str(), [measure, side, lines](benchmark::State& state) {
             Guarded(state, [&] { measure(state, side, lines); });

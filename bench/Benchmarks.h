@@ -24,23 +24,23 @@ inline constexpr const char* kRawFile = "raw_file";
 inline constexpr std::size_t kSeeksPerRun = 10000;
 
 // One benchmark to register.
-struct BenchmarkSpec {
+struct BenchmarkPlan {
   std::string measurement;
   std::string side;
   std::size_t lines = 0;
 };
 
-std::string BenchmarkName(const BenchmarkSpec& spec);
+std::string BenchmarkName(const BenchmarkPlan& plan);
 
 // Every measurement on every side, for each line count, in an order that
 // fills each engine once per line count.
-std::vector<BenchmarkSpec> FullPlan(const std::vector<std::size_t>& lineCounts);
+std::vector<BenchmarkPlan> FullPlan(const std::vector<std::size_t>& lineCounts);
 // Only what the figures to beat need.
-std::vector<BenchmarkSpec> SummaryPlan();
+std::vector<BenchmarkPlan> SummaryPlan();
 
-// Registers the specs in order. Sides this build cannot measure (no engine
+// Registers the plans in order. Sides this build cannot measure (no engine
 // yet) are left out and named in the returned list.
-std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkSpec>& specs);
+std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& plans);
 
 // Closes the engine tables the measurements kept filled. Call before main
 // returns: the engine's process-wide objects must not outlive their tables.
