@@ -70,7 +70,9 @@ std::string FloatText(double value) {
   return std::string(text, result.ptr);
 }
 
-bool ParseInteger(const std::string& text, std::int64_t& value) {
+// A whole text as one number: blanks around it and a leading "+" allowed.
+template <typename T>
+bool ParseNumber(const std::string& text, T& value) {
   const char* begin = text.data();
   const char* end = begin + text.size();
   while (begin < end && *begin == ' ') ++begin;
@@ -80,14 +82,12 @@ bool ParseInteger(const std::string& text, std::int64_t& value) {
   return result.ec == std::errc() && result.ptr == end && begin != end;
 }
 
+bool ParseInteger(const std::string& text, std::int64_t& value) {
+  return ParseNumber(text, value);
+}
+
 bool ParseFloat(const std::string& text, double& value) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  while (begin < end && *begin == ' ') ++begin;
-  while (end > begin && end[-1] == ' ') --end;
-  if (begin < end && *begin == '+') ++begin;
-  const auto result = std::from_chars(begin, end, value);
-  return result.ec == std::errc() && result.ptr == end && begin != end;
+  return ParseNumber(text, value);
 }
 
 // "MM/DD/YYYY" -> days since 1899-12-30.
