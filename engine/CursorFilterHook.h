@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace horvane::engine {
 
@@ -48,6 +49,17 @@ class TCursorRecordFilter {
                              const std::uint8_t* record) = 0;
   // The cursor itself deleted the record in `recordNumber`.
   virtual void RecordDeleted(TDataCursor& cursor, std::int32_t recordNumber) = 0;
+
+  // A walk through few passing records can visit just those instead of
+  // stepping over every index entry; it needs to know when its list of
+  // them went stale. The generation names the present set of passing
+  // records: it changes, to a value no filter has had before, whenever the
+  // set may have changed. 0 means the filter cannot tell, and the cursor
+  // then steps over every entry.
+  virtual std::uint64_t PassingGeneration() const { return 0; }
+  // Appends the records that pass, in ascending physical order (only asked
+  // for while PassingGeneration is not 0).
+  virtual void ListPassing(std::vector<std::int32_t>& /*out*/) const {}
 };
 
 // A dataset's filter: one expression text under one set of options.

@@ -219,6 +219,8 @@ class TDataCursor {
   void LosePosition(bool bof, bool eof);
   bool PhysicalScan(std::int32_t from, int direction);
   bool SkipToPassing(int direction);
+  bool PreparePassingOrder(bool build);
+  bool SkipThroughPassingOrder(int direction, bool& found);
   bool MoveToEnd(int direction);
   bool Step(int direction);
   bool FindNearest(const std::uint8_t* key);

@@ -21,6 +21,11 @@ namespace horvane::engine {
 
 namespace {
 
+// Finding a passing record's entry descends the tree, which costs about as
+// much as some dozens of steps along the leaves.
+constexpr std::int64_t kStepsPerPassingRecord = 32;
+constexpr std::int64_t kStepsBeforePassingOrder = 64;
+
 void ClearBuffer(std::uint8_t* buffer, int size) {
   if (buffer != nullptr) std::memset(buffer, 0, static_cast<std::size_t>(size));
 }
@@ -82,12 +87,134 @@ bool TDataCursor::PhysicalScan(std::int32_t from, int direction) {
 bool TDataCursor::SkipToPassing(int direction) {
   TState& s = *s_;
   if (!s.FilterActive()) return true;
-  while (true) {
-    std::int32_t number = 0;
+  std::int32_t number = 0;
+  s.indexFile->ReadPosition(s.slot, s.position, s.key.data(), &number);
+  if (s.filter->Passes(number)) return true;
+  bool found = false;
+  if (PreparePassingOrder(false) && SkipThroughPassingOrder(direction, found)) return found;
+  // The list of passing records costs a descent of the tree per record to
+  // make, so the walk first steps on as far as that would have cost: a
+  // short walk (the next entry passes, or the end is near) never makes it.
+  const std::int64_t stepsBeforeList =
+      kStepsBeforePassingOrder + std::int64_t{s.filter->PassingCount()} * kStepsPerPassingRecord;
+  for (std::int64_t steps = 1; s.indexFile->StepPosition(s.slot, s.position, direction); ++steps) {
     s.indexFile->ReadPosition(s.slot, s.position, s.key.data(), &number);
     if (s.filter->Passes(number)) return true;
-    if (!s.indexFile->StepPosition(s.slot, s.position, direction)) return false;
+    if (steps == stepsBeforeList && PreparePassingOrder(true) &&
+        SkipThroughPassingOrder(direction, found)) {
+      return found;
+    }
   }
+  return false;
+}
+
+// True when the list of passing records is made and current; `build`
+// makes it when it is not.
+bool TDataCursor::PreparePassingOrder(bool build) {
+  TState& s = *s_;
+  TState::TPassingOrder& order = s.passingOrder;
+  const std::uint64_t generation = s.filter->PassingGeneration();
+  const std::uint64_t stamp = s.table->ChangeStamp();
+  if (generation != 0 && order.generation == generation && order.stamp == stamp &&
+      order.slot == s.slot) {
+    return order.usable;
+  }
+  if (!build) return false;
+  order.generation = generation;
+  order.stamp = stamp;
+  order.slot = s.slot;
+  order.usable = false;
+  order.entries.clear();
+  if (generation == 0 || s.physical || s.slot == kSysDeletedSlot || s.slot == kSysTextSlot) {
+    return false;
+  }
+  // A tree without key counts cannot be entered by entry number.
+  if (s.indexFile->GetIndexDefinition(s.slot).NoKeyCounts != 0) return false;
+  const std::int32_t passing = s.filter->PassingCount();
+  if (passing < 0 ||
+      std::int64_t{passing} * kStepsPerPassingRecord > s.indexFile->GetKeyCount(s.slot)) {
+    return false;
+  }
+  order.records.clear();
+  s.filter->ListPassing(order.records);
+  if (order.records.size() != static_cast<std::size_t>(passing)) return false;
+  order.record.resize(s.record.size());
+  order.key.resize(s.key.size());
+  order.found.resize(s.key.size());
+  const auto keySize = static_cast<std::size_t>(s.context->KeySize);
+  // Each record's entry must hold exactly the key the record makes and
+  // point back at it; anything else (a damaged file) leaves the walk to
+  // step over the entries, which meets the damage where it lies.
+  try {
+    for (const std::int32_t number : order.records) {
+      if (number < 1 || number > s.PhysicalRecordsUsed()) return false;
+      s.ReadSlot(number, order.record.data());
+      if (order.record[0] != kRecordActive) return false;
+      s.BuildKey(s.slot, order.record.data(), order.key);
+      TIndexPosition position;
+      if (!s.indexFile->FindKeyPosition(s.slot, order.key.data(), static_cast<int>(keySize),
+                                        position)) {
+        return false;
+      }
+      std::int32_t pointsTo = 0;
+      s.indexFile->ReadPosition(s.slot, position, order.found.data(), &pointsTo);
+      if (pointsTo != number || std::memcmp(order.found.data(), order.key.data(), keySize) != 0) {
+        return false;
+      }
+      order.entries.emplace_back(position.LogicalNumber, number);
+    }
+  } catch (const EEngineError&) {
+    order.entries.clear();
+    return false;
+  }
+  std::sort(order.entries.begin(), order.entries.end());
+  for (std::size_t i = 1; i < order.entries.size(); ++i) {
+    if (order.entries[i - 1].first == order.entries[i].first) {
+      order.entries.clear();
+      return false;
+    }
+  }
+  order.usable = true;
+  return true;
+}
+
+// From an entry that does not pass, to the next passing entry in
+// `direction` as the step-by-step walk would find it, or, when there is
+// none, to the entry where that walk would stop (the last or first). False
+// when the list disagrees with the index: the caller then walks.
+bool TDataCursor::SkipThroughPassingOrder(int direction, bool& found) {
+  TState& s = *s_;
+  TState::TPassingOrder& order = s.passingOrder;
+  const auto& entries = order.entries;
+  const TIndexPosition start = s.position;
+  auto next = std::lower_bound(
+      entries.begin(), entries.end(), start.LogicalNumber,
+      [](const std::pair<std::int64_t, std::int32_t>& entry, std::int64_t logical) {
+        return entry.first < logical;
+      });
+  if (next != entries.end() && next->first == start.LogicalNumber) {
+    // A listed entry that does not pass: the list is not this index's.
+    order.usable = false;
+    return false;
+  }
+  const bool none = direction > 0 ? next == entries.end() : next == entries.begin();
+  if (direction <= 0 && !none) --next;
+  TIndexPosition target;
+  const bool located = none ? (direction > 0 ? s.indexFile->GetLastPosition(s.slot, target)
+                                             : s.indexFile->GetFirstPosition(s.slot, target))
+                            : s.indexFile->GetPositionByNumber(s.slot, next->first, target);
+  std::int32_t number = 0;
+  if (located) s.indexFile->ReadPosition(s.slot, target, s.key.data(), &number);
+  const bool agrees = located && (none ? !s.filter->Passes(number)
+                                       : number == next->second && s.filter->Passes(number));
+  if (!agrees) {
+    order.usable = false;
+    s.indexFile->ReadPosition(s.slot, start, s.key.data(), nullptr);
+    return false;
+  }
+  s.position = target;
+  found = !none;
+  return true;
 }
 
 bool TDataCursor::MoveToEnd(int direction) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/CursorBlobs.h"
@@ -66,6 +67,22 @@ struct TDataCursor::TState {
   std::int32_t lockedRecord = 0;
 
   TCursorRecordFilter* filter = nullptr;
+  // The filter's passing records in the order of the active index, so that
+  // a walk through a filter that lets few records pass visits just those
+  // (DataCursorNavigate.cpp). Good for one filter generation, table change
+  // stamp and index slot.
+  struct TPassingOrder {
+    std::uint64_t generation = 0;
+    std::uint64_t stamp = 0;
+    int slot = -1;
+    // False: walks step over every entry.
+    bool usable = false;
+    // Logical entry number and physical record number, ascending by entry.
+    std::vector<std::pair<std::int64_t, std::int32_t>> entries;
+    // Scratch for building the list.
+    std::vector<std::int32_t> records;
+    std::vector<std::uint8_t> record, key, found;
+  } passingOrder;
   // Blobs open in this cursor's record buffers (tables with blob fields).
   TCursorBlobs blobs;
   bool hasBlobs = false;

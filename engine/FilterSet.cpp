@@ -1,6 +1,7 @@
 #include "engine/FilterSet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "engine/DataCursor.h"
@@ -24,8 +25,22 @@ TFilterTable FilterTableOf(TDataCursor& cursor) {
   return table;
 }
 
+namespace {
+
+// Shared by every filter set, so that a generation never names the records
+// of another set (one made later at the same address, say).
+std::atomic<std::uint64_t> lastGeneration{0};
+
+}  // namespace
+
 TCursorFilters::TCursorFilters(TDataCursor& cursor)
-    : cursor_(cursor), table_(FilterTableOf(cursor)) {}
+    : cursor_(cursor), table_(FilterTableOf(cursor)) {
+  NewGeneration();
+}
+
+void TCursorFilters::NewGeneration() {
+  generation_ = ++lastGeneration;
+}
 
 int TCursorFilters::AddFilter(const std::string& text, bool caseInsensitive,
                               bool noPartialCompare) {
@@ -102,6 +117,7 @@ bool TCursorFilters::Passes(std::int32_t recordNumber) const {
 void TCursorFilters::Resize(std::int32_t records) {
   visible_.SetSize(records);
   for (auto& filter : filters_) filter->Bitmap.SetSize(records);
+  NewGeneration();
 }
 
 void TCursorFilters::Evaluate(TDataCursor& cursor, TFilter* only) {
@@ -159,6 +175,7 @@ void TCursorFilters::RebuildVisible() {
   }
   if (first) visible_.ClearAll();
   visibleCount_ = first ? 0 : visible_.CountSet();
+  NewGeneration();
 }
 
 void TCursorFilters::Rebuild(TDataCursor& cursor) {
@@ -180,6 +197,7 @@ void TCursorFilters::RecordChanged(TDataCursor& /*cursor*/, std::int32_t recordN
     }
   }
   if (passes == visible_.Test(recordNumber)) return;
+  NewGeneration();
   if (passes) {
     visible_.Set(recordNumber);
     ++visibleCount_;
@@ -192,6 +210,7 @@ void TCursorFilters::RecordChanged(TDataCursor& /*cursor*/, std::int32_t recordN
 void TCursorFilters::RecordDeleted(TDataCursor& /*cursor*/, std::int32_t recordNumber) {
   for (auto& filter : filters_) filter->Bitmap.Clear(recordNumber);
   if (visible_.Test(recordNumber)) {
+    NewGeneration();
     visible_.Clear(recordNumber);
     --visibleCount_;
   }

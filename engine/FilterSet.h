@@ -70,6 +70,8 @@ class TCursorFilters : public TCursorRecordFilter {
   void RecordChanged(TDataCursor& cursor, std::int32_t recordNumber,
                      const std::uint8_t* record) override;
   void RecordDeleted(TDataCursor& cursor, std::int32_t recordNumber) override;
+  std::uint64_t PassingGeneration() const override { return generation_; }
+  void ListPassing(std::vector<std::int32_t>& out) const override { visible_.ListSet(out); }
 
  private:
   TFilter& Find(int handle);
@@ -78,6 +80,8 @@ class TCursorFilters : public TCursorRecordFilter {
   void Evaluate(TDataCursor& cursor, TFilter* only);
   void Resize(std::int32_t records);
   void RebuildVisible();
+  // The visible bitmap may have changed.
+  void NewGeneration();
 
   TDataCursor& cursor_;
   TFilterTable table_;
@@ -86,6 +90,7 @@ class TCursorFilters : public TCursorRecordFilter {
   bool useIndexes_ = true;
   TRecordsBitmap visible_;
   std::int32_t visibleCount_ = 0;
+  std::uint64_t generation_ = 0;
   std::vector<std::uint8_t> scratch_;
   std::vector<std::int32_t> candidates_;
 };

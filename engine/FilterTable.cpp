@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/CursorFilterHook.h"
 #include "engine/FilterSet.h"
@@ -46,6 +47,12 @@ class TExpressionTableFilter final : public TTableFilter {
   }
   void RecordDeleted(TDataCursor& cursor, std::int32_t recordNumber) override {
     if (filters_) filters_->RecordDeleted(cursor, recordNumber);
+  }
+  std::uint64_t PassingGeneration() const override {
+    return filters_ == nullptr ? 0 : filters_->PassingGeneration();
+  }
+  void ListPassing(std::vector<std::int32_t>& out) const override {
+    if (filters_) filters_->ListPassing(out);
   }
 
  private:

@@ -88,6 +88,14 @@ std::int32_t TRecordsBitmap::FindPrior(std::int32_t recordNo, std::int32_t n) co
   return 0;
 }
 
+void TRecordsBitmap::ListSet(std::vector<std::int32_t>& out) const {
+  for (std::size_t word = 0; word < words_.size(); ++word) {
+    for (std::uint32_t bits = words_[word]; bits != 0; bits &= bits - 1) {
+      out.push_back(static_cast<std::int32_t>(word * 32) + std::countr_zero(bits) + 1);
+    }
+  }
+}
+
 void TRecordsBitmap::And(const TRecordsBitmap& other) {
   for (std::size_t i = 0; i < words_.size(); ++i) {
     words_[i] &= i < other.words_.size() ? other.words_[i] : 0;

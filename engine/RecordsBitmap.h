@@ -31,6 +31,8 @@ class TRecordsBitmap {
   // last.
   std::int32_t FindNext(std::int32_t recordNo, std::int32_t n = 1) const;
   std::int32_t FindPrior(std::int32_t recordNo, std::int32_t n = 1) const;
+  // Appends every set record, in ascending order.
+  void ListSet(std::vector<std::int32_t>& out) const;
 
   // Bitwise with another bitmap over this bitmap's size (missing bits of
   // the other count as clear).

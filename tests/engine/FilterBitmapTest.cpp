@@ -66,6 +66,23 @@ TEST(FilterBitmapTest, CountsAndFindsAcrossWords) {
   EXPECT_EQ(bitmap.FindPrior(101, 8), 0);
 }
 
+TEST(FilterBitmapTest, ListsTheSetRecordsInOrderAcrossWords) {
+  for (const TRecordsBitmap& bitmap :
+       {Bitmap(100, {3, 31, 32, 33, 64, 65, 99, 100}), Bitmap(64, {1, 64}), Bitmap(70, {}),
+        Bitmap(0, {})}) {
+    std::vector<std::int32_t> listed{-1};
+    bitmap.ListSet(listed);
+    listed.erase(listed.begin());
+    EXPECT_EQ(listed, Members(bitmap));
+  }
+  TRecordsBitmap all = Bitmap(33, {});
+  all.SetAll();
+  std::vector<std::int32_t> listed;
+  all.ListSet(listed);
+  EXPECT_EQ(listed, Members(all));
+  EXPECT_EQ(listed.size(), 33u);
+}
+
 TEST(FilterBitmapTest, LogicalOperationsStayWithinTheSize) {
   const TRecordsBitmap a = Bitmap(40, {1, 5, 33, 40});
   const TRecordsBitmap b = Bitmap(40, {5, 6, 40});
