@@ -13,6 +13,37 @@ std::uint32_t MaskOf(std::int32_t recordNo) {
   return 1u << ((recordNo - 1) % 32);
 }
 
+// Without a population-count instruction in the target, std::popcount is a
+// call into the runtime library per word; filter bitmaps are counted whole
+// on every evaluation, and most of their words are zero.
+int CountBits(std::uint32_t word) {
+  if (word == 0) return 0;
+  word = word - ((word >> 1) & 0x55555555u);
+  word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
+  return static_cast<int>((((word + (word >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
+// Calls `visit(index, word)` for every word with a bit set. A filter that
+// lets few records pass leaves long runs of zero words, skipped a block at
+// a time.
+template <typename Visit>
+void ForEachNonZeroWord(const std::vector<std::uint32_t>& words, Visit&& visit) {
+  constexpr std::size_t kBlock = 8;
+  const std::size_t size = words.size();
+  std::size_t i = 0;
+  for (; i + kBlock <= size; i += kBlock) {
+    std::uint32_t any = 0;
+    for (std::size_t k = 0; k < kBlock; ++k) any |= words[i + k];
+    if (any == 0) continue;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      if (words[i + k] != 0) visit(i + k, words[i + k]);
+    }
+  }
+  for (; i < size; ++i) {
+    if (words[i] != 0) visit(i, words[i]);
+  }
+}
+
 }  // namespace
 
 void TRecordsBitmap::SetSize(std::int32_t bitCount) {
@@ -38,9 +69,10 @@ bool TRecordsBitmap::Test(std::int32_t recordNo) const {
   return recordNo >= 1 && recordNo <= size_ && (words_[WordOf(recordNo)] & MaskOf(recordNo)) != 0;
 }
 
+
 std::int32_t TRecordsBitmap::CountSet() const {
   std::int32_t count = 0;
-  for (std::uint32_t word : words_) count += std::popcount(word);
+  ForEachNonZeroWord(words_, [&](std::size_t, std::uint32_t word) { count += CountBits(word); });
   return count;
 }
 
@@ -49,8 +81,8 @@ std::int32_t TRecordsBitmap::CountSetBefore(std::int32_t recordNo) const {
   if (recordNo > size_) return CountSet();
   const std::size_t word = WordOf(recordNo);
   std::int32_t count = 0;
-  for (std::size_t i = 0; i < word; ++i) count += std::popcount(words_[i]);
-  return count + std::popcount(words_[word] & (MaskOf(recordNo) - 1));
+  for (std::size_t i = 0; i < word; ++i) count += CountBits(words_[i]);
+  return count + CountBits(words_[word] & (MaskOf(recordNo) - 1));
 }
 
 std::int32_t TRecordsBitmap::FindNext(std::int32_t recordNo, std::int32_t n) const {
@@ -89,11 +121,11 @@ std::int32_t TRecordsBitmap::FindPrior(std::int32_t recordNo, std::int32_t n) co
 }
 
 void TRecordsBitmap::ListSet(std::vector<std::int32_t>& out) const {
-  for (std::size_t word = 0; word < words_.size(); ++word) {
-    for (std::uint32_t bits = words_[word]; bits != 0; bits &= bits - 1) {
-      out.push_back(static_cast<std::int32_t>(word * 32) + std::countr_zero(bits) + 1);
+  ForEachNonZeroWord(words_, [&](std::size_t index, std::uint32_t word) {
+    for (std::uint32_t bits = word; bits != 0; bits &= bits - 1) {
+      out.push_back(static_cast<std::int32_t>(index * 32) + std::countr_zero(bits) + 1);
     }
-  }
+  });
 }
 
 void TRecordsBitmap::And(const TRecordsBitmap& other) {

@@ -66,14 +66,17 @@ TEST(FilterBitmapTest, CountsAndFindsAcrossWords) {
   EXPECT_EQ(bitmap.FindPrior(101, 8), 0);
 }
 
-TEST(FilterBitmapTest, ListsTheSetRecordsInOrderAcrossWords) {
+// Long runs of zero words are skipped 256 records at a time.
+TEST(FilterBitmapTest, ListsAndCountsTheSetRecordsAcrossWordsAndRuns) {
   for (const TRecordsBitmap& bitmap :
        {Bitmap(100, {3, 31, 32, 33, 64, 65, 99, 100}), Bitmap(64, {1, 64}), Bitmap(70, {}),
-        Bitmap(0, {})}) {
+        Bitmap(0, {}), Bitmap(600, {1, 256, 257, 300, 512, 513, 600}), Bitmap(2000, {1999}),
+        Bitmap(1024, {257, 768})}) {
     std::vector<std::int32_t> listed{-1};
     bitmap.ListSet(listed);
     listed.erase(listed.begin());
     EXPECT_EQ(listed, Members(bitmap));
+    EXPECT_EQ(bitmap.CountSet(), static_cast<std::int32_t>(listed.size()));
   }
   TRecordsBitmap all = Bitmap(33, {});
   all.SetAll();
