@@ -74,7 +74,27 @@ void TDataCursor::LosePosition(bool bof, bool eof) {
 bool TDataCursor::PhysicalScan(std::int32_t from, int direction) {
   TState& s = *s_;
   const std::int32_t used = s.PhysicalRecordsUsed();
-  for (std::int32_t n = from; n >= 1 && n <= used; n += direction) {
+  const bool filtered = s.FilterActive();
+  std::int64_t steps = 0;
+  for (std::int32_t n = from; n >= 1 && n <= used; n += direction, ++steps) {
+    // Slots that do not pass are skipped here without being read: only
+    // the listed ones can pass, and each is still read and asked.
+    if (filtered && (steps == 0 || steps == kStepsBeforePassingOrder) &&
+        PreparePassingOrder(steps != 0)) {
+      const auto& entries = s.passingOrder.entries;
+      auto it = std::partition_point(entries.begin(), entries.end(), [&](const auto& entry) {
+        return direction > 0 ? entry.second < n : entry.second <= n;
+      });
+      while (direction > 0 ? it != entries.end() : it != entries.begin()) {
+        const std::int32_t number = direction > 0 ? (it++)->second : (--it)->second;
+        if (number >= 1 && number <= used && SlotActive(number)) {
+          s.recordNumber = number;
+          TakePosition();
+          return true;
+        }
+      }
+      return false;
+    }
     if (SlotActive(n)) {
       s.recordNumber = n;
       TakePosition();
@@ -125,19 +145,26 @@ bool TDataCursor::PreparePassingOrder(bool build) {
   order.slot = s.slot;
   order.usable = false;
   order.entries.clear();
-  if (generation == 0 || s.physical || s.slot == kSysDeletedSlot || s.slot == kSysTextSlot) {
+  if (generation == 0 || (!s.physical && (s.slot == kSysDeletedSlot || s.slot == kSysTextSlot))) {
     return false;
   }
-  // A tree without key counts cannot be entered by entry number.
-  if (s.indexFile->GetIndexDefinition(s.slot).NoKeyCounts != 0) return false;
+  // Records that pass often enough are found sooner by stepping, and their
+  // list would only take room.
   const std::int32_t passing = s.filter->PassingCount();
-  if (passing < 0 ||
-      std::int64_t{passing} * kStepsPerPassingRecord > s.indexFile->GetKeyCount(s.slot)) {
-    return false;
-  }
+  const std::int64_t places =
+      s.physical ? s.PhysicalRecordsUsed() : s.indexFile->GetKeyCount(s.slot);
+  if (passing < 0 || std::int64_t{passing} * kStepsPerPassingRecord > places) return false;
   order.records.clear();
   s.filter->ListPassing(order.records);
   if (order.records.size() != static_cast<std::size_t>(passing)) return false;
+  if (s.physical) {
+    // In physical order the record number is the place.
+    for (const std::int32_t number : order.records) order.entries.emplace_back(number, number);
+    order.usable = true;
+    return true;
+  }
+  // A tree without key counts cannot be entered by entry number.
+  if (s.indexFile->GetIndexDefinition(s.slot).NoKeyCounts != 0) return false;
   order.record.resize(s.record.size());
   order.key.resize(s.key.size());
   order.found.resize(s.key.size());

@@ -247,9 +247,9 @@ TEST(FilterWalkTest, WalksVisitOnlyPassingEntriesAndFindWhatTheFullWalkFinds) {
     SCOPED_TRACE(c.Text);
     TSide listed(c, true);
     TSide stepped(c, false);
-    for (const char* index : {"", "Employee"}) {
-      listed.Cursor().SetIndexName(index);
-      stepped.Cursor().SetIndexName(index);
+    for (const int index : {kPrimaryIndexSlot, 1, kNoIndexSlot}) {
+      listed.Cursor().SetIndexPos(index);
+      stepped.Cursor().SetIndexPos(index);
       const std::int64_t listedBefore = listed.Asked();
       const std::int64_t steppedBefore = stepped.Asked();
       const std::vector<std::int32_t> ids = stepped.WalkBothWays();
