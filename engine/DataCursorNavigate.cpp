@@ -227,13 +227,20 @@ bool TDataCursor::SkipThroughPassingOrder(int direction, bool& found) {
   const bool none = direction > 0 ? next == entries.end() : next == entries.begin();
   if (direction <= 0 && !none) --next;
   TIndexPosition target;
-  const bool located = none ? (direction > 0 ? s.indexFile->GetLastPosition(s.slot, target)
-                                             : s.indexFile->GetFirstPosition(s.slot, target))
-                            : s.indexFile->GetPositionByNumber(s.slot, next->first, target);
-  std::int32_t number = 0;
-  if (located) s.indexFile->ReadPosition(s.slot, target, s.key.data(), &number);
-  const bool agrees = located && (none ? !s.filter->Passes(number)
-                                       : number == next->second && s.filter->Passes(number));
+  bool agrees = false;
+  try {
+    // Pages the walk would not have read may be damaged: that is for the
+    // walk to find, not for the short way to report.
+    const bool located = none ? (direction > 0 ? s.indexFile->GetLastPosition(s.slot, target)
+                                               : s.indexFile->GetFirstPosition(s.slot, target))
+                              : s.indexFile->GetPositionByNumber(s.slot, next->first, target);
+    std::int32_t number = 0;
+    if (located) s.indexFile->ReadPosition(s.slot, target, s.key.data(), &number);
+    agrees = located && (none ? !s.filter->Passes(number)
+                              : number == next->second && s.filter->Passes(number));
+  } catch (const EEngineError&) {
+    agrees = false;
+  }
   if (!agrees) {
     order.usable = false;
     s.indexFile->ReadPosition(s.slot, start, s.key.data(), nullptr);

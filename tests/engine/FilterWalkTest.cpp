@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "engine/DataCursor.h"
+#include "engine/DataFile.h"
+#include "engine/Database.h"
 #include "engine/EngineError.h"
+#include "engine/FileHandler.h"
 #include "engine/FilterSet.h"
 #include "tests/engine/TableFixture.h"
 
@@ -89,19 +92,47 @@ class TSide {
     for (int line = 1; line <= kLines; ++line) {
       test::AppendLine(writer_, LineOf(line, c.RareLines.count(line) != 0));
     }
+    record_.resize(static_cast<std::size_t>(cursor_.GetRecordSize()));
+    InstallFilter(c, showGeneration);
+  }
+  ~TSide() {
+    RemoveFilter();
+    cursor_.CloseCursor();
+    writer_.CloseCursor();
+    test::DropMemoryTable(name_);
+  }
+
+  // Writes the stored bytes of `line`'s slot behind the indexes' back: as
+  // `as` (the entries keep the old keys), or marked deleted. The table is
+  // closed meanwhile, as a damaged file would be opened.
+  void Damage(int line, const TLine* as) {
+    std::vector<std::uint8_t> bytes(record_.size());
+    writer_.SetIndexPos(kPrimaryIndexSlot);
+    writer_.SetToRecordNumber(line);
+    ASSERT_EQ(writer_.GetCurrentRecord(bytes.data()), 0);
+    ASSERT_EQ(writer_.GetPhysicalRecordNumber(), line);
+    if (as != nullptr) {
+      test::PutLine(writer_, bytes.data(), *as);
+    } else {
+      bytes[0] = 1;
+    }
+    RemoveFilter();
+    cursor_.CloseCursor();
+    writer_.CloseCursor();
+    TFileHandler file(GetTableFileNames(name_).Data, true);
+    file.OpenFile();
+    const int fields = 5;
+    file.WriteAt(kDataHeaderSize + 768 * fields + std::int64_t{line - 1} * bytes.size(),
+                 bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    file.CloseFile();
+    cursor_.OpenCursor();
+    writer_.OpenCursor();
+  }
+  void InstallFilter(const TCase& c, bool showGeneration) {
     filters_ = std::make_unique<TCursorFilters>(cursor_);
     filters_->ActivateFilter(filters_->AddFilter(c.Text, c.CaseInsensitive, false));
     watched_ = std::make_unique<TWatchedFilter>(*filters_, showGeneration);
     cursor_.SetRecordFilter(watched_.get());
-    record_.resize(static_cast<std::size_t>(cursor_.GetRecordSize()));
-  }
-  ~TSide() {
-    cursor_.SetRecordFilter(nullptr);
-    watched_.reset();
-    filters_.reset();
-    cursor_.CloseCursor();
-    writer_.CloseCursor();
-    test::DropMemoryTable(name_);
   }
 
   TDataCursor& Cursor() { return cursor_; }
@@ -223,6 +254,12 @@ class TSide {
     return out;
   }
 
+  void RemoveFilter() {
+    cursor_.SetRecordFilter(nullptr);
+    watched_.reset();
+    filters_.reset();
+  }
+
   std::string name_;
   TDataCursor cursor_;
   TDataCursor writer_;
@@ -283,6 +320,30 @@ TEST(FilterWalkTest, EveryAnswerMatchesTheFullWalkWhileTheTableChanges) {
     }
     EXPECT_EQ(test::TableProblems(listed.Cursor()), "");
   }
+}
+
+// Records whose stored bytes disagree with their index entries: the short
+// way notices and leaves it to the walk, which meets the damage as before.
+TEST(FilterWalkTest, DamagedRecordsGiveTheAnswersOrErrorsOfTheFullWalk) {
+  const TCase c{"[Stop Time] = '23:59'", false, {700, 701, 2000, 3300}, true};
+  TSide listed(c, true);
+  TSide stepped(c, false);
+  TLine moved = LineOf(701, true);
+  moved.Employee = "ZZZ";  // still passes, but its "Employee" entry says RARE
+  for (TSide* side : {&listed, &stepped}) {
+    side->Damage(701, &moved);
+    side->Damage(2000, nullptr);  // passes no more, every index still lists it
+    side->Damage(1500, nullptr);
+    side->InstallFilter(c, side == &listed);
+  }
+  std::mt19937 random(3);
+  for (int step = 0; step < 300; ++step) {
+    const unsigned op = step % 50 == 0 ? 6 : random() % 6;
+    const unsigned arg = random();
+    const std::string expected = stepped.Run(op, arg);
+    ASSERT_EQ(listed.Run(op, arg), expected) << "step " << step << " op " << op;
+  }
+  EXPECT_NE(test::TableProblems(listed.Cursor()), "");
 }
 
 }  // namespace
