@@ -21,9 +21,9 @@ namespace horvane::engine {
 
 namespace {
 
-// Finding a passing record's entry descends the tree, which costs about as
-// much as some dozens of steps along the leaves.
-constexpr std::int64_t kStepsPerPassingRecord = 32;
+// Finding a passing record's entry (reading the record, making its key,
+// descending the tree) costs about as much as 16 steps along the leaves.
+constexpr std::int64_t kStepsPerPassingRecord = 16;
 constexpr std::int64_t kStepsBeforePassingOrder = 64;
 
 void ClearBuffer(std::uint8_t* buffer, int size) {
