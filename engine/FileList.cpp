@@ -171,45 +171,87 @@ TMemoryFile::TMemoryFile(std::string name) : TAbstractFile(std::move(name), true
 
 std::int64_t TMemoryFile::Capacity() const {
   std::lock_guard lock(Section());
-  return static_cast<std::int64_t>(contents_.size());
+  return capacity_;
+}
+
+bool TMemoryFile::Reserve(std::int64_t size) {
+  if (size <= capacity_) return true;
+  size = (size + kMemoryFileStep - 1) / kMemoryFileStep * kMemoryFileStep;
+  try {
+    const auto chunkCount = static_cast<std::size_t>((size + kChunkSize - 1) >> kChunkShift);
+    chunks_.reserve(chunkCount);
+    for (std::size_t k = 0; k < chunkCount; ++k) {
+      const std::int64_t begin = static_cast<std::int64_t>(k) << kChunkShift;
+      const std::int64_t want = std::min(kChunkSize, size - begin);
+      if (k == chunks_.size()) {
+        chunks_.emplace_back();
+        // Later chunks take their full size at once: they fill up in place.
+        if (k > 0) chunks_.back().reserve(static_cast<std::size_t>(kChunkSize));
+      }
+      ResizeBuffer(want, kMemoryFileStep, chunks_[k]);
+    }
+  } catch (const std::exception&) {
+    // The chunks already made are zero past the logical size; keep them
+    // counted so that the growth rule still describes the buffer.
+    std::int64_t held = 0;
+    for (const auto& chunk : chunks_) held += static_cast<std::int64_t>(chunk.size());
+    capacity_ = held;
+    return false;
+  }
+  capacity_ = size;
+  return true;
 }
 
 int TMemoryFile::DoOpen(bool create) {
-  if (create) ResizeBuffer(0, kMemoryFileStep, contents_);
+  if (create) {
+    std::vector<std::vector<std::uint8_t>>().swap(chunks_);
+    capacity_ = 0;
+  }
   return 0;
 }
 
 std::int64_t TMemoryFile::DoRead(std::int64_t position, void* buffer, std::int64_t count) {
-  std::memcpy(buffer, contents_.data() + position, static_cast<std::size_t>(count));
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  std::int64_t done = 0;
+  while (done < count) {
+    const std::int64_t at = position + done;
+    const std::int64_t offset = at & (kChunkSize - 1);
+    const std::int64_t n = std::min(count - done, kChunkSize - offset);
+    std::memcpy(out + done, chunks_[static_cast<std::size_t>(at >> kChunkShift)].data() + offset,
+                static_cast<std::size_t>(n));
+    done += n;
+  }
   return count;
 }
 
 std::int64_t TMemoryFile::DoWrite(std::int64_t position, const void* buffer, std::int64_t count) {
   // The gap between the old end and position is already zero: bytes past
   // the logical size are kept zero (see DoTruncate).
-  try {
-    ResizeBuffer(position + count, kMemoryFileStep, contents_);
-  } catch (const std::exception&) {
-    return 0;  // reported by the caller as a short write
+  if (!Reserve(position + count)) return 0;  // reported by the caller as a short write
+  const auto* in = static_cast<const std::uint8_t*>(buffer);
+  std::int64_t done = 0;
+  while (done < count) {
+    const std::int64_t at = position + done;
+    const std::int64_t offset = at & (kChunkSize - 1);
+    const std::int64_t n = std::min(count - done, kChunkSize - offset);
+    std::memcpy(chunks_[static_cast<std::size_t>(at >> kChunkShift)].data() + offset, in + done,
+                static_cast<std::size_t>(n));
+    done += n;
   }
-  std::memcpy(contents_.data() + position, buffer, static_cast<std::size_t>(count));
   return count;
 }
 
 bool TMemoryFile::DoTruncate(std::int64_t size) {
-  if (size < size_) {
-    std::fill(contents_.begin() + size, contents_.begin() + size_, std::uint8_t{0});
+  for (std::int64_t at = size; at < size_;) {
+    const std::int64_t offset = at & (kChunkSize - 1);
+    const std::int64_t n = std::min(size_ - at, kChunkSize - offset);
+    std::uint8_t* bytes = chunks_[static_cast<std::size_t>(at >> kChunkShift)].data() + offset;
+    std::fill(bytes, bytes + n, std::uint8_t{0});
+    at += n;
   }
   // Cutting never shrinks the buffer; lengthening by a zero-length write
   // makes the bytes up to the position part of the file.
-  if (size > static_cast<std::int64_t>(contents_.size())) {
-    try {
-      ResizeBuffer(size, kMemoryFileStep, contents_);
-    } catch (const std::exception&) {
-      return false;
-    }
-  }
-  return true;
+  return Reserve(size);
 }
 
 // ---------------------------------------------------------------------------

@@ -105,10 +105,21 @@ class TAbstractFile {
 // A file held entirely in memory. Its buffer grows in 4096-byte steps and
 // never shrinks while the file exists; bytes past the logical size are
 // always zero, so a file that is cut and extended again reads zeros there.
+//
+// The buffer is a row of fixed-size chunks, so that growing a large file
+// never copies what it already holds (a single array would be copied
+// whole, and its new half zeroed, every time it doubles). Only the first
+// chunk grows in place, so a small file costs no more than its steps.
 class TMemoryFile final : public TAbstractFile {
  public:
   explicit TMemoryFile(std::string name);
 
+  static constexpr int kChunkShift = 18;
+  static constexpr std::int64_t kChunkSize = std::int64_t{1} << kChunkShift;
+
+  // The buffer's size as the growth rule (ResizeBuffer with 4096-byte
+  // steps) makes it: every byte below it is held, and zero past the
+  // logical size.
   std::int64_t Capacity() const;
 
  protected:
@@ -119,7 +130,14 @@ class TMemoryFile final : public TAbstractFile {
   bool DoTruncate(std::int64_t size) override;
 
  private:
-  std::vector<std::uint8_t> contents_;
+  // Makes the buffer hold `size` bytes under the growth rule; false when
+  // memory runs out (what was held stays as it was).
+  bool Reserve(std::int64_t size);
+
+  // Chunk k holds bytes [k * kChunkSize, (k + 1) * kChunkSize); all but the
+  // last are full.
+  std::vector<std::vector<std::uint8_t>> chunks_;
+  std::int64_t capacity_ = 0;
 };
 
 // A plain POSIX file. All handles share one descriptor and read and write
