@@ -103,7 +103,7 @@ class TRecord {
   const std::uint8_t* Data() const { return bytes_.data(); }
   int Size() const { return static_cast<int>(bytes_.size()); }
   bool Dirty() const { return dirty_; }
-  void MarkDirty() { dirty_ = true; }
+  void MarkDirty();
   int UseCount() const { return useCount_; }
   // Scratch space for sorting; kept with the buffer to avoid reallocation.
   std::vector<std::uint8_t>& SortKey() { return sortKey_; }
@@ -118,6 +118,7 @@ class TRecord {
 
   TDataFile& file_;
   bool dirty_ = false;
+  bool listed_ = false;  // in the file's list of buffers that may be dirty
   int useCount_ = 0;
   std::int32_t recordNumber_ = 0;
   std::vector<std::uint8_t> bytes_;
@@ -274,6 +275,7 @@ class TDataFile : public TFileHandler {
   void Unlink(TRecord* record);
   void Release(TRecord* record);
   TRecord* ReadRun(std::int32_t recordNumber, TReadDirection direction);
+  void SetDirty(TRecord* record);
 
   TDataHeader header_;
   std::vector<TFieldDefinition> definitions_;
@@ -289,6 +291,9 @@ class TDataFile : public TFileHandler {
   std::vector<std::unique_ptr<TRecord>> pool_;  // every buffer ever made
   std::vector<TRecord*> spare_;                 // TRecordStack
   std::vector<TRecord*> cache_;                 // sorted by record number
+  // Every dirty buffer, so that a flush need not walk the whole cache
+  // (entries that were written or dropped since are skipped).
+  std::vector<TRecord*> dirtyList_;
   TRecord* newest_ = nullptr;
   TRecord* oldest_ = nullptr;
   std::vector<std::uint8_t> readBuffer_;

@@ -204,8 +204,12 @@ class TIndexFile : public TFileHandler {
 
   // --- keys ----------------------------------------------------------------------
   // Inserts `key` (KeySize bytes) with the physical record number. The
-  // caller has checked uniqueness.
-  void AddIndexKey(int slot, const std::uint8_t* key, std::int32_t recordNumber);
+  // caller has checked uniqueness. With `inserted`, the new entry's place
+  // is given back, exactly as FindKeyPosition on the full key would find it
+  // now, when the insertion could tell it; otherwise (PageNumber 0) the
+  // caller has to search.
+  void AddIndexKey(int slot, const std::uint8_t* key, std::int32_t recordNumber,
+                   TIndexPosition* inserted = nullptr);
   // Removes `key`; 8965, with nothing changed, when it is not in the index.
   void RemoveIndexKey(int slot, const std::uint8_t* key);
   void UpdateIndexKey(int slot, const std::uint8_t* oldKey, const std::uint8_t* newKey,
@@ -259,7 +263,10 @@ class TIndexFile : public TFileHandler {
   void ClearCache(int slot);
 
   // Tree work (IndexTree.cpp).
-  int DescendTo(int slot, const std::uint8_t* key, bool forInsert, int& leafPosition);
+  // With `keysBefore`, also the keys of the index before the leaf taken, or
+  // -1 when a page on the way has no key counts.
+  int DescendTo(int slot, const std::uint8_t* key, bool forInsert, int& leafPosition,
+                std::int64_t* keysBefore = nullptr);
   void UpdateUpperIndexKeys(int slot, int level, const std::uint8_t* key);
   void SplitPage(int slot, TPage* page, int level);
   void Rebalance(int slot, TPage* page, int level);
