@@ -1,11 +1,13 @@
 #include "engine/FileList.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -174,28 +176,50 @@ std::int64_t TMemoryFile::Capacity() const {
   return capacity_;
 }
 
+void TMemoryFile::TFree::operator()(std::uint8_t* bytes) const {
+  std::free(bytes);
+}
+
+namespace {
+
+// A whole chunk, zero. Its pages are mapped in one call rather than one
+// fault at a time as the file fills them (where the system offers it).
+std::uint8_t* NewChunk(std::int64_t size) {
+  auto* bytes = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size)));
+  if (bytes == nullptr) return nullptr;
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(bytes) + static_cast<std::uintptr_t>(size)) /
+                   page * page;
+  if (page > 0 && end > begin) {
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  }
+#endif
+  std::memset(bytes, 0, static_cast<std::size_t>(size));
+  return bytes;
+}
+
+}  // namespace
+
 bool TMemoryFile::Reserve(std::int64_t size) {
   if (size <= capacity_) return true;
   size = (size + kMemoryFileStep - 1) / kMemoryFileStep * kMemoryFileStep;
   try {
+    ResizeBuffer(std::min(size, kChunkSize), kMemoryFileStep, first_);
     const auto chunkCount = static_cast<std::size_t>((size + kChunkSize - 1) >> kChunkShift);
-    chunks_.reserve(chunkCount);
-    for (std::size_t k = 0; k < chunkCount; ++k) {
-      const std::int64_t begin = static_cast<std::int64_t>(k) << kChunkShift;
-      const std::int64_t want = std::min(kChunkSize, size - begin);
-      if (k == chunks_.size()) {
-        chunks_.emplace_back();
-        // Later chunks take their full size at once: they fill up in place.
-        if (k > 0) chunks_.back().reserve(static_cast<std::size_t>(kChunkSize));
-      }
-      ResizeBuffer(want, kMemoryFileStep, chunks_[k]);
+    if (chunkCount > 1) later_.reserve(chunkCount - 1);
+    while (later_.size() + 1 < chunkCount) {
+      std::uint8_t* bytes = NewChunk(kChunkSize);
+      if (bytes == nullptr) throw std::bad_alloc();
+      later_.emplace_back(bytes);
     }
   } catch (const std::exception&) {
-    // The chunks already made are zero past the logical size; keep them
-    // counted so that the growth rule still describes the buffer.
-    std::int64_t held = 0;
-    for (const auto& chunk : chunks_) held += static_cast<std::int64_t>(chunk.size());
-    capacity_ = held;
+    // What was made is zero past the logical size; keep it counted so that
+    // the growth rule still describes the buffer.
+    capacity_ = std::max(capacity_, later_.empty()
+                                        ? static_cast<std::int64_t>(first_.size())
+                                        : static_cast<std::int64_t>(later_.size() + 1) * kChunkSize);
     return false;
   }
   capacity_ = size;
@@ -204,7 +228,8 @@ bool TMemoryFile::Reserve(std::int64_t size) {
 
 int TMemoryFile::DoOpen(bool create) {
   if (create) {
-    std::vector<std::vector<std::uint8_t>>().swap(chunks_);
+    std::vector<std::uint8_t>().swap(first_);
+    std::vector<std::unique_ptr<std::uint8_t, TFree>>().swap(later_);
     capacity_ = 0;
   }
   return 0;
@@ -217,8 +242,7 @@ std::int64_t TMemoryFile::DoRead(std::int64_t position, void* buffer, std::int64
     const std::int64_t at = position + done;
     const std::int64_t offset = at & (kChunkSize - 1);
     const std::int64_t n = std::min(count - done, kChunkSize - offset);
-    std::memcpy(out + done, chunks_[static_cast<std::size_t>(at >> kChunkShift)].data() + offset,
-                static_cast<std::size_t>(n));
+    std::memcpy(out + done, Chunk(at) + offset, static_cast<std::size_t>(n));
     done += n;
   }
   return count;
@@ -234,8 +258,7 @@ std::int64_t TMemoryFile::DoWrite(std::int64_t position, const void* buffer, std
     const std::int64_t at = position + done;
     const std::int64_t offset = at & (kChunkSize - 1);
     const std::int64_t n = std::min(count - done, kChunkSize - offset);
-    std::memcpy(chunks_[static_cast<std::size_t>(at >> kChunkShift)].data() + offset, in + done,
-                static_cast<std::size_t>(n));
+    std::memcpy(Chunk(at) + offset, in + done, static_cast<std::size_t>(n));
     done += n;
   }
   return count;
@@ -245,7 +268,7 @@ bool TMemoryFile::DoTruncate(std::int64_t size) {
   for (std::int64_t at = size; at < size_;) {
     const std::int64_t offset = at & (kChunkSize - 1);
     const std::int64_t n = std::min(size_ - at, kChunkSize - offset);
-    std::uint8_t* bytes = chunks_[static_cast<std::size_t>(at >> kChunkShift)].data() + offset;
+    std::uint8_t* bytes = Chunk(at) + offset;
     std::fill(bytes, bytes + n, std::uint8_t{0});
     at += n;
   }

@@ -134,9 +134,19 @@ class TMemoryFile final : public TAbstractFile {
   // memory runs out (what was held stays as it was).
   bool Reserve(std::int64_t size);
 
-  // Chunk k holds bytes [k * kChunkSize, (k + 1) * kChunkSize); all but the
-  // last are full.
-  std::vector<std::vector<std::uint8_t>> chunks_;
+  std::uint8_t* Chunk(std::int64_t position) {
+    const std::int64_t k = position >> kChunkShift;
+    return k == 0 ? first_.data() : later_[static_cast<std::size_t>(k - 1)].get();
+  }
+
+  struct TFree {
+    void operator()(std::uint8_t* bytes) const;
+  };
+
+  // Chunk 0 grows by the rule; chunk k >= 1 holds bytes
+  // [k * kChunkSize, (k + 1) * kChunkSize) and is made whole and zero.
+  std::vector<std::uint8_t> first_;
+  std::vector<std::unique_ptr<std::uint8_t, TFree>> later_;
   std::int64_t capacity_ = 0;
 };
 
