@@ -42,6 +42,8 @@ void TDataCursor::AfterOwnChange() {
   // index pages of a memory table wait for the next full flush (closing,
   // taking an image): writing them through would copy whole 4096-byte
   // pages for every record, and nothing reads them from the file before.
+  // Its data file settles the flush (stamps, due buffers) and writes
+  // behind, so that records go out in runs.
   if (s.inMemory) {
     s.table->FlushRecords();
   } else {

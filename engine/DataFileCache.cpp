@@ -58,6 +58,8 @@ void TDataFile::ResetCache() {
 }
 
 void TDataFile::FreeRecordBuffers() {
+  // Buffers a write-behind flush settled are as good as written.
+  if (pendingWrites_) SettlePendingWrites();
   ResetCache();
 }
 
@@ -243,6 +245,10 @@ void TDataFile::PutRecord(TRecord* record) {
 }
 
 bool TDataFile::FlushRecordBuffers() {
+  // Writes held back by SettleBuffers go out with these; the header after
+  // the records, as a flush writes them.
+  const bool settling = pendingWrites_;
+  pendingWrites_ = false;
   const int recordSize = header_.RecordSize;
   auto flushable = [&](const TRecord* r) {
     return r->dirty_ && r->useCount_ == 0 &&
@@ -281,9 +287,10 @@ bool TDataFile::FlushRecordBuffers() {
     try {
       WriteAt(SlotOffset(due[i]->recordNumber_), writeBuffer_.data(), bytes);
     } catch (...) {
-      // What was not written stays listed.
+      // What was not written stays listed, and held back.
       for (std::size_t k = i; k < due.size(); ++k) due[kept++] = due[k];
       due.resize(kept);
+      pendingWrites_ = settling;
       throw;
     }
     for (std::size_t k = i; k < end; ++k) {
@@ -295,6 +302,7 @@ bool TDataFile::FlushRecordBuffers() {
   }
   due.resize(kept);
   if (wrote && OnWritten) OnWritten();
+  if (settling) WriteDueHeader();
   return wrote;
 }
 
