@@ -244,7 +244,8 @@ class TIndexFile : public TFileHandler {
  private:
   struct TPageCache {
     std::vector<TPage*> pages;  // sorted by page number
-    std::array<TPage*, 2> recent{};
+    // The same pages by number (null where none is cached), for lookups.
+    std::vector<TPage*> byNumber;
   };
   struct TPathLevel {
     std::int32_t page;

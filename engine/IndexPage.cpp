@@ -77,7 +77,14 @@ void TPage::MarkFree(std::int32_t nextFree) {
 
 void TPage::EnsureCapacity(int count) {
   const std::size_t needed = static_cast<std::size_t>(count) * static_cast<std::size_t>(stride_);
-  if (entries_.size() < needed) entries_.resize(std::max(needed, entries_.size() * 2));
+  if (entries_.size() >= needed) return;
+  // Room for a full page (and the entry that makes it split) at once, so
+  // that a page filling up key by key is not copied at every doubling.
+  const int full = GetMaximumKeyEntries();
+  if (full > 0) {
+    entries_.reserve(static_cast<std::size_t>(full + 1) * static_cast<std::size_t>(stride_));
+  }
+  entries_.resize(std::max(needed, std::min(entries_.size() * 2, entries_.capacity())));
 }
 
 void TPage::EntriesChanged() {
@@ -120,8 +127,15 @@ std::int64_t TPage::GetTotalLowerKeyEntryCount() const {
 
 std::int64_t TPage::GetPageKeyCount(int position) const {
   if (!IsBranch()) return position - 1;
+  if (noKeyCounts_) return 0;
   std::int64_t total = 0;
-  for (int i = 1; i < position && i <= count_; ++i) total += GetLowerKeyEntryCount(i);
+  const int end = std::min(position - 1, count_);
+  const std::uint8_t* count = entries_.data() + keySize_ + 4;
+  for (int i = 0; i < end; ++i, count += stride_) {
+    std::int32_t value;
+    std::memcpy(&value, count, sizeof value);
+    total += value;
+  }
   return total;
 }
 
