@@ -292,7 +292,10 @@ class TIndexFile : public TFileHandler {
   std::vector<TPage*> spare_;                     // objects free for reuse
   std::vector<TPage*> dirty_;                     // pages that may need writing
   std::uint64_t tick_ = 0;
-  std::size_t cacheLimit_ = 1024;
+  // Appends touch only the right edge of a tree and a few pages of each
+  // secondary index; a larger cache mostly holds pages that are done with,
+  // and every fresh page of memory has its price.
+  std::size_t cacheLimit_ = 256;
   std::vector<std::uint8_t> writeBuffer_;
   std::array<TPathLevel, kMaxLevels> path_{};
 };
