@@ -241,22 +241,49 @@ int TPage::CalculateCompressedSize() const {
   return total;
 }
 
-int TPage::InsertScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
-  int low = 1;
-  int high = count_;
-  int found = 0;
-  while (low <= high) {
-    const int middle = low + (high - low) / 2;
-    const int result = comparer.Compare(Key(middle), key, length);
-    if (result == 0) return middle;
-    if (result < 0) {
-      found = middle;
-      low = middle + 1;
-    } else {
-      high = middle - 1;
-    }
+namespace {
+
+// Runs `scan` with a comparison of an entry's key against `key` in the
+// comparer's order: in line for byte order, else through the comparer.
+template <typename Scan>
+int WithComparison(const std::uint8_t* key, int length, const TKeyComparer& comparer, Scan scan) {
+  const auto count = static_cast<std::size_t>(std::max(length, 0));
+  switch (comparer.ByteOrder()) {
+    case 1:
+      return scan([key, count](const std::uint8_t* entry) {
+        return CompareBytes(entry, key, count, false);
+      });
+    case -1:
+      return scan([key, count](const std::uint8_t* entry) {
+        return CompareBytes(entry, key, count, true);
+      });
+    default:
+      return scan([key, length, &comparer](const std::uint8_t* entry) {
+        return comparer.Compare(entry, key, length);
+      });
   }
-  return found;
+}
+
+}  // namespace
+
+int TPage::InsertScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
+  return WithComparison(key, length, comparer, [this](auto compare) {
+    int low = 1;
+    int high = count_;
+    int found = 0;
+    while (low <= high) {
+      const int middle = low + (high - low) / 2;
+      const int result = compare(Key(middle));
+      if (result == 0) return middle;
+      if (result < 0) {
+        found = middle;
+        low = middle + 1;
+      } else {
+        high = middle - 1;
+      }
+    }
+    return found;
+  });
 }
 
 int TPage::SearchScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
@@ -264,17 +291,19 @@ int TPage::SearchScan(const std::uint8_t* key, int length, const TKeyComparer& c
 }
 
 int TPage::FindScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
-  int low = 1;
-  int high = count_;
-  while (low <= high) {
-    const int middle = low + (high - low) / 2;
-    if (comparer.Compare(Key(middle), key, length) < 0) {
-      low = middle + 1;
-    } else {
-      high = middle - 1;
+  return WithComparison(key, length, comparer, [this](auto compare) {
+    int low = 1;
+    int high = count_;
+    while (low <= high) {
+      const int middle = low + (high - low) / 2;
+      if (compare(Key(middle)) < 0) {
+        low = middle + 1;
+      } else {
+        high = middle - 1;
+      }
     }
-  }
-  return low;
+    return low;
+  });
 }
 
 void TPage::ReadHeaderOnly(const std::uint8_t* buffer) {

@@ -57,11 +57,19 @@ class TKeyComparer {
   // -1, 0 or 1 as key `a` sorts before, equal to or after key `b`, over the
   // first `length` bytes.
   virtual int Compare(const std::uint8_t* a, const std::uint8_t* b, int length) const = 0;
+  // 1 (-1) when the order is plain unsigned byte order (inverted), so that
+  // page searches can compare in line; 0 for any other order.
+  int ByteOrder() const { return byteOrder_; }
+
+ protected:
+  int byteOrder_ = 0;
 };
 
 class TByteKeyComparer final : public TKeyComparer {
  public:
-  explicit TByteKeyComparer(bool descending) : descending_(descending) {}
+  explicit TByteKeyComparer(bool descending) : descending_(descending) {
+    byteOrder_ = descending ? -1 : 1;
+  }
   int Compare(const std::uint8_t* a, const std::uint8_t* b, int length) const override;
 
  private:
