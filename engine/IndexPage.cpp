@@ -34,6 +34,7 @@ void TPage::Bind(std::int32_t number, int slot, const TIndexDefinition& definiti
 void TPage::Initialize(std::uint8_t type) {
   type_ = type;
   count_ = 0;
+  lowerSum_ = 0;
   left_ = 0;
   right_ = 0;
   compressedSize_ = 0;
@@ -66,6 +67,7 @@ void TPage::SetRightPageNumber(std::int32_t number) {
 
 void TPage::MarkFree(std::int32_t nextFree) {
   count_ = 0;
+  lowerSum_ = 0;
   left_ = 0;
   right_ = nextFree;
   compressedSize_ = 0;
@@ -116,6 +118,7 @@ std::int32_t TPage::GetLowerKeyEntryCount(int position) const {
 }
 
 void TPage::SetLowerKeyEntryCount(int position, std::int32_t count) {
+  lowerSum_ += std::int64_t{count} - StoredLower(position);
   std::memcpy(EntryAt(position) + keySize_ + 4, &count, sizeof count);
   MarkModified();
 }
@@ -125,18 +128,23 @@ std::int64_t TPage::GetTotalLowerKeyEntryCount() const {
   return GetPageKeyCount(count_ + 1);
 }
 
-std::int64_t TPage::GetPageKeyCount(int position) const {
-  if (!IsBranch()) return position - 1;
-  if (noKeyCounts_) return 0;
+std::int64_t TPage::SumStoredLower(int first, int last) const {
   std::int64_t total = 0;
-  const int end = std::min(position - 1, count_);
-  const std::uint8_t* count = entries_.data() + keySize_ + 4;
-  for (int i = 0; i < end; ++i, count += stride_) {
+  const std::uint8_t* slot = EntryAt(first) + keySize_ + 4;
+  for (int i = first; i <= last; ++i, slot += stride_) {
     std::int32_t value;
-    std::memcpy(&value, count, sizeof value);
+    std::memcpy(&value, slot, sizeof value);
     total += value;
   }
   return total;
+}
+
+std::int64_t TPage::GetPageKeyCount(int position) const {
+  if (!IsBranch()) return position - 1;
+  if (noKeyCounts_) return 0;
+  const int end = std::min(position - 1, count_);
+  if (end <= count_ - end) return SumStoredLower(1, end);
+  return lowerSum_ - SumStoredLower(end + 1, count_);
 }
 
 void TPage::InsertKeyEntry(int position, const std::uint8_t* key, std::int32_t number,
@@ -147,11 +155,13 @@ void TPage::InsertKeyEntry(int position, const std::uint8_t* key, std::int32_t n
   std::memcpy(at, key, static_cast<std::size_t>(keySize_));
   std::memcpy(at + keySize_, &number, 4);
   std::memcpy(at + keySize_ + 4, &lowerCount, 4);
+  lowerSum_ += lowerCount;
   ++count_;
   EntriesChanged();
 }
 
 void TPage::DeleteKeyEntry(int position) {
+  lowerSum_ -= StoredLower(position);
   std::uint8_t* at = EntryAt(position);
   std::memmove(at, at + stride_, static_cast<std::size_t>(count_ - position) * stride_);
   --count_;
@@ -165,18 +175,21 @@ void TPage::UpdateKeyEntry(int position, const std::uint8_t* key) {
 
 void TPage::MoveEntriesTo(TPage& target, int from, int count, int to) {
   if (count <= 0 || &target == this || target.stride_ != stride_) return;
+  const std::int64_t moved = SumStoredLower(from, from + count - 1);
   target.EnsureCapacity(target.count_ + count);
   std::uint8_t* dest = target.EntryAt(to);
   std::memmove(dest + count * stride_, dest,
                static_cast<std::size_t>(target.count_ - to + 1) * stride_);
   std::memcpy(dest, EntryAt(from), static_cast<std::size_t>(count) * stride_);
   target.count_ += count;
+  target.lowerSum_ += moved;
   target.EntriesChanged();
 
   std::uint8_t* src = EntryAt(from);
   std::memmove(src, src + count * stride_,
                static_cast<std::size_t>(count_ - from - count + 1) * stride_);
   count_ -= count;
+  lowerSum_ -= moved;
   EntriesChanged();
 }
 
@@ -309,6 +322,7 @@ int TPage::FindScan(const std::uint8_t* key, int length, const TKeyComparer& com
 void TPage::ReadHeaderOnly(const std::uint8_t* buffer) {
   type_ = buffer[0];
   count_ = 0;
+  lowerSum_ = 0;
   left_ = LoadI32(buffer + 3);
   right_ = LoadI32(buffer + 7);
   compressedSize_ = 0;
@@ -325,6 +339,7 @@ bool TPage::Read(const std::uint8_t* buffer) {
   const std::uint8_t* area = buffer + kPageHeaderSize;
   const auto fail = [this] {
     count_ = 0;
+    lowerSum_ = 0;
     compressedSize_ = 0;
     return false;
   };
@@ -349,6 +364,7 @@ bool TPage::Read(const std::uint8_t* buffer) {
       const std::int32_t lower = (IsBranch() && !noKeyCounts_) ? LoadI32(in + k + 4) : 0;
       std::memcpy(out + k, &number, 4);
       std::memcpy(out + k + 4, &lower, 4);
+      lowerSum_ += lower;
     }
     count_ = count;
     return true;
