@@ -295,7 +295,7 @@ class TIndexFile : public TFileHandler {
   // Appends touch only the right edge of a tree and a few pages of each
   // secondary index; a larger cache mostly holds pages that are done with,
   // and every fresh page of memory has its price.
-  std::size_t cacheLimit_ = 256;
+  std::size_t cacheLimit_ = 512;
   std::vector<std::uint8_t> writeBuffer_;
   std::array<TPathLevel, kMaxLevels> path_{};
 };
