@@ -182,20 +182,21 @@ void TMemoryFile::TFree::operator()(std::uint8_t* bytes) const {
 
 namespace {
 
-// A whole chunk, zero, aligned so that it can be one huge page; its pages
-// are mapped in one call rather than one fault at a time (where the system
-// offers either).
-std::uint8_t* NewChunk() {
-  const auto size = static_cast<std::size_t>(TMemoryFile::kChunkSize);
-  auto* bytes = static_cast<std::uint8_t*>(std::aligned_alloc(size, size));
+// A whole chunk, zero. Its pages are mapped in one call rather than one
+// fault at a time as the file fills them (where the system offers it).
+std::uint8_t* NewChunk(std::int64_t size) {
+  auto* bytes = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size)));
   if (bytes == nullptr) return nullptr;
-#ifdef MADV_HUGEPAGE
-  ::madvise(bytes, size, MADV_HUGEPAGE);
-#endif
 #ifdef MADV_POPULATE_WRITE
-  ::madvise(bytes, size, MADV_POPULATE_WRITE);
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(bytes) + static_cast<std::uintptr_t>(size)) /
+                   page * page;
+  if (page > 0 && end > begin) {
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  }
 #endif
-  std::memset(bytes, 0, size);
+  std::memset(bytes, 0, static_cast<std::size_t>(size));
   return bytes;
 }
 
@@ -205,32 +206,20 @@ bool TMemoryFile::Reserve(std::int64_t size) {
   if (size <= capacity_) return true;
   size = (size + kMemoryFileStep - 1) / kMemoryFileStep * kMemoryFileStep;
   try {
-    if (chunks_.empty() && size <= kSmallSize) {
-      ResizeBuffer(size, kMemoryFileStep, small_);
-      capacity_ = size;
-      return true;
-    }
+    ResizeBuffer(std::min(size, kChunkSize), kMemoryFileStep, first_);
     const auto chunkCount = static_cast<std::size_t>((size + kChunkSize - 1) >> kChunkShift);
-    chunks_.reserve(chunkCount);
-    if (chunks_.empty()) {
-      // The small array becomes the start of the first chunk.
-      std::uint8_t* first = NewChunk();
-      if (first == nullptr) throw std::bad_alloc();
-      std::memcpy(first, small_.data(), small_.size());
-      chunks_.emplace_back(first);
-      std::vector<std::uint8_t>().swap(small_);
-    }
-    while (chunks_.size() < chunkCount) {
-      std::uint8_t* bytes = NewChunk();
+    if (chunkCount > 1) later_.reserve(chunkCount - 1);
+    while (later_.size() + 1 < chunkCount) {
+      std::uint8_t* bytes = NewChunk(kChunkSize);
       if (bytes == nullptr) throw std::bad_alloc();
-      chunks_.emplace_back(bytes);
+      later_.emplace_back(bytes);
     }
   } catch (const std::exception&) {
     // What was made is zero past the logical size; keep it counted so that
     // the growth rule still describes the buffer.
-    capacity_ = std::max(capacity_, chunks_.empty()
-                                        ? static_cast<std::int64_t>(small_.size())
-                                        : static_cast<std::int64_t>(chunks_.size()) * kChunkSize);
+    capacity_ = std::max(capacity_, later_.empty()
+                                        ? static_cast<std::int64_t>(first_.size())
+                                        : static_cast<std::int64_t>(later_.size() + 1) * kChunkSize);
     return false;
   }
   capacity_ = size;
@@ -239,8 +228,8 @@ bool TMemoryFile::Reserve(std::int64_t size) {
 
 int TMemoryFile::DoOpen(bool create) {
   if (create) {
-    std::vector<std::uint8_t>().swap(small_);
-    std::vector<std::unique_ptr<std::uint8_t, TFree>>().swap(chunks_);
+    std::vector<std::uint8_t>().swap(first_);
+    std::vector<std::unique_ptr<std::uint8_t, TFree>>().swap(later_);
     capacity_ = 0;
   }
   return 0;
@@ -250,10 +239,10 @@ std::int64_t TMemoryFile::DoRead(std::int64_t position, void* buffer, std::int64
   auto* out = static_cast<std::uint8_t*>(buffer);
   std::int64_t done = 0;
   while (done < count) {
-    std::int64_t room = 0;
-    const std::uint8_t* from = At(position + done, room);
-    const std::int64_t n = std::min(count - done, room);
-    std::memcpy(out + done, from, static_cast<std::size_t>(n));
+    const std::int64_t at = position + done;
+    const std::int64_t offset = at & (kChunkSize - 1);
+    const std::int64_t n = std::min(count - done, kChunkSize - offset);
+    std::memcpy(out + done, Chunk(at) + offset, static_cast<std::size_t>(n));
     done += n;
   }
   return count;
@@ -266,10 +255,10 @@ std::int64_t TMemoryFile::DoWrite(std::int64_t position, const void* buffer, std
   const auto* in = static_cast<const std::uint8_t*>(buffer);
   std::int64_t done = 0;
   while (done < count) {
-    std::int64_t room = 0;
-    std::uint8_t* to = At(position + done, room);
-    const std::int64_t n = std::min(count - done, room);
-    std::memcpy(to, in + done, static_cast<std::size_t>(n));
+    const std::int64_t at = position + done;
+    const std::int64_t offset = at & (kChunkSize - 1);
+    const std::int64_t n = std::min(count - done, kChunkSize - offset);
+    std::memcpy(Chunk(at) + offset, in + done, static_cast<std::size_t>(n));
     done += n;
   }
   return count;
@@ -277,9 +266,9 @@ std::int64_t TMemoryFile::DoWrite(std::int64_t position, const void* buffer, std
 
 bool TMemoryFile::DoTruncate(std::int64_t size) {
   for (std::int64_t at = size; at < size_;) {
-    std::int64_t room = 0;
-    std::uint8_t* bytes = At(at, room);
-    const std::int64_t n = std::min(size_ - at, room);
+    const std::int64_t offset = at & (kChunkSize - 1);
+    const std::int64_t n = std::min(size_ - at, kChunkSize - offset);
+    std::uint8_t* bytes = Chunk(at) + offset;
     std::fill(bytes, bytes + n, std::uint8_t{0});
     at += n;
   }

@@ -106,19 +106,16 @@ class TAbstractFile {
 // never shrinks while the file exists; bytes past the logical size are
 // always zero, so a file that is cut and extended again reads zeros there.
 //
-// A small file is one array. A larger one is a row of 2 MiB chunks, so
-// that growing it never copies what it already holds (a single array would
-// be copied whole, and its new half zeroed, at every doubling), and each
-// chunk is offered to the system as one huge page: mapping fresh memory a
-// page at a time costs far more than filling it.
+// The buffer is a row of fixed-size chunks, so that growing a large file
+// never copies what it already holds (a single array would be copied
+// whole, and its new half zeroed, every time it doubles). Only the first
+// chunk grows in place, so a small file costs no more than its steps.
 class TMemoryFile final : public TAbstractFile {
  public:
   explicit TMemoryFile(std::string name);
 
-  static constexpr int kChunkShift = 21;
+  static constexpr int kChunkShift = 18;
   static constexpr std::int64_t kChunkSize = std::int64_t{1} << kChunkShift;
-  // Up to this size the file stays one array.
-  static constexpr std::int64_t kSmallSize = 256 * 1024;
 
   // The buffer's size as the growth rule (ResizeBuffer with 4096-byte
   // steps) makes it: every byte below it is held, and zero past the
@@ -136,24 +133,20 @@ class TMemoryFile final : public TAbstractFile {
   // Makes the buffer hold `size` bytes under the growth rule; false when
   // memory runs out (what was held stays as it was).
   bool Reserve(std::int64_t size);
-  // The bytes from `position` to the end of its chunk (or of the small
-  // array), and how many there are.
-  std::uint8_t* At(std::int64_t position, std::int64_t& room) {
-    if (chunks_.empty()) {
-      room = static_cast<std::int64_t>(small_.size()) - position;
-      return small_.data() + position;
-    }
-    const std::int64_t offset = position & (kChunkSize - 1);
-    room = kChunkSize - offset;
-    return chunks_[static_cast<std::size_t>(position >> kChunkShift)].get() + offset;
+
+  std::uint8_t* Chunk(std::int64_t position) {
+    const std::int64_t k = position >> kChunkShift;
+    return k == 0 ? first_.data() : later_[static_cast<std::size_t>(k - 1)].get();
   }
 
   struct TFree {
     void operator()(std::uint8_t* bytes) const;
   };
 
-  std::vector<std::uint8_t> small_;  // the whole buffer while chunks_ is empty
-  std::vector<std::unique_ptr<std::uint8_t, TFree>> chunks_;
+  // Chunk 0 grows by the rule; chunk k >= 1 holds bytes
+  // [k * kChunkSize, (k + 1) * kChunkSize) and is made whole and zero.
+  std::vector<std::uint8_t> first_;
+  std::vector<std::unique_ptr<std::uint8_t, TFree>> later_;
   std::int64_t capacity_ = 0;
 };
 

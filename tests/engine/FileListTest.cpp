@@ -113,8 +113,8 @@ TEST_F(MemoryFileListTest, ZeroLengthWriteCutsButKeepsCapacity) {
 }
 
 // The chunked buffer against a single array kept by the growth rule: the
-// same writes, cuts and extensions, from a small file to many chunks and
-// across chunk boundaries, must leave the same bytes, size and capacity.
+// same writes, cuts and extensions, many of them across chunk boundaries,
+// must leave the same bytes, size and capacity.
 TEST_F(MemoryFileListTest, ChunkedBufferReadsAsOneArray) {
   TAbstractFile* file = nullptr;
   const int h = List().CreateFile(name_, true, false, file);
@@ -144,11 +144,8 @@ TEST_F(MemoryFileListTest, ChunkedBufferReadsAsOneArray) {
     std::int64_t at;
     std::int64_t count;
   };
-  constexpr std::int64_t kSmall = TMemoryFile::kSmallSize;
   const std::vector<TWrite> writes = {
-      {0, 100},                     // a small file: one array
-      {kSmall - 50, 40},            // still small
-      {kSmall - 3, 10},             // the array becomes the first chunk
+      {0, 100},                     // inside the first chunk
       {kChunk - 10, 20},            // across the first boundary
       {3 * kChunk - 1, 2},          // past the end, leaving whole chunks of gap
       {kChunk - 4096, 2 * kChunk},  // covering a whole chunk and two edges
