@@ -116,13 +116,6 @@ void OSUpperString(std::uint16_t /*languageId*/, std::uint16_t /*sortId*/,
   }
 }
 
-int CompareBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t count, bool descending) {
-  if (a == nullptr) return 1;
-  if (b == nullptr) return descending ? 1 : -1;
-  int result = Sign(count == 0 ? 0 : std::memcmp(a, b, count));
-  return descending ? -result : result;
-}
-
 int OSCompareStrings(std::uint16_t languageId, std::uint16_t /*sortId*/,
                      std::span<const std::uint8_t> a, bool caseInsensitive, std::size_t count,
                      std::span<const std::uint8_t> b) {

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace horvane::engine {
@@ -40,7 +41,15 @@ void OSUpperString(std::uint16_t languageId, std::uint16_t sortId, std::span<std
 
 // Unsigned comparison of the first `count` bytes: -1, 0 or 1, the sign
 // inverted when `descending`. A missing first operand compares as greater.
-int CompareBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t count, bool descending);
+// In line: index searches call it for every probe.
+inline int CompareBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t count,
+                        bool descending) {
+  if (a == nullptr) return 1;
+  if (b == nullptr) return descending ? 1 : -1;
+  const int difference = count == 0 ? 0 : std::memcmp(a, b, count);
+  const int result = (difference > 0) - (difference < 0);
+  return descending ? -result : result;
+}
 
 // Compares two texts. With count 0 the texts are compared up to and
 // including their terminating zero; otherwise exactly `count` bytes (bytes

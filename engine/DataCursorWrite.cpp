@@ -42,6 +42,8 @@ void TDataCursor::AfterOwnChange() {
   // index pages of a memory table wait for the next full flush (closing,
   // taking an image): writing them through would copy whole 4096-byte
   // pages for every record, and nothing reads them from the file before.
+  // Its data file settles the flush (stamps, due buffers) and writes
+  // behind, so that records go out in runs.
   if (s.inMemory) {
     s.table->FlushRecords();
   } else {
@@ -103,8 +105,14 @@ void TDataCursor::AppendRecord(std::uint8_t* buffer, bool reposition) {
     s.dataFile->SetNextFreeRecordID(id);
   }
 
-  s.ForEachIndex(
-      [&](int keySlot) { s.indexFile->AddIndexKey(keySlot, s.newKeys[keySlot].data(), slot); });
+  // The insertion into the cursor's own index tells where the record now
+  // stands in it, which spares searching for it again below.
+  const bool placeWanted = reposition && !s.physical && s.slot != kSysDeletedSlot;
+  TIndexPosition placed;
+  s.ForEachIndex([&](int keySlot) {
+    s.indexFile->AddIndexKey(keySlot, s.newKeys[keySlot].data(), slot,
+                             placeWanted && keySlot == s.slot ? &placed : nullptr);
+  });
   if (reuses) {
     s.BuildDeletedKey(kRecordDeleted, oldId, s.deletedKey2);
     s.indexFile->UpdateIndexKey(kSysDeletedSlot, s.deletedKey2.data(), s.deletedKey.data(), slot);
@@ -125,6 +133,14 @@ void TDataCursor::AppendRecord(std::uint8_t* buffer, bool reposition) {
   if (s.physical) {
     StoreU32(s.key.data(), static_cast<std::uint32_t>(slot));
     FindNearest(s.key.data());
+  } else if (placed.PageNumber != 0) {
+    // Where FindNearest would have found the new key.
+    s.position = placed;
+    if (SkipToPassing(1)) {
+      TakePosition();
+    } else {
+      LosePosition(false, true);
+    }
   } else {
     FindNearest(s.slot == kSysDeletedSlot ? s.deletedKey.data() : s.newKeys[s.slot].data());
   }

@@ -1,7 +1,9 @@
 #include "engine/DataFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include "engine/EngineError.h"
 #include "engine/FieldValue.h"
@@ -23,14 +25,27 @@ std::int32_t WrappingIncrement(std::int32_t value) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 1u);
 }
 
-double LocalNowAsDateTime() {
-  std::int32_t day = 0;
-  std::int32_t ms = 0;
-  CurrentClock(day, ms);
-  return static_cast<double>(day - kDayNumberOf18991230) + static_cast<double>(ms) / kMsPerDay;
-}
-
 }  // namespace
+
+// The local date-time now, as CurrentClock reads it. Turning the clock into
+// local time is the costly part and gives the same answer all through one
+// second, so it is done once a second.
+double TDataFile::LocalNow() {
+  const auto now = std::chrono::system_clock::now();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+  const std::int64_t second = ms.count() / 1000;
+  if (second != clockSecond_) {
+    const time_t seconds = static_cast<time_t>(second);
+    struct tm local {};
+    localtime_r(&seconds, &local);
+    clockDay_ = DayNumberOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) -
+                kDayNumberOf18991230;
+    clockSecondMs_ = ((local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * 1000;
+    clockSecond_ = second;
+  }
+  const std::int32_t timeMs = clockSecondMs_ + static_cast<std::int32_t>(ms.count() % 1000);
+  return static_cast<double>(clockDay_) + static_cast<double>(timeMs) / kMsPerDay;
+}
 
 // ---------------------------------------------------------------------------
 // TRecord
@@ -107,6 +122,9 @@ void TDataFile::CreateDataFile(std::uint16_t languageId, std::uint16_t sortId,
   header.LastUpdateStamp = 0;
   header.HeaderChanged = 1;
 
+  // Writes held back for the old contents go with them.
+  pendingWrites_ = false;
+  headerDue_ = false;
   TFileHandler::CreateFile();
   header_ = header;
   definitions_ = std::move(copies);
@@ -145,11 +163,15 @@ void TDataFile::CloseFile() {
   try {
     if (!IsReadOnly()) FlushBuffers();
   } catch (...) {
+    pendingWrites_ = false;
+    headerDue_ = false;
     ResetCache();
     definitions_.clear();
     TFileHandler::CloseFile();
     throw;
   }
+  pendingWrites_ = false;
+  headerDue_ = false;
   ResetCache();
   definitions_.clear();
   TFileHandler::CloseFile();
@@ -209,17 +231,44 @@ void TDataFile::ReadHeader() {
   ResetCache();
 }
 
-void TDataFile::WriteHeader(bool force) {
-  if (!force && header_.HeaderChanged == 0) return;
+void TDataFile::StampHeader() {
   header_.LastUpdateStamp = WrappingIncrement(header_.LastUpdateStamp);
   header_.Marker = kStampMarker;
   header_.Reserved = 0;
-  header_.LastUpdated = LocalNowAsDateTime() - kLastUpdatedBias;
-  std::uint8_t bytes[kDataHeaderSize];
-  std::memcpy(bytes, &header_, kDataHeaderSize);
-  WriteAt(0, bytes, kDataHeaderSize);
-  if (OnWritten) OnWritten();
+  header_.LastUpdated = LocalNow() - kLastUpdatedBias;
+  std::memcpy(dueHeader_, &header_, kDataHeaderSize);
+  headerDue_ = true;
   header_.HeaderChanged = 0;
+}
+
+void TDataFile::WriteDueHeader() {
+  if (!headerDue_) return;
+  WriteAt(0, dueHeader_, kDataHeaderSize);
+  headerDue_ = false;
+  if (OnWritten) OnWritten();
+}
+
+void TDataFile::WriteHeader(bool force) {
+  if (!force && header_.HeaderChanged == 0) return;
+  // What an earlier flush held back goes first, as it would have.
+  if (pendingWrites_) SettlePendingWrites();
+  StampHeader();
+  WriteDueHeader();
+}
+
+void TDataFile::SettleBuffers() {
+  if (!InMemory()) {
+    FlushBuffers();
+    return;
+  }
+  WriteFields();
+  if (header_.HeaderChanged != 0) StampHeader();
+  if (headerDue_ || !dirtyList_.empty()) pendingWrites_ = true;
+}
+
+void TDataFile::SettlePendingWrites() {
+  // Flushing the record buffers writes the due header as well.
+  FlushRecordBuffers();
 }
 
 void TDataFile::UpdateHeaderStamp() {

@@ -103,7 +103,7 @@ class TRecord {
   const std::uint8_t* Data() const { return bytes_.data(); }
   int Size() const { return static_cast<int>(bytes_.size()); }
   bool Dirty() const { return dirty_; }
-  void MarkDirty() { dirty_ = true; }
+  void MarkDirty();
   int UseCount() const { return useCount_; }
   // Scratch space for sorting; kept with the buffer to avoid reallocation.
   std::vector<std::uint8_t>& SortKey() { return sortKey_; }
@@ -118,6 +118,7 @@ class TRecord {
 
   TDataFile& file_;
   bool dirty_ = false;
+  bool listed_ = false;  // in the file's list of buffers that may be dirty
   int useCount_ = 0;
   std::int32_t recordNumber_ = 0;
   std::vector<std::uint8_t> bytes_;
@@ -207,6 +208,13 @@ class TDataFile : public TFileHandler {
   // Records, header, definitions, then the system flush when something was
   // written and either osFlush or the force-flush option asks for it.
   bool FlushBuffers(bool osFlush = false);
+  // The flush of a memory file that writes behind: the header is stamped
+  // and the dirty buffers are due exactly as FlushBuffers would make them,
+  // but the bytes stay here until anyone touches the file through the
+  // handler (a read, a write, its size, a seek), a buffer must be recycled,
+  // or FlushBuffers or closing runs. Every reader thus sees the file as
+  // after FlushBuffers. Other files flush at once.
+  void SettleBuffers();
   // Drops every cached buffer without writing it.
   void FreeRecordBuffers();
   // Resets the cache capacity, freeing surplus clean buffers not in use.
@@ -256,8 +264,16 @@ class TDataFile : public TFileHandler {
   int GetFieldNumber(const std::string& name) const;
   void UpdateFieldDefinitionByPos(int position, const TFieldDefinition& definition);
 
+ protected:
+  void SettlePendingWrites() override;
+
  private:
   friend class TRecord;
+
+  // Stamps the header as a write does and keeps those bytes as the header
+  // due on the file.
+  void StampHeader();
+  void WriteDueHeader();
 
   std::int64_t SlotOffset(std::int32_t recordNumber) const;
   void CheckLoadedLayout(const TDataHeader& header) const;
@@ -274,6 +290,7 @@ class TDataFile : public TFileHandler {
   void Unlink(TRecord* record);
   void Release(TRecord* record);
   TRecord* ReadRun(std::int32_t recordNumber, TReadDirection direction);
+  void SetDirty(TRecord* record);
 
   TDataHeader header_;
   std::vector<TFieldDefinition> definitions_;
@@ -289,10 +306,22 @@ class TDataFile : public TFileHandler {
   std::vector<std::unique_ptr<TRecord>> pool_;  // every buffer ever made
   std::vector<TRecord*> spare_;                 // TRecordStack
   std::vector<TRecord*> cache_;                 // sorted by record number
+  // Every dirty buffer, so that a flush need not walk the whole cache
+  // (entries that were written or dropped since are skipped).
+  std::vector<TRecord*> dirtyList_;
   TRecord* newest_ = nullptr;
   TRecord* oldest_ = nullptr;
   std::vector<std::uint8_t> readBuffer_;
   std::vector<std::uint8_t> writeBuffer_;
+  // The header as last stamped, while it is not yet on the file.
+  bool headerDue_ = false;
+  std::uint8_t dueHeader_[kDataHeaderSize] = {};
+  // The last clock reading turned into local time, reused within the same
+  // second.
+  double LocalNow();
+  std::int64_t clockSecond_ = -1;
+  std::int32_t clockDay_ = 0;       // days since 1899-12-30
+  std::int32_t clockSecondMs_ = 0;  // milliseconds of the day at that second
 };
 
 }  // namespace horvane::engine

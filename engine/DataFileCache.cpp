@@ -34,7 +34,21 @@ void TDataFile::SetCapacity() {
       std::max(1, std::min(kCacheBytes / std::max<int>(header_.RecordSize, 1), kMaxCacheRecords));
 }
 
+void TRecord::MarkDirty() {
+  file_.SetDirty(this);
+}
+
+void TDataFile::SetDirty(TRecord* record) {
+  record->dirty_ = true;
+  if (!record->listed_) {
+    record->listed_ = true;
+    dirtyList_.push_back(record);
+  }
+}
+
 void TDataFile::ResetCache() {
+  for (TRecord* record : dirtyList_) record->listed_ = false;
+  dirtyList_.clear();
   for (TRecord* record : cache_) Release(record);
   cache_.clear();
   newest_ = nullptr;
@@ -44,6 +58,8 @@ void TDataFile::ResetCache() {
 }
 
 void TDataFile::FreeRecordBuffers() {
+  // Buffers a write-behind flush settled are as good as written.
+  if (pendingWrites_) SettlePendingWrites();
   ResetCache();
 }
 
@@ -159,7 +175,7 @@ TRecord* TDataFile::GetRecord(std::int32_t recordNumber, TReadDirection directio
     record->recordNumber_ = recordNumber;
     // A slot counted in the header always reaches the file, even if the
     // caller never changes it, so the file length keeps matching the count.
-    record->dirty_ = true;
+    SetDirty(record);
     InsertCached(record);
     header_.NextRecordNumber += 1;
     header_.HeaderChanged = 1;
@@ -229,35 +245,64 @@ void TDataFile::PutRecord(TRecord* record) {
 }
 
 bool TDataFile::FlushRecordBuffers() {
+  // Writes held back by SettleBuffers go out with these; the header after
+  // the records, as a flush writes them.
+  const bool settling = pendingWrites_;
+  pendingWrites_ = false;
   const int recordSize = header_.RecordSize;
+  auto flushable = [&](const TRecord* r) {
+    return r->dirty_ && r->useCount_ == 0 &&
+           (r->recordNumber_ < readFirst_ || r->recordNumber_ > readLast_);
+  };
+  // Buffers written or released since they were listed leave the list;
+  // dirty ones that cannot be written now stay for a later flush.
+  std::vector<TRecord*>& due = dirtyList_;
+  std::sort(due.begin(), due.end(),
+            [](const TRecord* a, const TRecord* b) { return a->recordNumber_ < b->recordNumber_; });
   bool wrote = false;
+  std::size_t kept = 0;
   std::size_t i = 0;
-  while (i < cache_.size()) {
-    auto flushable = [&](const TRecord* r) {
-      return r->dirty_ && r->useCount_ == 0 &&
-             (r->recordNumber_ < readFirst_ || r->recordNumber_ > readLast_);
-    };
-    if (!flushable(cache_[i])) {
+  while (i < due.size()) {
+    if (!flushable(due[i])) {
+      if (due[i]->dirty_) {
+        due[kept++] = due[i];
+      } else {
+        due[i]->listed_ = false;
+      }
       ++i;
       continue;
     }
+    // A run of consecutive slots goes out in one write.
     std::size_t end = i + 1;
-    while (end < cache_.size() && flushable(cache_[end]) &&
-           cache_[end]->recordNumber_ == cache_[end - 1]->recordNumber_ + 1) {
+    while (end < due.size() && flushable(due[end]) &&
+           due[end]->recordNumber_ == due[end - 1]->recordNumber_ + 1) {
       ++end;
     }
     const std::int64_t bytes = static_cast<std::int64_t>(end - i) * recordSize;
     ResizeBuffer(bytes, kBufferStep, writeBuffer_);
     for (std::size_t k = i; k < end; ++k) {
       std::memcpy(writeBuffer_.data() + (k - i) * static_cast<std::size_t>(recordSize),
-                  cache_[k]->bytes_.data(), static_cast<std::size_t>(recordSize));
+                  due[k]->bytes_.data(), static_cast<std::size_t>(recordSize));
     }
-    WriteAt(SlotOffset(cache_[i]->recordNumber_), writeBuffer_.data(), bytes);
-    for (std::size_t k = i; k < end; ++k) cache_[k]->dirty_ = false;
+    try {
+      WriteAt(SlotOffset(due[i]->recordNumber_), writeBuffer_.data(), bytes);
+    } catch (...) {
+      // What was not written stays listed, and held back.
+      for (std::size_t k = i; k < due.size(); ++k) due[kept++] = due[k];
+      due.resize(kept);
+      pendingWrites_ = settling;
+      throw;
+    }
+    for (std::size_t k = i; k < end; ++k) {
+      due[k]->dirty_ = false;
+      due[k]->listed_ = false;
+    }
     wrote = true;
     i = end;
   }
+  due.resize(kept);
   if (wrote && OnWritten) OnWritten();
+  if (settling) WriteDueHeader();
   return wrote;
 }
 

@@ -117,7 +117,7 @@ void TDataTable::FlushBuffers() {
 }
 
 void TDataTable::FlushRecords() {
-  dataFile_->FlushBuffers();
+  dataFile_->SettleBuffers();
   if (blobFile_) {
     blobFile_->FlushBlockBuffers();
     blobFile_->WriteHeader();

@@ -87,7 +87,9 @@ class TDataTable {
   // Writes dirty records, pages and blocks and the headers.
   void FlushBuffers();
   // Writes dirty records and blocks and the data and blob headers, leaving
-  // index pages in the cache.
+  // index pages in the cache. The data file of a memory table writes
+  // behind (TDataFile::SettleBuffers): its bytes reach the file when
+  // anyone looks at it, or at FlushBuffers.
   void FlushRecords();
   // Drops every cached record, page and block and reads the headers again
   // (after the files were replaced underneath, as by an image load).

@@ -64,6 +64,7 @@ bool TFileHandler::Exists() const {
 
 std::int64_t TFileHandler::Read(void* buffer, std::int64_t count, bool shortReadAllowed) {
   RequireOpen(kReadError);
+  if (pendingWrites_) SettlePendingWrites();
   const std::int64_t got = file_->Read(handle_, buffer, count);
   if (got < count && !shortReadAllowed) RaiseEngineError(kReadError, {tableName_});
   return got;
@@ -71,12 +72,14 @@ std::int64_t TFileHandler::Read(void* buffer, std::int64_t count, bool shortRead
 
 void TFileHandler::Write(const void* buffer, std::int64_t count) {
   RequireOpen(kWriteError);
+  if (pendingWrites_) SettlePendingWrites();
   if (file_->Write(handle_, buffer, count) != count) RaiseEngineError(kWriteError, {tableName_});
 }
 
 std::int64_t TFileHandler::ReadAt(std::int64_t offset, void* buffer, std::int64_t count,
                                   bool shortReadAllowed) {
   RequireOpen(kReadError);
+  if (pendingWrites_) SettlePendingWrites();
   std::lock_guard lock(file_->Section());
   Seek(offset);
   return Read(buffer, count, shortReadAllowed);
@@ -84,6 +87,7 @@ std::int64_t TFileHandler::ReadAt(std::int64_t offset, void* buffer, std::int64_
 
 void TFileHandler::WriteAt(std::int64_t offset, const void* buffer, std::int64_t count) {
   RequireOpen(kWriteError);
+  if (pendingWrites_) SettlePendingWrites();
   std::lock_guard lock(file_->Section());
   if (file_->Seek(handle_, offset, TSeekOrigin::FromBeginning) < 0) {
     RaiseEngineError(kWriteError, {tableName_});
@@ -93,6 +97,7 @@ void TFileHandler::WriteAt(std::int64_t offset, const void* buffer, std::int64_t
 
 std::int64_t TFileHandler::Seek(std::int64_t offset, TSeekOrigin origin) {
   RequireOpen(kReadError);
+  if (pendingWrites_) SettlePendingWrites();
   const std::int64_t position = file_->Seek(handle_, offset, origin);
   if (position < 0) RaiseEngineError(kReadError, {tableName_});
   return position;
@@ -105,10 +110,14 @@ std::int64_t TFileHandler::GetPos() const {
 
 std::int64_t TFileHandler::GetSize() const {
   RequireOpen(kReadError);
+  // The size counts the held-back writes: settling them changes what the
+  // file holds, not what the handler's owner describes.
+  if (pendingWrites_) const_cast<TFileHandler*>(this)->SettlePendingWrites();
   return file_->GetFileSize();
 }
 
 void TFileHandler::Flush() {
+  if (isOpen_ && pendingWrites_) SettlePendingWrites();
   if (isOpen_) file_->Flush(handle_);
 }
 

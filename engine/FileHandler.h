@@ -77,6 +77,14 @@ class TFileHandler {
   TAbstractFile* File() const { return file_; }
   int Handle() const { return handle_; }
 
+  // Write-behind. A derived file that holds back writes it has already
+  // settled (their bytes are fixed, only not yet on the file) sets this;
+  // every read, write, seek, size query and system flush through the
+  // handler first calls SettlePendingWrites, so nobody can see the file
+  // without them. The override must clear the flag before it writes.
+  bool pendingWrites_ = false;
+  virtual void SettlePendingWrites() { pendingWrites_ = false; }
+
  private:
   void RequireOpen(int code) const;
 

@@ -1,11 +1,13 @@
 #include "engine/FileList.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -171,45 +173,108 @@ TMemoryFile::TMemoryFile(std::string name) : TAbstractFile(std::move(name), true
 
 std::int64_t TMemoryFile::Capacity() const {
   std::lock_guard lock(Section());
-  return static_cast<std::int64_t>(contents_.size());
+  return capacity_;
+}
+
+void TMemoryFile::TFree::operator()(std::uint8_t* bytes) const {
+  std::free(bytes);
+}
+
+namespace {
+
+// A whole chunk, zero. Its pages are mapped in one call rather than one
+// fault at a time as the file fills them (where the system offers it).
+std::uint8_t* NewChunk(std::int64_t size) {
+  auto* bytes = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size)));
+  if (bytes == nullptr) return nullptr;
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(bytes) + static_cast<std::uintptr_t>(size)) /
+                   page * page;
+  if (page > 0 && end > begin) {
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  }
+#endif
+  std::memset(bytes, 0, static_cast<std::size_t>(size));
+  return bytes;
+}
+
+}  // namespace
+
+bool TMemoryFile::Reserve(std::int64_t size) {
+  if (size <= capacity_) return true;
+  size = (size + kMemoryFileStep - 1) / kMemoryFileStep * kMemoryFileStep;
+  try {
+    ResizeBuffer(std::min(size, kChunkSize), kMemoryFileStep, first_);
+    const auto chunkCount = static_cast<std::size_t>((size + kChunkSize - 1) >> kChunkShift);
+    if (chunkCount > 1) later_.reserve(chunkCount - 1);
+    while (later_.size() + 1 < chunkCount) {
+      std::uint8_t* bytes = NewChunk(kChunkSize);
+      if (bytes == nullptr) throw std::bad_alloc();
+      later_.emplace_back(bytes);
+    }
+  } catch (const std::exception&) {
+    // What was made is zero past the logical size; keep it counted so that
+    // the growth rule still describes the buffer.
+    capacity_ = std::max(capacity_, later_.empty()
+                                        ? static_cast<std::int64_t>(first_.size())
+                                        : static_cast<std::int64_t>(later_.size() + 1) * kChunkSize);
+    return false;
+  }
+  capacity_ = size;
+  return true;
 }
 
 int TMemoryFile::DoOpen(bool create) {
-  if (create) ResizeBuffer(0, kMemoryFileStep, contents_);
+  if (create) {
+    std::vector<std::uint8_t>().swap(first_);
+    std::vector<std::unique_ptr<std::uint8_t, TFree>>().swap(later_);
+    capacity_ = 0;
+  }
   return 0;
 }
 
 std::int64_t TMemoryFile::DoRead(std::int64_t position, void* buffer, std::int64_t count) {
-  std::memcpy(buffer, contents_.data() + position, static_cast<std::size_t>(count));
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  std::int64_t done = 0;
+  while (done < count) {
+    const std::int64_t at = position + done;
+    const std::int64_t offset = at & (kChunkSize - 1);
+    const std::int64_t n = std::min(count - done, kChunkSize - offset);
+    std::memcpy(out + done, Chunk(at) + offset, static_cast<std::size_t>(n));
+    done += n;
+  }
   return count;
 }
 
 std::int64_t TMemoryFile::DoWrite(std::int64_t position, const void* buffer, std::int64_t count) {
   // The gap between the old end and position is already zero: bytes past
   // the logical size are kept zero (see DoTruncate).
-  try {
-    ResizeBuffer(position + count, kMemoryFileStep, contents_);
-  } catch (const std::exception&) {
-    return 0;  // reported by the caller as a short write
+  if (!Reserve(position + count)) return 0;  // reported by the caller as a short write
+  const auto* in = static_cast<const std::uint8_t*>(buffer);
+  std::int64_t done = 0;
+  while (done < count) {
+    const std::int64_t at = position + done;
+    const std::int64_t offset = at & (kChunkSize - 1);
+    const std::int64_t n = std::min(count - done, kChunkSize - offset);
+    std::memcpy(Chunk(at) + offset, in + done, static_cast<std::size_t>(n));
+    done += n;
   }
-  std::memcpy(contents_.data() + position, buffer, static_cast<std::size_t>(count));
   return count;
 }
 
 bool TMemoryFile::DoTruncate(std::int64_t size) {
-  if (size < size_) {
-    std::fill(contents_.begin() + size, contents_.begin() + size_, std::uint8_t{0});
+  for (std::int64_t at = size; at < size_;) {
+    const std::int64_t offset = at & (kChunkSize - 1);
+    const std::int64_t n = std::min(size_ - at, kChunkSize - offset);
+    std::uint8_t* bytes = Chunk(at) + offset;
+    std::fill(bytes, bytes + n, std::uint8_t{0});
+    at += n;
   }
   // Cutting never shrinks the buffer; lengthening by a zero-length write
   // makes the bytes up to the position part of the file.
-  if (size > static_cast<std::int64_t>(contents_.size())) {
-    try {
-      ResizeBuffer(size, kMemoryFileStep, contents_);
-    } catch (const std::exception&) {
-      return false;
-    }
-  }
-  return true;
+  return Reserve(size);
 }
 
 // ---------------------------------------------------------------------------

@@ -105,10 +105,21 @@ class TAbstractFile {
 // A file held entirely in memory. Its buffer grows in 4096-byte steps and
 // never shrinks while the file exists; bytes past the logical size are
 // always zero, so a file that is cut and extended again reads zeros there.
+//
+// The buffer is a row of fixed-size chunks, so that growing a large file
+// never copies what it already holds (a single array would be copied
+// whole, and its new half zeroed, every time it doubles). Only the first
+// chunk grows in place, so a small file costs no more than its steps.
 class TMemoryFile final : public TAbstractFile {
  public:
   explicit TMemoryFile(std::string name);
 
+  static constexpr int kChunkShift = 18;
+  static constexpr std::int64_t kChunkSize = std::int64_t{1} << kChunkShift;
+
+  // The buffer's size as the growth rule (ResizeBuffer with 4096-byte
+  // steps) makes it: every byte below it is held, and zero past the
+  // logical size.
   std::int64_t Capacity() const;
 
  protected:
@@ -119,7 +130,24 @@ class TMemoryFile final : public TAbstractFile {
   bool DoTruncate(std::int64_t size) override;
 
  private:
-  std::vector<std::uint8_t> contents_;
+  // Makes the buffer hold `size` bytes under the growth rule; false when
+  // memory runs out (what was held stays as it was).
+  bool Reserve(std::int64_t size);
+
+  std::uint8_t* Chunk(std::int64_t position) {
+    const std::int64_t k = position >> kChunkShift;
+    return k == 0 ? first_.data() : later_[static_cast<std::size_t>(k - 1)].get();
+  }
+
+  struct TFree {
+    void operator()(std::uint8_t* bytes) const;
+  };
+
+  // Chunk 0 grows by the rule; chunk k >= 1 holds bytes
+  // [k * kChunkSize, (k + 1) * kChunkSize) and is made whole and zero.
+  std::vector<std::uint8_t> first_;
+  std::vector<std::unique_ptr<std::uint8_t, TFree>> later_;
+  std::int64_t capacity_ = 0;
 };
 
 // A plain POSIX file. All handles share one descriptor and read and write

@@ -365,14 +365,8 @@ TPage* TIndexFile::NewPageObject() {
 }
 
 TPage* TIndexFile::FindCached(TPageCache& cache, std::int32_t number) {
-  for (TPage* page : cache.recent) {
-    if (page != nullptr && page->PageNumber() == number) return page;
-  }
-  const auto it = std::lower_bound(
-      cache.pages.begin(), cache.pages.end(), number,
-      [](const TPage* page, std::int32_t value) { return page->PageNumber() < value; });
-  if (it != cache.pages.end() && (*it)->PageNumber() == number) return *it;
-  return nullptr;
+  const auto at = static_cast<std::size_t>(number);
+  return at < cache.byNumber.size() ? cache.byNumber[at] : nullptr;
 }
 
 void TIndexFile::InsertCached(TPageCache& cache, TPage* page) {
@@ -380,6 +374,11 @@ void TIndexFile::InsertCached(TPageCache& cache, TPage* page) {
       std::lower_bound(cache.pages.begin(), cache.pages.end(), page->PageNumber(),
                        [](const TPage* p, std::int32_t value) { return p->PageNumber() < value; });
   cache.pages.insert(it, page);
+  const auto at = static_cast<std::size_t>(page->PageNumber());
+  if (at >= cache.byNumber.size()) {
+    cache.byNumber.resize(std::max(at + 1, cache.byNumber.size() * 2), nullptr);
+  }
+  cache.byNumber[at] = page;
 }
 
 TPage* TIndexFile::GetPage(int slot, std::int32_t number, bool reuse) {
@@ -417,10 +416,6 @@ TPage* TIndexFile::GetPage(int slot, std::int32_t number, bool reuse) {
       }
       InsertCached(cache, page);
     }
-  }
-  if (cache.recent[0] != page) {
-    cache.recent[1] = cache.recent[0];
-    cache.recent[0] = page;
   }
   page->SetLastUse(++tick_);
   page->Pin();
@@ -551,7 +546,7 @@ void TIndexFile::ClearCache(int slot) {
     spare_.push_back(page);
   }
   cache.pages.clear();
-  cache.recent = {};
+  cache.byNumber.clear();
 }
 
 void TIndexFile::FreePageBuffers() {
@@ -580,7 +575,7 @@ void TIndexFile::TrimCache(TPageCache& cache, std::size_t limit) {
   std::erase_if(cache.pages, [&](TPage* page) {
     return std::binary_search(candidates.begin(), candidates.end(), page);
   });
-  cache.recent = {};
+  for (TPage* page : candidates) cache.byNumber[static_cast<std::size_t>(page->PageNumber())] = nullptr;
   for (TPage* page : candidates) spare_.push_back(page);
 }
 

@@ -204,8 +204,12 @@ class TIndexFile : public TFileHandler {
 
   // --- keys ----------------------------------------------------------------------
   // Inserts `key` (KeySize bytes) with the physical record number. The
-  // caller has checked uniqueness.
-  void AddIndexKey(int slot, const std::uint8_t* key, std::int32_t recordNumber);
+  // caller has checked uniqueness. With `inserted`, the new entry's place
+  // is given back, exactly as FindKeyPosition on the full key would find it
+  // now, when the insertion could tell it; otherwise (PageNumber 0) the
+  // caller has to search.
+  void AddIndexKey(int slot, const std::uint8_t* key, std::int32_t recordNumber,
+                   TIndexPosition* inserted = nullptr);
   // Removes `key`; 8965, with nothing changed, when it is not in the index.
   void RemoveIndexKey(int slot, const std::uint8_t* key);
   void UpdateIndexKey(int slot, const std::uint8_t* oldKey, const std::uint8_t* newKey,
@@ -240,7 +244,8 @@ class TIndexFile : public TFileHandler {
  private:
   struct TPageCache {
     std::vector<TPage*> pages;  // sorted by page number
-    std::array<TPage*, 2> recent{};
+    // The same pages by number (null where none is cached), for lookups.
+    std::vector<TPage*> byNumber;
   };
   struct TPathLevel {
     std::int32_t page;
@@ -259,7 +264,10 @@ class TIndexFile : public TFileHandler {
   void ClearCache(int slot);
 
   // Tree work (IndexTree.cpp).
-  int DescendTo(int slot, const std::uint8_t* key, bool forInsert, int& leafPosition);
+  // With `keysBefore`, also the keys of the index before the leaf taken, or
+  // -1 when a page on the way has no key counts.
+  int DescendTo(int slot, const std::uint8_t* key, bool forInsert, int& leafPosition,
+                std::int64_t* keysBefore = nullptr);
   void UpdateUpperIndexKeys(int slot, int level, const std::uint8_t* key);
   void SplitPage(int slot, TPage* page, int level);
   void Rebalance(int slot, TPage* page, int level);
@@ -284,7 +292,10 @@ class TIndexFile : public TFileHandler {
   std::vector<TPage*> spare_;                     // objects free for reuse
   std::vector<TPage*> dirty_;                     // pages that may need writing
   std::uint64_t tick_ = 0;
-  std::size_t cacheLimit_ = 1024;
+  // Appends touch only the right edge of a tree and a few pages of each
+  // secondary index; a larger cache mostly holds pages that are done with,
+  // and every fresh page of memory has its price.
+  std::size_t cacheLimit_ = 512;
   std::vector<std::uint8_t> writeBuffer_;
   std::array<TPathLevel, kMaxLevels> path_{};
 };

@@ -34,6 +34,7 @@ void TPage::Bind(std::int32_t number, int slot, const TIndexDefinition& definiti
 void TPage::Initialize(std::uint8_t type) {
   type_ = type;
   count_ = 0;
+  lowerSum_ = 0;
   left_ = 0;
   right_ = 0;
   compressedSize_ = 0;
@@ -66,6 +67,7 @@ void TPage::SetRightPageNumber(std::int32_t number) {
 
 void TPage::MarkFree(std::int32_t nextFree) {
   count_ = 0;
+  lowerSum_ = 0;
   left_ = 0;
   right_ = nextFree;
   compressedSize_ = 0;
@@ -77,7 +79,14 @@ void TPage::MarkFree(std::int32_t nextFree) {
 
 void TPage::EnsureCapacity(int count) {
   const std::size_t needed = static_cast<std::size_t>(count) * static_cast<std::size_t>(stride_);
-  if (entries_.size() < needed) entries_.resize(std::max(needed, entries_.size() * 2));
+  if (entries_.size() >= needed) return;
+  // Room for a full page (and the entry that makes it split) at once, so
+  // that a page filling up key by key is not copied at every doubling.
+  const int full = GetMaximumKeyEntries();
+  if (full > 0) {
+    entries_.reserve(static_cast<std::size_t>(full + 1) * static_cast<std::size_t>(stride_));
+  }
+  entries_.resize(std::max(needed, std::min(entries_.size() * 2, entries_.capacity())));
 }
 
 void TPage::EntriesChanged() {
@@ -109,6 +118,7 @@ std::int32_t TPage::GetLowerKeyEntryCount(int position) const {
 }
 
 void TPage::SetLowerKeyEntryCount(int position, std::int32_t count) {
+  lowerSum_ += std::int64_t{count} - StoredLower(position);
   std::memcpy(EntryAt(position) + keySize_ + 4, &count, sizeof count);
   MarkModified();
 }
@@ -118,11 +128,23 @@ std::int64_t TPage::GetTotalLowerKeyEntryCount() const {
   return GetPageKeyCount(count_ + 1);
 }
 
+std::int64_t TPage::SumStoredLower(int first, int last) const {
+  std::int64_t total = 0;
+  const std::uint8_t* slot = EntryAt(first) + keySize_ + 4;
+  for (int i = first; i <= last; ++i, slot += stride_) {
+    std::int32_t value;
+    std::memcpy(&value, slot, sizeof value);
+    total += value;
+  }
+  return total;
+}
+
 std::int64_t TPage::GetPageKeyCount(int position) const {
   if (!IsBranch()) return position - 1;
-  std::int64_t total = 0;
-  for (int i = 1; i < position && i <= count_; ++i) total += GetLowerKeyEntryCount(i);
-  return total;
+  if (noKeyCounts_) return 0;
+  const int end = std::min(position - 1, count_);
+  if (end <= count_ - end) return SumStoredLower(1, end);
+  return lowerSum_ - SumStoredLower(end + 1, count_);
 }
 
 void TPage::InsertKeyEntry(int position, const std::uint8_t* key, std::int32_t number,
@@ -133,11 +155,13 @@ void TPage::InsertKeyEntry(int position, const std::uint8_t* key, std::int32_t n
   std::memcpy(at, key, static_cast<std::size_t>(keySize_));
   std::memcpy(at + keySize_, &number, 4);
   std::memcpy(at + keySize_ + 4, &lowerCount, 4);
+  lowerSum_ += lowerCount;
   ++count_;
   EntriesChanged();
 }
 
 void TPage::DeleteKeyEntry(int position) {
+  lowerSum_ -= StoredLower(position);
   std::uint8_t* at = EntryAt(position);
   std::memmove(at, at + stride_, static_cast<std::size_t>(count_ - position) * stride_);
   --count_;
@@ -151,18 +175,21 @@ void TPage::UpdateKeyEntry(int position, const std::uint8_t* key) {
 
 void TPage::MoveEntriesTo(TPage& target, int from, int count, int to) {
   if (count <= 0 || &target == this || target.stride_ != stride_) return;
+  const std::int64_t moved = SumStoredLower(from, from + count - 1);
   target.EnsureCapacity(target.count_ + count);
   std::uint8_t* dest = target.EntryAt(to);
   std::memmove(dest + count * stride_, dest,
                static_cast<std::size_t>(target.count_ - to + 1) * stride_);
   std::memcpy(dest, EntryAt(from), static_cast<std::size_t>(count) * stride_);
   target.count_ += count;
+  target.lowerSum_ += moved;
   target.EntriesChanged();
 
   std::uint8_t* src = EntryAt(from);
   std::memmove(src, src + count * stride_,
                static_cast<std::size_t>(count_ - from - count + 1) * stride_);
   count_ -= count;
+  lowerSum_ -= moved;
   EntriesChanged();
 }
 
@@ -227,22 +254,49 @@ int TPage::CalculateCompressedSize() const {
   return total;
 }
 
-int TPage::InsertScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
-  int low = 1;
-  int high = count_;
-  int found = 0;
-  while (low <= high) {
-    const int middle = low + (high - low) / 2;
-    const int result = comparer.Compare(Key(middle), key, length);
-    if (result == 0) return middle;
-    if (result < 0) {
-      found = middle;
-      low = middle + 1;
-    } else {
-      high = middle - 1;
-    }
+namespace {
+
+// Runs `scan` with a comparison of an entry's key against `key` in the
+// comparer's order: in line for byte order, else through the comparer.
+template <typename Scan>
+int WithComparison(const std::uint8_t* key, int length, const TKeyComparer& comparer, Scan scan) {
+  const auto count = static_cast<std::size_t>(std::max(length, 0));
+  switch (comparer.ByteOrder()) {
+    case 1:
+      return scan([key, count](const std::uint8_t* entry) {
+        return CompareBytes(entry, key, count, false);
+      });
+    case -1:
+      return scan([key, count](const std::uint8_t* entry) {
+        return CompareBytes(entry, key, count, true);
+      });
+    default:
+      return scan([key, length, &comparer](const std::uint8_t* entry) {
+        return comparer.Compare(entry, key, length);
+      });
   }
-  return found;
+}
+
+}  // namespace
+
+int TPage::InsertScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
+  return WithComparison(key, length, comparer, [this](auto compare) {
+    int low = 1;
+    int high = count_;
+    int found = 0;
+    while (low <= high) {
+      const int middle = low + (high - low) / 2;
+      const int result = compare(Key(middle));
+      if (result == 0) return middle;
+      if (result < 0) {
+        found = middle;
+        low = middle + 1;
+      } else {
+        high = middle - 1;
+      }
+    }
+    return found;
+  });
 }
 
 int TPage::SearchScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
@@ -250,22 +304,25 @@ int TPage::SearchScan(const std::uint8_t* key, int length, const TKeyComparer& c
 }
 
 int TPage::FindScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
-  int low = 1;
-  int high = count_;
-  while (low <= high) {
-    const int middle = low + (high - low) / 2;
-    if (comparer.Compare(Key(middle), key, length) < 0) {
-      low = middle + 1;
-    } else {
-      high = middle - 1;
+  return WithComparison(key, length, comparer, [this](auto compare) {
+    int low = 1;
+    int high = count_;
+    while (low <= high) {
+      const int middle = low + (high - low) / 2;
+      if (compare(Key(middle)) < 0) {
+        low = middle + 1;
+      } else {
+        high = middle - 1;
+      }
     }
-  }
-  return low;
+    return low;
+  });
 }
 
 void TPage::ReadHeaderOnly(const std::uint8_t* buffer) {
   type_ = buffer[0];
   count_ = 0;
+  lowerSum_ = 0;
   left_ = LoadI32(buffer + 3);
   right_ = LoadI32(buffer + 7);
   compressedSize_ = 0;
@@ -282,6 +339,7 @@ bool TPage::Read(const std::uint8_t* buffer) {
   const std::uint8_t* area = buffer + kPageHeaderSize;
   const auto fail = [this] {
     count_ = 0;
+    lowerSum_ = 0;
     compressedSize_ = 0;
     return false;
   };
@@ -306,6 +364,7 @@ bool TPage::Read(const std::uint8_t* buffer) {
       const std::int32_t lower = (IsBranch() && !noKeyCounts_) ? LoadI32(in + k + 4) : 0;
       std::memcpy(out + k, &number, 4);
       std::memcpy(out + k + 4, &lower, 4);
+      lowerSum_ += lower;
     }
     count_ = count;
     return true;

@@ -30,6 +30,7 @@
 // searches and moves are plain array operations. Positions are 1-based.
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/IndexDefinition.h"
@@ -57,11 +58,19 @@ class TKeyComparer {
   // -1, 0 or 1 as key `a` sorts before, equal to or after key `b`, over the
   // first `length` bytes.
   virtual int Compare(const std::uint8_t* a, const std::uint8_t* b, int length) const = 0;
+  // 1 (-1) when the order is plain unsigned byte order (inverted), so that
+  // page searches can compare in line; 0 for any other order.
+  int ByteOrder() const { return byteOrder_; }
+
+ protected:
+  int byteOrder_ = 0;
 };
 
 class TByteKeyComparer final : public TKeyComparer {
  public:
-  explicit TByteKeyComparer(bool descending) : descending_(descending) {}
+  explicit TByteKeyComparer(bool descending) : descending_(descending) {
+    byteOrder_ = descending ? -1 : 1;
+  }
   int Compare(const std::uint8_t* a, const std::uint8_t* b, int length) const override;
 
  private:
@@ -217,6 +226,14 @@ class TPage {
   };
   TPacked Measure(const std::uint8_t* key, const std::uint8_t* previous) const;
   int BranchEntrySize() const { return keySize_ + (noKeyCounts_ ? 4 : 8); }
+  // The lower-count slots of entries as stored, whatever the page type, and
+  // their sum over entries first..last.
+  std::int32_t StoredLower(int position) const {
+    std::int32_t value;
+    std::memcpy(&value, EntryAt(position) + keySize_ + 4, sizeof value);
+    return value;
+  }
+  std::int64_t SumStoredLower(int first, int last) const;
 
   std::int32_t pageNumber_ = 0;
   int slot_ = 0;
@@ -231,6 +248,10 @@ class TPage {
   int count_ = 0;
   std::int32_t left_ = 0;
   std::int32_t right_ = 0;
+  // The sum of the stored lower-count slots of all entries, kept with every
+  // change, so that the keys before an entry near the end of a branch are
+  // the total less the few after it.
+  std::int64_t lowerSum_ = 0;
   // Recomputed lazily after entry changes of a compressed leaf.
   mutable int compressedSize_ = 0;
   mutable bool sizeStale_ = false;

@@ -6,6 +6,7 @@
 // through pointers, so that no page object is held longer than its pin.
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "engine/EngineError.h"
@@ -39,10 +40,12 @@ std::int32_t Total(const TPage& page) {
 
 }  // namespace
 
-int TIndexFile::DescendTo(int slot, const std::uint8_t* key, bool forInsert, int& leafPosition) {
+int TIndexFile::DescendTo(int slot, const std::uint8_t* key, bool forInsert, int& leafPosition,
+                          std::int64_t* keysBefore) {
   const TKeyComparer& comparer = GetKeyComparer(slot);
   const int keySize = GetKeySize(slot);
   std::int32_t number = GetRootPageNumber(slot);
+  if (keysBefore != nullptr) *keysBefore = 0;
   for (int level = 0; level < kMaxLevels; ++level) {
     TPin page(*this, GetPage(slot, number));
     // Only the top page may carry a root type, and no page of a tree is
@@ -58,6 +61,9 @@ int TIndexFile::DescendTo(int slot, const std::uint8_t* key, bool forInsert, int
       return level;
     }
     const int child = std::max(p, 1);
+    if (keysBefore != nullptr && *keysBefore >= 0) {
+      *keysBefore = page->HasKeyCounts() ? *keysBefore + page->GetPageKeyCount(child) : -1;
+    }
     // An insertion cannot fail once the leaf is found, so the counts of the
     // path are raised on the way down.
     if (forInsert && page->HasKeyCounts()) {
@@ -77,22 +83,54 @@ void TIndexFile::UpdateUpperIndexKeys(int slot, int level, const std::uint8_t* k
   }
 }
 
-void TIndexFile::AddIndexKey(int slot, const std::uint8_t* key, std::int32_t recordNumber) {
+void TIndexFile::AddIndexKey(int slot, const std::uint8_t* key, std::int32_t recordNumber,
+                             TIndexPosition* inserted) {
   CheckSlot(slot);
+  if (inserted != nullptr) *inserted = TIndexPosition{};
   if (GetRootPageNumber(slot) == 0) {
     TPin page(*this, GetNextFreePage(slot));
     page->SetType(ptRootLeaf);
     page->InsertKeyEntry(1, key, recordNumber, 0);
     SetRootPageNumber(slot, page->PageNumber());
+    if (inserted != nullptr) *inserted = {page->PageNumber(), 1, 1};
     return;
   }
   int position = 0;
-  const int leafLevel = DescendTo(slot, key, true, position);
+  std::int64_t before = -1;
+  const int leafLevel =
+      DescendTo(slot, key, true, position, inserted != nullptr ? &before : nullptr);
   TPin leaf(*this, GetPage(slot, path_[leafLevel].page));
+  // The entry is where a search for its key would land only when nothing
+  // before it holds the same key: a search finds the first equal key. A
+  // key that goes first on a leaf with leaves to its left is left to the
+  // search as well.
+  const int keySize = GetKeySize(slot);
+  const bool placeKnown =
+      inserted != nullptr && before >= 0 &&
+      (position == 0 ? leaf->LeftPageNumber() == 0
+                     : GetKeyComparer(slot).Compare(leaf->Key(position), key, keySize) < 0);
   leaf->InsertKeyEntry(position + 1, key, recordNumber, 0);
   path_[leafLevel].position = position + 1;
   if (position == 0 && leafLevel > 0) UpdateUpperIndexKeys(slot, leafLevel, key);
   if (leaf->PageDataOverflowed()) SplitPage(slot, leaf.get(), leafLevel);
+  if (!placeKnown) return;
+
+  // A split keeps the order of the leaf's entries across the leaf and its
+  // new right sibling.
+  int entry = position + 1;
+  std::int32_t pageNumber = leaf->PageNumber();
+  if (entry > leaf->EntryCount()) {
+    entry -= leaf->EntryCount();
+    pageNumber = leaf->RightPageNumber();
+    if (pageNumber == 0) return;
+  }
+  TPin holder(*this, GetPage(slot, pageNumber));
+  if (!holder->IsLeaf() || entry > holder->EntryCount() ||
+      std::memcmp(holder->Key(entry), key, static_cast<std::size_t>(keySize)) != 0 ||
+      holder->GetRecordNumber(entry) != recordNumber) {
+    return;
+  }
+  *inserted = {pageNumber, entry, before + position + 1};
 }
 
 void TIndexFile::SplitPage(int slot, TPage* page, int level) {

@@ -326,6 +326,42 @@ TEST_F(TimeTableTest, RecordNumbersFollowTheKeyCountsAcrossManyPages) {
   ExpectIntact();
 }
 
+// After an append the cursor stands where a search for the new record's
+// key puts another cursor: the same record, record number and bookmark, in
+// either index, through page splits and with deleted slots being reused.
+TEST_F(TimeTableTest, AppendStandsWhereASearchForTheNewRecordLands) {
+  const char* const kNames[] = {"adams", "Baker", "CLARK", "davis", "Evans", "FOX", "b", "Z"};
+  for (const char* index : {"", "Employee"}) {
+    SCOPED_TRACE(std::string("index '") + index + "'");
+    cursor_.SetIndexName(index);
+    Open(other_);
+    other_.SetIndexName(index);
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    auto record = Buffer();
+    for (int i = 0; i < 2500; ++i) {
+      if (i % 9 == 8) {
+        // Delete a record somewhere, so that a later append reuses its slot.
+        ASSERT_TRUE(cursor_.SetToRecordNumber(1 + static_cast<int>(next() % cursor_.GetRecordCount())));
+        cursor_.DeleteRecord();
+      }
+      const std::int32_t id = AppendLine(cursor_, {kNames[next() % 8], "", "", i});
+      ASSERT_EQ(CurrentId(cursor_), id) << i;
+      const TBookmark bookmark = cursor_.GetBookmark();
+      ASSERT_TRUE(other_.SetToBookmark(bookmark)) << i;
+      ASSERT_EQ(CurrentId(other_), id) << i;
+      ASSERT_EQ(cursor_.GetRecordNumber(), other_.GetRecordNumber()) << i;
+      ASSERT_EQ(cursor_.GetBookmark(), other_.GetBookmark()) << i;
+      // Stepping on from the new record meets what the search's cursor meets.
+      const int status = cursor_.GetNextRecord(record.data());
+      ASSERT_EQ(status, other_.GetNextRecord(nullptr)) << i;
+      if (status == 0) ASSERT_EQ(CurrentId(other_), TDataCursor::GetRecordID(record.data())) << i;
+    }
+    ExpectIntact();
+    other_.CloseCursor();
+  }
+}
+
 TEST_F(TimeTableTest, SecondCursorSeesChangesAtItsNextPositioning) {
   for (const char* who : {"A", "B", "C"}) AppendLine(cursor_, {who, "", "", 0});
   Open(other_);

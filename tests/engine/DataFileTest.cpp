@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,140 @@ TEST_F(DataFileTest, ClearHeaderEmptiesTheTable) {
   EXPECT_EQ(file_->GetLastRecordID(), 1);
   file_->FlushBuffers();
   Reopen();
+}
+
+// A memory data file that writes behind (SettleBuffers after each change)
+// against one that flushes every change (FlushBuffers): whatever reaches
+// them through the handler, and whenever, must read the same bytes, stamps
+// included. Only the header's date-time may differ, being read from the
+// clock; it must be the one the header was last stamped with.
+TEST(DataFileWriteBehindTest, ReadsAsAFileFlushedAfterEveryChange) {
+  struct TSide {
+    std::string name;
+    std::unique_ptr<TDataFile> file;
+    void Open(bool create) {
+      file = std::make_unique<TDataFile>(name, true);
+      file->SetTableName("timetrx");
+      if (create) {
+        file->CreateDataFile(0, 0, 1, 0, false, "", "Time lines", 0, TimeTrxFields());
+        file->FlushBuffers();
+      } else {
+        file->OpenFile();
+      }
+    }
+    std::vector<std::uint8_t> Bytes() {
+      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file->GetSize()));
+      file->ReadAt(0, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+      return bytes;
+    }
+  };
+  TSide eager{"core_EagerSide.DAT", nullptr};
+  TSide behind{"core_BehindSide.DAT", nullptr};
+  eager.Open(true);
+  behind.Open(true);
+  auto bothDo = [&](const std::function<void(TDataFile&)>& change) {
+    change(*eager.file);
+    eager.file->FlushBuffers();
+    change(*behind.file);
+    behind.file->SettleBuffers();
+  };
+  auto same = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    std::vector<std::uint8_t> a = eager.Bytes();
+    std::vector<std::uint8_t> b = behind.Bytes();
+    ASSERT_EQ(a.size(), b.size());
+    const double stamped = behind.file->GetHeader().LastUpdated;
+    ASSERT_EQ(std::memcmp(b.data() + 27, &stamped, sizeof stamped), 0);
+    std::fill(a.begin() + 27, a.begin() + 35, std::uint8_t{0});
+    std::fill(b.begin() + 27, b.begin() + 35, std::uint8_t{0});
+    ASSERT_TRUE(a == b);
+  };
+
+  std::uint32_t seed = 99;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int step = 1; step <= 1500; ++step) {
+    const std::uint32_t pick = next();
+    const std::int32_t used = eager.file->GetPhysicalRecordsUsed();
+    const std::int32_t slot = used == 0 ? 0 : 1 + static_cast<std::int32_t>(pick % used);
+    const bool active = slot != 0 && [&] {
+      TRecord* record = eager.file->GetRecord(slot);
+      const bool live = record->Data()[0] == kRecordActive;
+      eager.file->PutRecord(record);
+      return live;
+    }();
+    const std::uint32_t kind = (pick >> 12) % 10;
+    if (kind < 6 || !active) {
+      // Appends, into a deleted slot when there is one; more records than
+      // the cache holds, so that buffers are recycled and runs written.
+      bothDo([&](TDataFile& file) {
+        TRecord* record = file.GetNextFreeRecord();
+        record->Initialize(true);
+        record->Data()[12] = static_cast<std::uint8_t>('A' + step % 26);
+        record->MarkDirty();
+        file.PutRecord(record);
+      });
+    } else if (kind < 8) {
+      bothDo([&](TDataFile& file) {
+        TRecord* record = file.GetRecord(slot);
+        record->Data()[13] = static_cast<std::uint8_t>(step);
+        record->MarkDirty();
+        file.PutRecord(record);
+      });
+    } else {
+      bothDo([&](TDataFile& file) {
+        TRecord* record = file.GetRecord(slot);
+        file.SetNextFreeRecord(record);
+        file.PutRecord(record);
+      });
+    }
+    // The ways in: bytes, the size, the header alone, dropping the cache,
+    // a header stamp from outside, closing, cutting the file.
+    const std::string when = "step " + std::to_string(step);
+    switch (step % 97) {
+      case 0:
+        same(when);
+        break;
+      case 11:
+        ASSERT_EQ(eager.file->GetSize(), behind.file->GetSize()) << when;
+        break;
+      case 23: {
+        std::uint8_t a[4];
+        std::uint8_t b[4];
+        eager.file->ReadAt(0, a, 4);
+        behind.file->ReadAt(0, b, 4);
+        ASSERT_EQ(std::memcmp(a, b, 4), 0) << when;
+        break;
+      }
+      case 37:
+        eager.file->FreeRecordBuffers();
+        behind.file->FreeRecordBuffers();
+        same(when);
+        break;
+      case 51:
+        ASSERT_FALSE(eager.file->CheckForChanges()) << when;
+        ASSERT_FALSE(behind.file->CheckForChanges()) << when;
+        break;
+      case 64:
+        eager.Open(false);
+        behind.Open(false);
+        same(when);
+        break;
+      case 80:
+        if (step > 1000) {
+          eager.file->ClearHeader();
+          behind.file->ClearHeader();
+          same(when);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  same("at the end");
+  eager.file.reset();
+  behind.file.reset();
+  TFileList::Instance().DeleteFile(eager.name, true);
+  TFileList::Instance().DeleteFile(behind.name, true);
 }
 
 TEST_F(DataFileTest, CheckForChangesSeesAnotherWriter) {

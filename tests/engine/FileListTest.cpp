@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -109,6 +110,87 @@ TEST_F(MemoryFileListTest, ZeroLengthWriteCutsButKeepsCapacity) {
   EXPECT_EQ(file->Seek(h, -1, TSeekOrigin::FromBeginning), -1);
   EXPECT_EQ(file->Seek(h, -1, TSeekOrigin::FromEnd), 200);
   List().CloseFile(file, h);
+}
+
+// The chunked buffer against a single array kept by the growth rule: the
+// same writes, cuts and extensions, many of them across chunk boundaries,
+// must leave the same bytes, size and capacity.
+TEST_F(MemoryFileListTest, ChunkedBufferReadsAsOneArray) {
+  TAbstractFile* file = nullptr;
+  const int h = List().CreateFile(name_, true, false, file);
+  ASSERT_GT(h, 0);
+  auto* memory = dynamic_cast<TMemoryFile*>(file);
+  ASSERT_NE(memory, nullptr);
+  constexpr std::int64_t kChunk = TMemoryFile::kChunkSize;
+
+  std::vector<std::uint8_t> model;  // the buffer, grown by the rule
+  std::int64_t modelSize = 0;       // logical size
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  auto check = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(file->GetFileSize(), modelSize);
+    ASSERT_EQ(memory->Capacity(), static_cast<std::int64_t>(model.size()));
+    std::vector<std::uint8_t> all(static_cast<std::size_t>(modelSize) + 7, 0xEE);
+    file->Seek(h, 0, TSeekOrigin::FromBeginning);
+    ASSERT_EQ(file->Read(h, all.data(), static_cast<std::int64_t>(all.size())), modelSize);
+    ASSERT_TRUE(std::equal(model.begin(), model.begin() + modelSize, all.begin()));
+    // Past the logical size the buffer is zero, so a cut file reads zeros
+    // when extended again.
+    ASSERT_TRUE(std::all_of(model.begin() + modelSize, model.end(), [](auto b) { return b == 0; }));
+  };
+
+  struct TWrite {
+    std::int64_t at;
+    std::int64_t count;
+  };
+  const std::vector<TWrite> writes = {
+      {0, 100},                     // inside the first chunk
+      {kChunk - 10, 20},            // across the first boundary
+      {3 * kChunk - 1, 2},          // past the end, leaving whole chunks of gap
+      {kChunk - 4096, 2 * kChunk},  // covering a whole chunk and two edges
+      {5 * kChunk, 0},              // a zero-length write: the file is cut or lengthened here
+      {2 * kChunk + 7, 0},          // cut inside a chunk
+      {2 * kChunk + 100, 50},       // rewrite over the cut region
+      {10, 0},                      // cut back into the first chunk
+      {4 * kChunk + 4095, 4098},    // far past the end again
+  };
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    const TWrite& w = writes[i];
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(w.count));
+    for (auto& b : data) b = static_cast<std::uint8_t>(next() | 1);
+    ASSERT_EQ(file->Seek(h, w.at, TSeekOrigin::FromBeginning), w.at);
+    EXPECT_EQ(file->Write(h, data.data(), w.count), w.count);
+    if (w.count == 0) {
+      if (w.at < modelSize) {
+        std::fill(model.begin() + w.at, model.begin() + modelSize, std::uint8_t{0});
+      } else {
+        ResizeBuffer(w.at, 4096, model);
+      }
+      modelSize = w.at;
+    } else {
+      ResizeBuffer(w.at + w.count, 4096, model);
+      std::copy(data.begin(), data.end(), model.begin() + w.at);
+      modelSize = std::max(modelSize, w.at + w.count);
+    }
+    check("write " + std::to_string(i));
+
+    // A read that starts just before a boundary and ends just after it.
+    if (modelSize > kChunk + 3) {
+      std::uint8_t edge[6] = {};
+      file->Seek(h, kChunk - 3, TSeekOrigin::FromBeginning);
+      ASSERT_EQ(file->Read(h, edge, 6), 6);
+      EXPECT_TRUE(std::equal(edge, edge + 6, model.begin() + kChunk - 3));
+    }
+  }
+
+  // Creating the file again empties it and gives the buffer back.
+  List().CloseFile(file, h);
+  const int again = List().CreateFile(name_, true, false, file);
+  ASSERT_GT(again, 0);
+  EXPECT_EQ(file->GetFileSize(), 0);
+  EXPECT_EQ(dynamic_cast<TMemoryFile*>(file)->Capacity(), 0);
+  List().CloseFile(file, again);
 }
 
 TEST_F(MemoryFileListTest, OpenCloseDeleteLifecycle) {

@@ -394,6 +394,7 @@ TEST_P(IndexTreeModelTest, MatchesOrderedModelThroughInsertsAndDeletes) {
   // Grow, then shrink to nothing, so that splits, merges, balancing and
   // root collapses all happen.
   int step = 0;
+  int placedCount = 0;
   for (const int insertPercent : {80, 25, 0}) {
     const int operations = insertPercent == 0 ? static_cast<int>(present.size()) : 6000;
     for (int i = 0; i < operations; ++i, ++step) {
@@ -402,8 +403,18 @@ TEST_P(IndexTreeModelTest, MatchesOrderedModelThroughInsertsAndDeletes) {
         const std::int32_t record = nextRecord++;
         std::vector<std::uint8_t> key = ModelKey(value, record, config.unique, config.padding);
         if (model.count(key) != 0) continue;
-        file_->AddIndexKey(slot, key.data(), record);
+        TIndexPosition placed;
+        file_->AddIndexKey(slot, key.data(), record, &placed);
         model.emplace(key, record);
+        // The place the insertion reports is the one a search finds.
+        if (placed.PageNumber != 0) {
+          ++placedCount;
+          TIndexPosition found;
+          ASSERT_TRUE(file_->FindKeyPosition(slot, key.data(), keySize, found));
+          ASSERT_EQ(placed.PageNumber, found.PageNumber) << "operation " << step;
+          ASSERT_EQ(placed.Entry, found.Entry) << "operation " << step;
+          ASSERT_EQ(placed.LogicalNumber, found.LogicalNumber) << "operation " << step;
+        }
         present.push_back(std::move(key));
       } else {
         const std::size_t pick = random() % present.size();
@@ -421,6 +432,42 @@ TEST_P(IndexTreeModelTest, MatchesOrderedModelThroughInsertsAndDeletes) {
   }
   check(step);
   EXPECT_EQ(file_->GetRootPageNumber(slot), 0);
+  // Without key counts the place is left to the search once the tree has
+  // branches; with them nearly every insertion reports it.
+  if (config.noKeyCounts) {
+    EXPECT_LT(placedCount, 100);
+  } else {
+    EXPECT_GT(placedCount, static_cast<int>(nextRecord) / 2);
+  }
+}
+
+// A full key already in the index (a non-unique index after record IDs
+// wrapped around): a search finds the first of the equal keys, so the
+// insertion must not claim the place of the new one.
+TEST_F(IndexTreeTest, InsertionAfterAnEqualKeyLeavesThePlaceToTheSearch) {
+  file_->AddPrimaryIndex(EmptyIndexDefinition());
+  const int slot = file_->AddSecondaryIndex(MakeDefinition("Twice", 5, false));
+  for (std::int32_t id = 1; id <= 600; ++id) {
+    const std::vector<std::uint8_t> key = PrimaryKey(id % 300);
+    TIndexPosition placed;
+    file_->AddIndexKey(slot, key.data(), id, &placed);
+    TIndexPosition found;
+    ASSERT_TRUE(file_->FindKeyPosition(slot, key.data(), 5, found));
+    if (id <= 300) {
+      ASSERT_NE(placed.PageNumber, 0) << id;
+      EXPECT_EQ(placed.PageNumber, found.PageNumber) << id;
+      EXPECT_EQ(placed.Entry, found.Entry) << id;
+      EXPECT_EQ(placed.LogicalNumber, found.LogicalNumber) << id;
+    } else {
+      std::int32_t record = 0;
+      file_->ReadPosition(slot, found, nullptr, &record);
+      EXPECT_EQ(record, id - 300) << "the search lands on the older equal key";
+      if (placed.PageNumber != 0) {
+        EXPECT_EQ(placed.PageNumber, found.PageNumber) << id;
+        EXPECT_EQ(placed.Entry, found.Entry) << id;
+      }
+    }
+  }
 }
 
 std::string ModelCaseName(const ::testing::TestParamInfo<TModelCase>& param) {
