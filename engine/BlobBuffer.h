@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/LargeBuffer.h"
+
 namespace horvane::engine {
 
 class TBlobFile;
@@ -98,7 +100,7 @@ class TBlobBuffer {
   int useCount_ = 0;
 
   // Grown without clearing, since almost every byte is written at once.
-  std::unique_ptr<std::uint8_t[]> data_;
+  TLargeBuffer data_;
   std::int64_t size_ = 0;
   std::int64_t capacity_ = 0;
 };

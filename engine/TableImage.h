@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/LargeBuffer.h"
 #include "engine/Stream.h"
 
 namespace horvane::engine {
@@ -51,6 +52,12 @@ class TTableImage {
   // buffer. The table should be flushed first.
   void BeginBufferLoad();
   void EndBufferLoad();
+  // Writes the image that BeginBufferLoad would take straight from the
+  // files to `target`, a piece at a time, under the same locks. Answers
+  // false, having written nothing, when only the whole buffer gives the
+  // same outcome (see SaveTableToStream); 9218 when the target takes fewer
+  // bytes.
+  bool SendParts(TStream& target);
   // Write-locks the table and its files for an image to be received.
   void BeginBufferSave();
   // Checks and installs the received image (an empty one empties the table),
@@ -77,7 +84,10 @@ class TTableImage {
   void ResizeMemoryBuffer(std::int64_t size);
 
  private:
-  void Grow(std::int64_t size);
+  // Makes the buffer at least `size` bytes (rounded up) and answers its
+  // size before; the bytes added are not cleared.
+  std::int64_t Grow(std::int64_t size);
+  void ZeroRange(std::int64_t from, std::int64_t to);
   void Release();
   void LockFiles(bool write);
   void UnlockFiles();
@@ -85,10 +95,10 @@ class TTableImage {
   void Empty();
 
   TDataTable& table_;
-  std::unique_ptr<std::uint8_t[]> data_;
+  TLargeBuffer data_;
   std::int64_t capacity_ = 0;  // allocated bytes
   std::int64_t size_ = 0;      // the buffer's size, a multiple of 4096
-  std::int64_t received_ = 0;  // bytes stored; [received_, capacity_) is zero
+  std::int64_t received_ = 0;  // bytes stored; [received_, size_) is zero
   int lockMode_ = 0;           // 0 none, 1 read, 2 write
 };
 
