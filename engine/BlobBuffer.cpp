@@ -29,7 +29,7 @@ void TBlobBuffer::Reserve(std::int64_t capacity) {
   if (capacity <= capacity_) return;
   // Doubling keeps a blob written piece by piece linear in its size.
   const std::int64_t grown = std::max(capacity, std::min(capacity_ * 2, kMaxBlobSize));
-  ResizeLargeBuffer(data_, static_cast<std::size_t>(grown));
+  ResizeLargeBuffer(data_, static_cast<std::size_t>(grown), static_cast<std::size_t>(size_));
   capacity_ = grown;
 }
 

@@ -72,6 +72,8 @@ class TBlobBuffer {
   // Makes the contents `length` bytes long (new bytes zero); answers
   // whether the size changed.
   bool SetSize(std::int64_t length);
+  // Room for `capacity` bytes without regrowing; the contents stay.
+  void ReserveCapacity(std::int64_t capacity) { Reserve(capacity); }
 
   // --- Storage ------------------------------------------------------------
   // Loads the stored contents from the chain at the first block.

@@ -99,6 +99,13 @@ std::int64_t TEngineBlobStream::Seek(std::int64_t offset, int origin) {
   return position_;
 }
 
+void TEngineBlobStream::ExpectWrite(std::int64_t count) {
+  // Only a hint: a blob that cannot take the bytes refuses them when they
+  // are written.
+  if (count <= 0 || !copy_.empty() || position_ > TBlobBuffer::kMaxBlobSize - count) return;
+  cursor_.ReserveBlob(fieldNo_, record_, position_ + count);
+}
+
 void TEngineBlobStream::Truncate() {
   if (!copy_.empty()) RaiseDataSetError("Table is not in edit or insert mode.");
   const int code = cursor_.TruncateBlob(fieldNo_, record_, position_);

@@ -43,6 +43,7 @@ class TEngineBlobStream : public TStream {
   // below 0 become 0.
   std::int64_t Seek(std::int64_t offset, int origin) override;
   std::int64_t GetSize() override { return GetBlobSize(); }
+  void ExpectWrite(std::int64_t count) override;
 
   // The blob ends at the current position.
   void Truncate();

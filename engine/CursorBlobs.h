@@ -69,6 +69,9 @@ class TCursorBlobs {
   // Makes the blob `length` bytes long.
   int TruncateBlob(int fieldNo, std::uint8_t* record, std::int64_t length);
   int GetBlobSize(int fieldNo, const std::uint8_t* record, std::int64_t& size) const;
+  // Makes room for `size` bytes of contents (up to the largest blob size);
+  // the contents do not change.
+  int ReserveBlob(int fieldNo, const std::uint8_t* record, std::int64_t size);
   // Drops one use; after the last the buffer goes and the slot gets back
   // the first block number it held when the blob was opened.
   int FreeBlob(int fieldNo, std::uint8_t* record);

@@ -185,6 +185,9 @@ class TDataCursor {
               const std::uint8_t* source);
   int TruncateBlob(int fieldNo, std::uint8_t* record, std::int64_t length);
   int GetBlobSize(int fieldNo, const std::uint8_t* record, std::int64_t& size);
+  // Room for open contents of `size` bytes, so that writing them in pieces
+  // does not regrow the buffer; the contents stay as they are.
+  int ReserveBlob(int fieldNo, const std::uint8_t* record, std::int64_t size);
   int FreeBlob(int fieldNo, std::uint8_t* record);
   bool IsBlobModified(int fieldNo, const std::uint8_t* record) const;
   // Closes every blob open in `record`, which gets back the references it

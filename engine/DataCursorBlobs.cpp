@@ -37,6 +37,11 @@ int TDataCursor::GetBlobSize(int fieldNo, const std::uint8_t* record, std::int64
   return s_->blobs.GetBlobSize(fieldNo, record, size);
 }
 
+int TDataCursor::ReserveBlob(int fieldNo, const std::uint8_t* record, std::int64_t size) {
+  CheckOpenCursor();
+  return s_->blobs.ReserveBlob(fieldNo, record, size);
+}
+
 int TDataCursor::FreeBlob(int fieldNo, std::uint8_t* record) {
   CheckOpenCursor();
   return s_->blobs.FreeBlob(fieldNo, record);

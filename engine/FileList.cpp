@@ -13,15 +13,28 @@
 
 namespace horvane::engine {
 
-void ResizeBuffer(std::int64_t size, std::int64_t step, std::vector<std::uint8_t>& buffer) {
+namespace {
+
+template <typename Bytes>
+void ResizeBytes(std::int64_t size, std::int64_t step, Bytes& buffer) {
   if (size <= 0) {
-    std::vector<std::uint8_t>().swap(buffer);
+    Bytes().swap(buffer);
     return;
   }
   if (step > 1) size = (size + step - 1) / step * step;
   if (static_cast<std::uint64_t>(size) > buffer.size()) {
     buffer.resize(static_cast<std::size_t>(size));  // new bytes value-initialised to zero
   }
+}
+
+}  // namespace
+
+void ResizeBuffer(std::int64_t size, std::int64_t step, std::vector<std::uint8_t>& buffer) {
+  ResizeBytes(size, step, buffer);
+}
+
+void ResizeBuffer(std::int64_t size, std::int64_t step, TMemoryFileBytes& buffer) {
+  ResizeBytes(size, step, buffer);
 }
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/LargeBuffer.h"
+
 namespace horvane::engine {
 
 // The engine's buffer growth rule. For size > 0 the size is first raised to
@@ -27,6 +29,9 @@ namespace horvane::engine {
 // and the new bytes are zero. A smaller request changes nothing. For
 // size <= 0 the buffer is released. buffer.size() is the "current size".
 void ResizeBuffer(std::int64_t size, std::int64_t step, std::vector<std::uint8_t>& buffer);
+// Memory file contents grow to the size of whole tables: large pages.
+using TMemoryFileBytes = std::vector<std::uint8_t, TLargePageAllocator<std::uint8_t>>;
+void ResizeBuffer(std::int64_t size, std::int64_t step, TMemoryFileBytes& buffer);
 
 enum class TSeekOrigin { FromBeginning, FromCurrent, FromEnd };
 
@@ -119,7 +124,7 @@ class TMemoryFile final : public TAbstractFile {
   bool DoTruncate(std::int64_t size) override;
 
  private:
-  std::vector<std::uint8_t> contents_;
+  TMemoryFileBytes contents_;
 };
 
 // A plain POSIX file. All handles share one descriptor and read and write

@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace horvane::engine {
@@ -24,21 +26,23 @@ void AdviseLargePages(std::uint8_t* block, std::size_t size) {
 
 }  // namespace
 
-TLargeBuffer AllocateLargeBuffer(std::size_t size) {
+void* AllocateLargeBlock(std::size_t size) {
   auto* block = static_cast<std::uint8_t*>(std::malloc(size == 0 ? 1 : size));
   if (block == nullptr) throw std::bad_alloc();
   AdviseLargePages(block, size);
-  return TLargeBuffer(block);
+  return block;
 }
 
-void ResizeLargeBuffer(TLargeBuffer& buffer, std::size_t size) {
-  // Large blocks are mapped: growing one moves its pages instead of
-  // copying them.
-  auto* block = static_cast<std::uint8_t*>(std::realloc(buffer.get(), size == 0 ? 1 : size));
-  if (block == nullptr) throw std::bad_alloc();
-  (void)buffer.release();
-  buffer.reset(block);
-  AdviseLargePages(block, size);
+TLargeBuffer AllocateLargeBuffer(std::size_t size) {
+  return TLargeBuffer(static_cast<std::uint8_t*>(AllocateLargeBlock(size)));
+}
+
+void ResizeLargeBuffer(TLargeBuffer& buffer, std::size_t size, std::size_t keep) {
+  // A fresh block rather than realloc, which would copy into memory that
+  // was not given the large-page advice.
+  TLargeBuffer fresh = AllocateLargeBuffer(size);
+  if (keep > 0 && buffer) std::memcpy(fresh.get(), buffer.get(), std::min(keep, size));
+  buffer = std::move(fresh);
 }
 
 }  // namespace horvane::engine

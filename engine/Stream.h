@@ -30,6 +30,10 @@ class TStream {
   virtual std::int64_t Seek(std::int64_t offset, int origin) = 0;
   // The stream's size; by default found by seeking to the end and back.
   virtual std::int64_t GetSize();
+  // A writer about to write `count` bytes at the position, in pieces, may
+  // say so first: a stream that grows its storage can then make room once.
+  // Changes nothing that can be read.
+  virtual void ExpectWrite(std::int64_t count) { (void)count; }
 
   std::int64_t GetPosition() { return Seek(0, soFromCurrent); }
   void SetPosition(std::int64_t position) { Seek(position, soFromBeginning); }

@@ -207,7 +207,7 @@ std::int64_t TTableImage::Grow(std::int64_t size) {
     // clearing a large image first costs as much as receiving it.
     // The bytes up to the old size stay as they were.
     const std::int64_t capacity = std::max(rounded, RoundUp(capacity_ * 2));
-    ResizeLargeBuffer(data_, static_cast<std::size_t>(capacity));
+    ResizeLargeBuffer(data_, static_cast<std::size_t>(capacity), static_cast<std::size_t>(size_));
     capacity_ = capacity;
   }
   size_ = rounded;
@@ -342,6 +342,7 @@ bool TTableImage::SendParts(TStream& target) {
     UnlockFiles();
     return false;
   }
+  target.ExpectWrite(RoundUp(total));
   std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min<std::int64_t>(total, 1 << 20)));
   const auto send = [&](const std::uint8_t* bytes, std::int64_t count) {
     if (target.Write(bytes, count) != count) RaiseEngineError(kWriteError, {table_.Name()});
