@@ -379,6 +379,51 @@ void CheckIndexEntries(TIndexFile& file, int slot, TExpectedIndexEntries expecte
     expected = std::move(resized);
   }
 
+  const auto expectedKey = [&](std::size_t j) { return expected.Keys.data() + j * stride; };
+  const std::int64_t bound = std::int64_t{file.GetPhysicalPagesUsed()} * kPageDataSize;
+
+  // A sound index holds exactly the expected entries, in strictly ascending
+  // key order. Then sorting both lists would pair every entry with its own
+  // and find nothing, so that is shown first without sorting, or keeping,
+  // anything: one walk of the leaf level in which each entry must be above
+  // the one before it and equal the expected entry of its record, every
+  // expected entry taken once. Anything else, a walk that fails included,
+  // gets the full comparison below, which walks the leaves again.
+  const auto agrees = [&] {
+    const bool recordsAscend =
+        std::adjacent_find(expected.Records.begin(), expected.Records.end(),
+                           std::greater_equal<>()) == expected.Records.end();
+    if (!recordsAscend) return false;
+    std::vector<bool> taken(expected.Size());
+    std::vector<std::uint8_t> keys(2 * stride);
+    std::uint8_t* key = keys.data();
+    std::uint8_t* previous = keys.data() + stride;
+    std::size_t count = 0;
+    try {
+      TIndexPosition at;
+      if (file.GetFirstPosition(slot, at)) {
+        do {
+          std::fill(key, key + stride, std::uint8_t{0});
+          std::int32_t record = 0;
+          file.ReadPosition(slot, at, key, &record);
+          if (count > 0 && comparer.Compare(previous, key, keySize) >= 0) return false;
+          const auto match =
+              std::lower_bound(expected.Records.begin(), expected.Records.end(), record);
+          if (match == expected.Records.end() || *match != record) return false;
+          const auto j = static_cast<std::size_t>(match - expected.Records.begin());
+          if (taken[j] || comparer.Compare(key, expectedKey(j), keySize) != 0) return false;
+          taken[j] = true;
+          ++count;
+          std::swap(key, previous);
+        } while (static_cast<std::int64_t>(count) <= bound && file.StepPosition(slot, at, 1));
+      }
+    } catch (const EEngineError&) {
+      return false;
+    }
+    return count == expected.Size();
+  };
+  if (agrees()) return;
+
   // The leaf level in key order, flat as well.
   std::vector<std::uint8_t> foundKeys;
   struct TFoundAt {
@@ -387,13 +432,10 @@ void CheckIndexEntries(TIndexFile& file, int slot, TExpectedIndexEntries expecte
     int entry;
   };
   std::vector<TFoundAt> found;
-  found.reserve(expected.Size());
-  foundKeys.reserve(expected.Size() * stride);
   TIndexPosition position;
   try {
     if (file.GetFirstPosition(slot, position)) {
       // One entry per step; the bound stops a loop of sibling links.
-      const std::int64_t bound = std::int64_t{file.GetPhysicalPagesUsed()} * kPageDataSize;
       do {
         TFoundAt entry{0, position.PageNumber, position.Entry};
         foundKeys.resize(foundKeys.size() + stride);
@@ -409,32 +451,6 @@ void CheckIndexEntries(TIndexFile& file, int slot, TExpectedIndexEntries expecte
     return;
   }
   const auto foundKey = [&](std::size_t i) { return foundKeys.data() + i * stride; };
-  const auto expectedKey = [&](std::size_t j) { return expected.Keys.data() + j * stride; };
-
-  // A sound index holds exactly the expected entries, in strictly ascending
-  // key order. Then sorting both lists would pair every entry with its own
-  // and find nothing, so that is shown without sorting: each entry found
-  // must be above the one before it and equal the expected entry of its
-  // record, every expected entry taken once.
-  const auto agrees = [&] {
-    if (found.size() != expected.Size()) return false;
-    const bool recordsAscend =
-        std::adjacent_find(expected.Records.begin(), expected.Records.end(),
-                           std::greater_equal<>()) == expected.Records.end();
-    if (!recordsAscend) return false;
-    std::vector<bool> taken(expected.Size());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      if (i > 0 && comparer.Compare(foundKey(i - 1), foundKey(i), keySize) >= 0) return false;
-      const auto at =
-          std::lower_bound(expected.Records.begin(), expected.Records.end(), found[i].record);
-      if (at == expected.Records.end() || *at != found[i].record) return false;
-      const auto j = static_cast<std::size_t>(at - expected.Records.begin());
-      if (taken[j] || comparer.Compare(foundKey(i), expectedKey(j), keySize) != 0) return false;
-      taken[j] = true;
-    }
-    return true;
-  };
-  if (agrees()) return;
 
   // Both lists sorted by key, equal keys in their order of arrival.
   const auto sortedOrder = [&](std::size_t count, const auto& keyOf) {

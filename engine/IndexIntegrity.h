@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "engine/IndexFile.h"
+#include "engine/LargeBuffer.h"
 
 namespace horvane::engine {
 
@@ -68,8 +69,9 @@ struct TExpectedIndexEntry {
 // the KeySize bytes at Keys[i * KeySize] and record number Records[i].
 struct TExpectedIndexEntries {
   int KeySize = 0;
-  std::vector<std::uint8_t> Keys;
-  std::vector<std::int32_t> Records;
+  // A key per record of a table: large pages.
+  std::vector<std::uint8_t, TLargePageAllocator<std::uint8_t>> Keys;
+  std::vector<std::int32_t, TLargePageAllocator<std::int32_t>> Records;
 
   std::size_t Size() const { return Records.size(); }
   void Add(std::span<const std::uint8_t> key, std::int32_t recordNumber);

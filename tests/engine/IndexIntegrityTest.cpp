@@ -155,7 +155,7 @@ TEST_F(IndexIntegrityTest, EntriesThatDoNotMatchExactlyGetTheFullComparison) {
       {"exact, records in another order",
        [](TExpectedIndexEntries& e) {
          std::reverse(e.Records.begin(), e.Records.end());
-         std::vector<std::uint8_t> reversed;
+         decltype(e.Keys) reversed;
          for (std::size_t i = e.Size(); i-- > 0;) {
            reversed.insert(reversed.end(), e.Keys.begin() + i * e.KeySize,
                            e.Keys.begin() + (i + 1) * e.KeySize);
