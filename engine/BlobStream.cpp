@@ -106,6 +106,11 @@ void TEngineBlobStream::ExpectWrite(std::int64_t count) {
   cursor_.ReserveBlob(fieldNo_, record_, position_ + count);
 }
 
+const std::uint8_t* TEngineBlobStream::Contents() {
+  // Reads deliver the open contents as they are, from any position.
+  return cursor_.BlobContents(fieldNo_, record_);
+}
+
 void TEngineBlobStream::Truncate() {
   if (!copy_.empty()) RaiseDataSetError("Table is not in edit or insert mode.");
   const int code = cursor_.TruncateBlob(fieldNo_, record_, position_);

@@ -44,6 +44,7 @@ class TEngineBlobStream : public TStream {
   std::int64_t Seek(std::int64_t offset, int origin) override;
   std::int64_t GetSize() override { return GetBlobSize(); }
   void ExpectWrite(std::int64_t count) override;
+  const std::uint8_t* Contents() override;
 
   // The blob ends at the current position.
   void Truncate();

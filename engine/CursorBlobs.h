@@ -72,6 +72,8 @@ class TCursorBlobs {
   // Makes room for `size` bytes of contents (up to the largest blob size);
   // the contents do not change.
   int ReserveBlob(int fieldNo, const std::uint8_t* record, std::int64_t size);
+  // The open contents, or null when there is no open blob in the slot.
+  const std::uint8_t* BlobContents(int fieldNo, const std::uint8_t* record) const;
   // Drops one use; after the last the buffer goes and the slot gets back
   // the first block number it held when the blob was opened.
   int FreeBlob(int fieldNo, std::uint8_t* record);

@@ -188,6 +188,9 @@ class TDataCursor {
   // Room for open contents of `size` bytes, so that writing them in pieces
   // does not regrow the buffer; the contents stay as they are.
   int ReserveBlob(int fieldNo, const std::uint8_t* record, std::int64_t size);
+  // The open contents themselves (GetBlobSize bytes), or null when the slot
+  // holds no open blob; valid until the blob is written to or freed.
+  const std::uint8_t* BlobContents(int fieldNo, const std::uint8_t* record) const;
   int FreeBlob(int fieldNo, std::uint8_t* record);
   bool IsBlobModified(int fieldNo, const std::uint8_t* record) const;
   // Closes every blob open in `record`, which gets back the references it

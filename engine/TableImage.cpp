@@ -193,6 +193,7 @@ TTableImage::~TTableImage() {
 
 void TTableImage::Release() {
   data_.reset();
+  view_ = nullptr;
   capacity_ = size_ = received_ = 0;
 }
 
@@ -231,7 +232,10 @@ std::int64_t TTableImage::LoadFromBuffer(std::uint8_t* target, std::int64_t posi
                                          std::int64_t count) const {
   if (position < 0 || count <= 0 || position >= size_) return 0;
   const std::int64_t n = std::min(count, size_ - position);
-  std::memcpy(target, data_.get() + position, static_cast<std::size_t>(n));
+  // A view holds only the bytes received; the zeros after them are implied.
+  const std::int64_t held = view_ != nullptr ? std::clamp<std::int64_t>(received_ - position, 0, n) : n;
+  if (held > 0) std::memcpy(target, Data() + position, static_cast<std::size_t>(held));
+  if (held < n) std::memset(target + held, 0, static_cast<std::size_t>(n - held));
   return n;
 }
 
@@ -244,6 +248,13 @@ std::int64_t TTableImage::SaveToBuffer(const std::uint8_t* source, std::int64_t 
   }
   std::memcpy(ReserveAt(position, count), source, static_cast<std::size_t>(count));
   return count;
+}
+
+void TTableImage::ReceiveView(const std::uint8_t* bytes, std::int64_t count) {
+  Release();
+  view_ = bytes;
+  received_ = std::max<std::int64_t>(count, 0);
+  size_ = RoundUp(received_);
 }
 
 void TTableImage::SetReceived(std::int64_t end) {
@@ -397,7 +408,7 @@ void TTableImage::Empty() {
 
 void TTableImage::Install() {
   TBlobFile* blob = table_.BlobFile();
-  TImageParts parts = LocateParts(data_.get(), received_, blob != nullptr, table_.Name());
+  TImageParts parts = LocateParts(Data(), received_, blob != nullptr, table_.Name());
   CheckDataPart(parts, table_);
   CheckIndexPart(parts, table_);
   if (blob != nullptr) CheckBlobPart(parts, table_.Name());
@@ -486,7 +497,12 @@ void InstallImage(TDataCursor& cursor, TStream& source) {
     TDataSetStream image(cursor, TDataSetStream::kWriteImage);
     const std::int64_t size = source.GetSize();
     source.SetPosition(0);
-    if (size > 0) {
+    if (const std::uint8_t* bytes = size > 0 ? source.Contents() : nullptr) {
+      // Bytes the source holds in one piece are installed from where they
+      // are, as they would have been read.
+      image.Image().ReceiveView(bytes, size);
+      source.SetPosition(size);
+    } else if (size > 0) {
       // The source is read straight into the image buffer.
       std::uint8_t* target = image.Image().ReserveAt(0, size);
       std::int64_t got = 0;

@@ -74,11 +74,14 @@ class TTableImage {
   // Room for count bytes at position that the caller fills itself; the
   // bytes count as received.
   std::uint8_t* ReserveAt(std::int64_t position, std::int64_t count);
+  // Takes `count` bytes held elsewhere as the received image, in place of
+  // the buffer; they must stay as they are until EndBufferSave.
+  void ReceiveView(const std::uint8_t* bytes, std::int64_t count);
   // Only the first `end` bytes count as received (after fewer arrived than
   // were reserved); the rest becomes zero again.
   void SetReceived(std::int64_t end);
   std::int64_t GetBufferSize() const { return size_; }
-  const std::uint8_t* Data() const { return data_.get(); }
+  const std::uint8_t* Data() const { return view_ != nullptr ? view_ : data_.get(); }
   // The engine's growth rule with a 4096-byte step: grows to size rounded up
   // (new bytes zero); 0 or less releases the buffer.
   void ResizeMemoryBuffer(std::int64_t size);
@@ -96,6 +99,7 @@ class TTableImage {
 
   TDataTable& table_;
   TLargeBuffer data_;
+  const std::uint8_t* view_ = nullptr;  // received bytes held elsewhere
   std::int64_t capacity_ = 0;  // allocated bytes
   std::int64_t size_ = 0;      // the buffer's size, a multiple of 4096
   std::int64_t received_ = 0;  // bytes stored; [received_, size_) is zero

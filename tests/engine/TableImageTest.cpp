@@ -69,6 +69,27 @@ class TableImageTest : public ::testing::Test {
     LoadTableFromStream(cursor, stream);
   }
 
+  // The same through a stream that can only be read, a few bytes at a
+  // time, so that the image goes through the image buffer.
+  static void LoadInPieces(TDataCursor& cursor, const Bytes& image) {
+    class TPieces final : public TStream {
+     public:
+      explicit TPieces(const Bytes& bytes) : inner_(bytes) {}
+      std::int64_t Read(void* buffer, std::int64_t count) override {
+        return inner_.Read(buffer, std::min<std::int64_t>(count, 777));
+      }
+      std::int64_t Write(const void*, std::int64_t) override { return 0; }
+      std::int64_t Seek(std::int64_t offset, int origin) override {
+        return inner_.Seek(offset, origin);
+      }
+
+     private:
+      TMemoryStream inner_;
+    };
+    TPieces stream(image);
+    LoadTableFromStream(cursor, stream);
+  }
+
   // A time table with a few lines, a deleted one among them.
   TDataCursor& FilledTimeTable() {
     TDataCursor& cursor = TimeTable();
@@ -203,18 +224,33 @@ TEST_F(TableImageTest, DamagedImagesAreRefusedAndChangeNothing) {
   };
   TDataCursor& target = FilledTimeTable();
   const Bytes before = Save(target);
+  // Every image is loaded both ways: installed from the memory that holds
+  // it, and read into the image buffer by a stream that only reads.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    int code = 0;
-    try {
-      Load(target, c.image);
-    } catch (const EEngineError& error) {
-      code = error.Code();
+    for (const bool inPieces : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inPieces ? ", read in pieces" : ", in place"));
+      int code = 0;
+      try {
+        if (inPieces) {
+          LoadInPieces(target, c.image);
+        } else {
+          Load(target, c.image);
+        }
+      } catch (const EEngineError& error) {
+        code = error.Code();
+      }
+      EXPECT_EQ(code, c.code);
+      EXPECT_EQ(Save(target), before);
     }
-    EXPECT_EQ(code, c.code);
-    EXPECT_EQ(Save(target), before);
   }
   EXPECT_EQ(test::TableProblems(target), "");
+
+  TDataCursor& inPlace = TimeTable();
+  TDataCursor& inPieces = TimeTable();
+  Load(inPlace, good);
+  LoadInPieces(inPieces, good);
+  EXPECT_EQ(Save(inPlace), good);
+  EXPECT_EQ(Save(inPieces), good);
 }
 
 // Images go to their target a piece at a time; the bytes must be those of
