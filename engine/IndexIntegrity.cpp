@@ -345,9 +345,10 @@ TIntegrityReport CheckIndexFileIntegrity(TIndexFile& file) {
 }
 
 void TExpectedIndexEntries::Add(std::span<const std::uint8_t> key, std::int32_t recordNumber) {
-  const std::size_t at = Keys.size();
-  Keys.resize(at + static_cast<std::size_t>(KeySize));
-  std::memcpy(Keys.data() + at, key.data(), std::min(key.size(), static_cast<std::size_t>(KeySize)));
+  const std::size_t size = static_cast<std::size_t>(std::max(KeySize, 0));
+  const std::size_t taken = std::min(key.size(), size);
+  Keys.insert(Keys.end(), key.begin(), key.begin() + static_cast<std::ptrdiff_t>(taken));
+  if (taken < size) Keys.resize(Keys.size() + (size - taken));
   Records.push_back(recordNumber);
 }
 
@@ -394,7 +395,9 @@ void CheckIndexEntries(TIndexFile& file, int slot, TExpectedIndexEntries expecte
         std::adjacent_find(expected.Records.begin(), expected.Records.end(),
                            std::greater_equal<>()) == expected.Records.end();
     if (!recordsAscend) return false;
-    std::vector<bool> taken(expected.Size());
+    const std::size_t records = expected.Size();
+    const std::int32_t first = records > 0 ? expected.Records[0] : 0;
+    std::vector<bool> taken(records);
     std::vector<std::uint8_t> keys(2 * stride);
     std::uint8_t* key = keys.data();
     std::uint8_t* previous = keys.data() + stride;
@@ -407,11 +410,21 @@ void CheckIndexEntries(TIndexFile& file, int slot, TExpectedIndexEntries expecte
           std::int32_t record = 0;
           file.ReadPosition(slot, at, key, &record);
           if (count > 0 && comparer.Compare(previous, key, keySize) >= 0) return false;
-          const auto match =
-              std::lower_bound(expected.Records.begin(), expected.Records.end(), record);
-          if (match == expected.Records.end() || *match != record) return false;
-          const auto j = static_cast<std::size_t>(match - expected.Records.begin());
-          if (taken[j] || comparer.Compare(key, expectedKey(j), keySize) != 0) return false;
+          // Without deleted slots record n is entry n - first; otherwise
+          // it is searched for.
+          std::size_t j = static_cast<std::size_t>(record) - first;
+          if (record < first || j >= records || expected.Records[j] != record) {
+            const auto match =
+                std::lower_bound(expected.Records.begin(), expected.Records.end(), record);
+            if (match == expected.Records.end() || *match != record) return false;
+            j = static_cast<std::size_t>(match - expected.Records.begin());
+          }
+          // Equal bytes compare equal under any order; the order is asked
+          // only when they differ.
+          if (taken[j] || (std::memcmp(key, expectedKey(j), stride) != 0 &&
+                           comparer.Compare(key, expectedKey(j), keySize) != 0)) {
+            return false;
+          }
           taken[j] = true;
           ++count;
           std::swap(key, previous);
