@@ -87,8 +87,7 @@ void TBlobBuffer::Read() {
   Reserve(std::min(length, std::max<std::int64_t>(stored, 1) * dataSize));
   std::int64_t got = 0;
   // Takes a block's share of the contents; false when the blob ends with it.
-  const auto take = [&](std::uint16_t usedCount, std::int32_t nextBlock,
-                        const std::uint8_t* data) {
+  const auto take = [&](std::uint16_t usedCount, std::int32_t nextBlock, const std::uint8_t* data) {
     const int want = static_cast<int>(std::min<std::int64_t>(dataSize, length - got));
     Reserve(got + want);
     // A damaged used count must not reach past the data area.
@@ -106,8 +105,8 @@ void TBlobBuffer::Read() {
   // A long chain of consecutive blocks is read past the cache, in large
   // runs, when that reads exactly what fetching block by block would.
   const std::int64_t blocks = (length + dataSize - 1) / dataSize;
-  const bool uncached = blocks > 2 * std::int64_t{file_.ReadAheadCount()} &&
-                        file_.CanReadUncached();
+  const bool uncached =
+      blocks > 2 * std::int64_t{file_.ReadAheadCount()} && file_.CanReadUncached();
   std::vector<std::uint8_t> run;
   try {
     for (;;) {
@@ -142,7 +141,7 @@ void TBlobBuffer::Read() {
           if (!consecutive) break;
         }
         if (!ended && i == count) continue;  // the run was used up
-        if (!ended) break;  // the chain leaves the run: fetch as usual
+        if (!ended) break;                   // the chain leaves the run: fetch as usual
       }
       if (ended) break;
       const std::int64_t missing = (length - got + dataSize - 1) / dataSize;

@@ -442,7 +442,8 @@ std::int64_t TBlobFile::ReadUncached(std::int32_t first, std::int64_t count,
   if (cached != cache_.end()) count = std::min<std::int64_t>(count, cached->first - first);
   if (count <= 0) return 0;
   const std::int64_t bytes = count * blockSize_;
-  if (static_cast<std::int64_t>(target.size()) < bytes) target.resize(static_cast<std::size_t>(bytes));
+  if (static_cast<std::int64_t>(target.size()) < bytes)
+    target.resize(static_cast<std::size_t>(bytes));
   ReadAt(BlockOffset(first), target.data(), bytes);
   return count;
 }

@@ -69,7 +69,8 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
   const auto prepare = [&](int slot) {
     TExpectedIndexEntries& entries = expected[static_cast<std::size_t>(slot)];
     entries.KeySize = std::min<int>(s.indexFile->GetKeySize(slot), kMaxKeySize);
-    entries.Keys.reserve(static_cast<std::size_t>(used) * static_cast<std::size_t>(entries.KeySize));
+    entries.Keys.reserve(static_cast<std::size_t>(used) *
+                         static_cast<std::size_t>(entries.KeySize));
     entries.Records.reserve(static_cast<std::size_t>(used));
   };
   s.ForEachIndex(prepare);

@@ -391,9 +391,8 @@ void CheckIndexEntries(TIndexFile& file, int slot, TExpectedIndexEntries expecte
   // expected entry taken once. Anything else, a walk that fails included,
   // gets the full comparison below, which walks the leaves again.
   const auto agrees = [&] {
-    const bool recordsAscend =
-        std::adjacent_find(expected.Records.begin(), expected.Records.end(),
-                           std::greater_equal<>()) == expected.Records.end();
+    const bool recordsAscend = std::adjacent_find(expected.Records.begin(), expected.Records.end(),
+                                                  std::greater_equal<>()) == expected.Records.end();
     if (!recordsAscend) return false;
     const std::size_t records = expected.Size();
     const std::int32_t first = records > 0 ? expected.Records[0] : 0;
@@ -482,9 +481,10 @@ void CheckIndexEntries(TIndexFile& file, int slot, TExpectedIndexEntries expecte
   while (i < found.size() || j < expected.Size()) {
     const std::size_t f = i < found.size() ? foundOrder[i] : 0;
     const std::size_t e = j < expected.Size() ? expectedOrder[j] : 0;
-    const int order = i == found.size()        ? 1
-                      : j == expected.Size() ? -1
-                                               : comparer.Compare(foundKey(f), expectedKey(e), keySize);
+    const int order = i == found.size() ? 1
+                      : j == expected.Size()
+                          ? -1
+                          : comparer.Compare(foundKey(f), expectedKey(e), keySize);
     if (order < 0) {
       report.Problems.push_back({slot, found[f].page, found[f].entry,
                                  "key " + Hex(foundKey(f), keySize) + " of record " +

@@ -197,16 +197,25 @@ void TTableImage::Release() {
   capacity_ = size_ = received_ = 0;
 }
 
+void TTableImage::TakeInView() {
+  if (view_ == nullptr) return;
+  const std::uint8_t* bytes = view_;
+  const std::int64_t count = received_;
+  view_ = nullptr;
+  capacity_ = size_ = received_ = 0;
+  if (count > 0) std::memcpy(ReserveAt(0, count), bytes, static_cast<std::size_t>(count));
+}
+
 std::int64_t TTableImage::Grow(std::int64_t size) {
+  TakeInView();
   const std::int64_t before = size_;
   const std::int64_t rounded = RoundUp(size);
   if (rounded <= size_) return before;
   if (rounded > capacity_) {
-    // Doubling keeps an image received in small pieces linear in its size;
-    // only the bytes already received are carried over. The new bytes are
-    // left as they come: most of them are about to be overwritten, and
+    // Doubling keeps an image received in small pieces linear in its size.
+    // The bytes up to the old size are carried over; the new ones are left
+    // as they come, since most of them are about to be overwritten and
     // clearing a large image first costs as much as receiving it.
-    // The bytes up to the old size stay as they were.
     const std::int64_t capacity = std::max(rounded, RoundUp(capacity_ * 2));
     ResizeLargeBuffer(data_, static_cast<std::size_t>(capacity), static_cast<std::size_t>(size_));
     capacity_ = capacity;
@@ -233,7 +242,8 @@ std::int64_t TTableImage::LoadFromBuffer(std::uint8_t* target, std::int64_t posi
   if (position < 0 || count <= 0 || position >= size_) return 0;
   const std::int64_t n = std::min(count, size_ - position);
   // A view holds only the bytes received; the zeros after them are implied.
-  const std::int64_t held = view_ != nullptr ? std::clamp<std::int64_t>(received_ - position, 0, n) : n;
+  const std::int64_t held =
+      view_ != nullptr ? std::clamp<std::int64_t>(received_ - position, 0, n) : n;
   if (held > 0) std::memcpy(target, Data() + position, static_cast<std::size_t>(held));
   if (held < n) std::memset(target + held, 0, static_cast<std::size_t>(n - held));
   return n;
@@ -259,6 +269,7 @@ void TTableImage::ReceiveView(const std::uint8_t* bytes, std::int64_t count) {
 
 void TTableImage::SetReceived(std::int64_t end) {
   if (end < 0 || end >= received_) return;
+  TakeInView();
   std::memset(data_.get() + end, 0, static_cast<std::size_t>(received_ - end));
   received_ = end;
 }

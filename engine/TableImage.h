@@ -75,7 +75,8 @@ class TTableImage {
   // bytes count as received.
   std::uint8_t* ReserveAt(std::int64_t position, std::int64_t count);
   // Takes `count` bytes held elsewhere as the received image, in place of
-  // the buffer; they must stay as they are until EndBufferSave.
+  // the buffer; they must stay as they are until EndBufferSave, or until
+  // more is stored, which copies them into the buffer first.
   void ReceiveView(const std::uint8_t* bytes, std::int64_t count);
   // Only the first `end` bytes count as received (after fewer arrived than
   // were reserved); the rest becomes zero again.
@@ -91,6 +92,8 @@ class TTableImage {
   // size before; the bytes added are not cleared.
   std::int64_t Grow(std::int64_t size);
   void ZeroRange(std::int64_t from, std::int64_t to);
+  // Makes a view the start of the buffer.
+  void TakeInView();
   void Release();
   void LockFiles(bool write);
   void UnlockFiles();
@@ -100,10 +103,10 @@ class TTableImage {
   TDataTable& table_;
   TLargeBuffer data_;
   const std::uint8_t* view_ = nullptr;  // received bytes held elsewhere
-  std::int64_t capacity_ = 0;  // allocated bytes
-  std::int64_t size_ = 0;      // the buffer's size, a multiple of 4096
-  std::int64_t received_ = 0;  // bytes stored; [received_, size_) is zero
-  int lockMode_ = 0;           // 0 none, 1 read, 2 write
+  std::int64_t capacity_ = 0;           // allocated bytes
+  std::int64_t size_ = 0;               // the buffer's size, a multiple of 4096
+  std::int64_t received_ = 0;           // bytes stored; [received_, size_) is zero
+  int lockMode_ = 0;                    // 0 none, 1 read, 2 write
 };
 
 // A stream over one cursor's table image: mode 0 reads the table's image,

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <span>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 

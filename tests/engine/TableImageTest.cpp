@@ -289,8 +289,8 @@ TEST_F(TableImageTest, ImagesSentInPiecesAreTheBufferedImage) {
       ASSERT_EQ(image.Read(buffered.data(), std::ssize(buffered)), std::ssize(buffered));
     }
     EXPECT_EQ(pieces, buffered);
-    for (const std::int64_t room : {std::int64_t{0}, std::int64_t{3}, std::ssize(pieces) / 2,
-                                    std::ssize(pieces) - 1}) {
+    for (const std::int64_t room :
+         {std::int64_t{0}, std::int64_t{3}, std::ssize(pieces) / 2, std::ssize(pieces) - 1}) {
       TShortStream target(room);
       int code = 0;
       try {
