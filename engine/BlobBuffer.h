@@ -72,6 +72,11 @@ class TBlobBuffer {
   // Makes the contents `length` bytes long (new bytes zero); answers
   // whether the size changed.
   bool SetSize(std::int64_t length);
+  // Hands the contents over (Size() bytes) and leaves the blob empty.
+  TLargeBuffer TakeData() {
+    size_ = capacity_ = 0;
+    return std::move(data_);
+  }
   // Room for `capacity` bytes without regrowing; the contents stay.
   void ReserveCapacity(std::int64_t capacity) { Reserve(capacity); }
 

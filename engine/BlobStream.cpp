@@ -111,6 +111,16 @@ const std::uint8_t* TEngineBlobStream::Contents() {
   return cursor_.BlobContents(fieldNo_, record_);
 }
 
+TLargeBuffer TEngineBlobStream::TakeContents() {
+  const std::int64_t size = GetBlobSize();
+  if (size == 0) return nullptr;
+  // A blob opened in the private copy of the record is this stream's own.
+  if (!copy_.empty()) return cursor_.TakeBlobContents(fieldNo_, record_);
+  TLargeBuffer bytes = AllocateLargeBuffer(static_cast<std::size_t>(size));
+  std::memcpy(bytes.get(), Contents(), static_cast<std::size_t>(size));
+  return bytes;
+}
+
 void TEngineBlobStream::Truncate() {
   if (!copy_.empty()) RaiseDataSetError("Table is not in edit or insert mode.");
   const int code = cursor_.TruncateBlob(fieldNo_, record_, position_);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/LargeBuffer.h"
 #include "engine/Stream.h"
 
 namespace horvane::engine {
@@ -45,6 +46,10 @@ class TEngineBlobStream : public TStream {
   std::int64_t GetSize() override { return GetBlobSize(); }
   void ExpectWrite(std::int64_t count) override;
   const std::uint8_t* Contents() override;
+  // The contents read so far as a block of their own (GetBlobSize bytes,
+  // null when empty): moved out of a blob this stream opened on its own,
+  // copied otherwise. A moved blob reads as empty afterwards.
+  TLargeBuffer TakeContents();
 
   // The blob ends at the current position.
   void Truncate();

@@ -197,6 +197,13 @@ int TCursorBlobs::ReserveBlob(int fieldNo, const std::uint8_t* record, std::int6
   return 0;
 }
 
+TLargeBuffer TCursorBlobs::TakeBlobContents(int fieldNo, const std::uint8_t* record) {
+  const TFieldDefinition* field = BlobField(fieldNo);
+  if (field == nullptr) return nullptr;
+  TBlobBuffer* buffer = Lookup(*field, record);
+  return buffer == nullptr ? nullptr : buffer->TakeData();
+}
+
 const std::uint8_t* TCursorBlobs::BlobContents(int fieldNo, const std::uint8_t* record) const {
   const TFieldDefinition* field = BlobField(fieldNo);
   if (field == nullptr) return nullptr;

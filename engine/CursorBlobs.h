@@ -72,6 +72,9 @@ class TCursorBlobs {
   // Makes room for `size` bytes of contents (up to the largest blob size);
   // the contents do not change.
   int ReserveBlob(int fieldNo, const std::uint8_t* record, std::int64_t size);
+  // Moves the open contents out, leaving the open blob empty; null when
+  // there is no open blob in the slot.
+  TLargeBuffer TakeBlobContents(int fieldNo, const std::uint8_t* record);
   // The open contents, or null when there is no open blob in the slot.
   const std::uint8_t* BlobContents(int fieldNo, const std::uint8_t* record) const;
   // Drops one use; after the last the buffer goes and the slot gets back

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "engine/IndexDefinition.h"
+#include "engine/LargeBuffer.h"
 
 namespace horvane::engine {
 
@@ -188,6 +189,9 @@ class TDataCursor {
   // Room for open contents of `size` bytes, so that writing them in pieces
   // does not regrow the buffer; the contents stay as they are.
   int ReserveBlob(int fieldNo, const std::uint8_t* record, std::int64_t size);
+  // Moves the open contents out (GetBlobSize bytes), leaving the open blob
+  // empty; null when the slot holds no open blob.
+  TLargeBuffer TakeBlobContents(int fieldNo, const std::uint8_t* record);
   // The open contents themselves (GetBlobSize bytes), or null when the slot
   // holds no open blob; valid until the blob is written to or freed.
   const std::uint8_t* BlobContents(int fieldNo, const std::uint8_t* record) const;

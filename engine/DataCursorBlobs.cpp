@@ -42,6 +42,11 @@ int TDataCursor::ReserveBlob(int fieldNo, const std::uint8_t* record, std::int64
   return s_->blobs.ReserveBlob(fieldNo, record, size);
 }
 
+TLargeBuffer TDataCursor::TakeBlobContents(int fieldNo, const std::uint8_t* record) {
+  CheckOpenCursor();
+  return s_->blobs.TakeBlobContents(fieldNo, record);
+}
+
 const std::uint8_t* TDataCursor::BlobContents(int fieldNo, const std::uint8_t* record) const {
   if (s_->table == nullptr) return nullptr;
   return s_->blobs.BlobContents(fieldNo, record);
