@@ -102,9 +102,15 @@ void TDocumentReader::ReadInner(TEngineTable& outer) {
     {
       TEngineTable loader;
       OpenChecked(loader, kStagingTable);
-      // Straight from the blob into the staging table; an empty blob stands
-      // for an empty table, as the engine loads it.
-      LoadTableImageFromBlob(loader, outer, std::string(kTrxBlobField));
+      // The image is taken over from the blob, and the container goes
+      // before the staging table fills: the document is then never held
+      // three times at once. An empty blob stands for an empty table, as the
+      // engine loads it.
+      std::int64_t size = 0;
+      const engine::TLargeBuffer image = TakeBlobField(outer, std::string(kTrxBlobField), size);
+      outer.Close();
+      DropStreamTable(dm_.StreamTab);
+      LoadTableImage(loader, std::span(image.get(), static_cast<std::size_t>(size)));
     }
     TEngineTable staged;
     OpenChecked(staged, kStagingTable);

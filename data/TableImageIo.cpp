@@ -41,6 +41,7 @@ class TSpanStream final : public engine::TStream {
     return position_;
   }
   std::int64_t GetSize() override { return static_cast<std::int64_t>(bytes_.size()); }
+  const std::uint8_t* Contents() override { return bytes_.data(); }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -161,6 +162,13 @@ void WriteTableImageToBlob(TEngineTable& source, TEngineTable& table,
                            const std::string& fieldName) {
   engine::TEngineBlobStream blob(table.FieldByName(fieldName), engine::bmWrite);
   engine::SaveDataSetToStream(source, blob);
+}
+
+engine::TLargeBuffer TakeBlobField(TEngineTable& table, const std::string& fieldName,
+                                   std::int64_t& size) {
+  engine::TEngineBlobStream blob(table.FieldByName(fieldName), engine::bmRead);
+  size = blob.GetBlobSize();
+  return blob.TakeContents();
 }
 
 std::string ReadBlobField(TEngineTable& table, const std::string& fieldName) {

@@ -9,6 +9,7 @@
 
 #include "data/ReplaceFile.h"
 #include "engine/EngineTable.h"
+#include "engine/LargeBuffer.h"
 
 namespace horvane {
 
@@ -35,6 +36,12 @@ void LoadTableImageFromBlob(engine::TEngineTable& table, engine::TEngineTable& s
 // record `table` is editing.
 void WriteTableImageToBlob(engine::TEngineTable& source, engine::TEngineTable& table,
                            const std::string& fieldName);
+
+// The whole contents of a blob field of the current record as a block of
+// their own (`size` bytes; null when empty), taken over from the blob rather
+// than copied where the blob was opened for this alone.
+engine::TLargeBuffer TakeBlobField(engine::TEngineTable& table, const std::string& fieldName,
+                                   std::int64_t& size);
 
 // The whole contents of a blob field of the current record.
 std::string ReadBlobField(engine::TEngineTable& table, const std::string& fieldName);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/BlobFile.h"
+#include "engine/Bytes.h"
 #include "engine/EngineError.h"
 
 namespace horvane::engine {
@@ -28,9 +29,7 @@ void TBlobBuffer::Reserve(std::int64_t capacity) {
   if (capacity <= capacity_) return;
   // Doubling keeps a blob written piece by piece linear in its size.
   const std::int64_t grown = std::max(capacity, std::min(capacity_ * 2, kMaxBlobSize));
-  auto data = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(grown));
-  if (size_ > 0) std::memcpy(data.get(), data_.get(), static_cast<std::size_t>(size_));
-  data_ = std::move(data);
+  ResizeLargeBuffer(data_, static_cast<std::size_t>(grown), static_cast<std::size_t>(size_));
   capacity_ = grown;
 }
 
@@ -87,22 +86,64 @@ void TBlobBuffer::Read() {
   const std::int64_t stored = (file_.GetSize() - TBlobHeader::kSize) / file_.GetBlockSize();
   Reserve(std::min(length, std::max<std::int64_t>(stored, 1) * dataSize));
   std::int64_t got = 0;
+  // Takes a block's share of the contents; false when the blob ends with it.
+  const auto take = [&](std::uint16_t usedCount, std::int32_t nextBlock, const std::uint8_t* data) {
+    const int want = static_cast<int>(std::min<std::int64_t>(dataSize, length - got));
+    Reserve(got + want);
+    // A damaged used count must not reach past the data area.
+    const int n = std::clamp(std::min<int>(usedCount, dataSize), 0, want);
+    if (n > 0) std::memcpy(data_.get() + got, data, static_cast<std::size_t>(n));
+    got += n;
+    size_ = got;  // what Reserve carries over when it grows the buffer
+    // Every pass delivers a full block or ends, so a cyclic chain cannot
+    // keep the loop going past the blob's length.
+    return !(n < want || got == length || nextBlock == 0);
+  };
+  const auto checkNext = [&](std::int32_t next) {
+    if (!file_.IsBlockNumber(next)) file_.RaiseCorrupt();
+  };
+  // A long chain of consecutive blocks is read past the cache, in large
+  // runs, when that reads exactly what fetching block by block would.
+  const std::int64_t blocks = (length + dataSize - 1) / dataSize;
+  const bool uncached =
+      blocks > 2 * std::int64_t{file_.ReadAheadCount()} && file_.CanReadUncached();
+  std::vector<std::uint8_t> run;
   try {
     for (;;) {
       if (block->Signature != chainSignature_) {
         RaiseEngineError(kRecordChanged, {file_.TableName()});
       }
       if (block->UseCount > 1) file_.RaiseCorrupt();
-      const int want = static_cast<int>(std::min<std::int64_t>(dataSize, length - got));
-      Reserve(got + want);
-      const int n = block->GetBlockData(0, want, data_.get() + got);
-      got += n;
-      size_ = got;  // what Reserve carries over when it grows the buffer
-      // Every pass delivers a full block or ends, so a cyclic chain cannot
-      // keep the loop going past the blob's length.
-      if (n < want || got == length || block->NextBlock == 0) break;
-      const std::int32_t next = block->NextBlock;
-      if (!file_.IsBlockNumber(next)) file_.RaiseCorrupt();
+      if (!take(block->UsedCount, block->NextBlock, block->Data())) break;
+      std::int32_t next = block->NextBlock;
+      checkNext(next);
+      bool ended = false;
+      while (uncached && !ended) {
+        const std::int64_t missing = (length - got + dataSize - 1) / dataSize;
+        const std::int64_t count =
+            file_.ReadUncached(next, std::min<std::int64_t>(missing, 16384), run);
+        if (count == 0) break;
+        const int blockSize = file_.GetBlockSize();
+        std::int64_t i = 0;
+        for (; i < count; ++i) {
+          const std::uint8_t* raw = run.data() + i * blockSize;
+          if (LoadI32(raw + 10) != chainSignature_) {
+            RaiseEngineError(kRecordChanged, {file_.TableName()});
+          }
+          const std::int32_t after = LoadI32(raw + 4);
+          if (!take(LoadU16(raw + 8), after, raw + TBlock::kHeaderSize)) {
+            ended = true;
+            break;
+          }
+          checkNext(after);
+          const bool consecutive = after == next + 1;
+          next = after;
+          if (!consecutive) break;
+        }
+        if (!ended && i == count) continue;  // the run was used up
+        if (!ended) break;                   // the chain leaves the run: fetch as usual
+      }
+      if (ended) break;
       const std::int64_t missing = (length - got + dataSize - 1) / dataSize;
       block = file_.GetBlock(next, static_cast<int>(std::min<std::int64_t>(missing, 1 << 20)));
     }
@@ -132,7 +173,11 @@ void TBlobBuffer::Write() {
   TBlockRef current;
   std::int32_t first = 0;
   std::int64_t written = 0;
-  for (std::int64_t i = 0; i < needed; ++i) {
+  // A long run of new blocks at the end of the file is formatted straight
+  // into the file instead of passing through the block cache one by one.
+  const bool direct = file_.CanAppendDirectly(needed - reused);
+  const std::int64_t oneByOne = direct ? reused : needed;
+  for (std::int64_t i = 0; i < oneByOne; ++i) {
     TBlockRef block;
     if (i < reused) {
       const std::int64_t left = needed - i;
@@ -159,6 +204,21 @@ void TBlobBuffer::Write() {
     block->Dirty = true;
     written += n;
     current = std::move(block);
+  }
+  if (direct) {
+    const std::int32_t previous = current ? current->BlockNumber() : 0;
+    // The block before the run links to it before it is flushed with the
+    // rest of the cache.
+    if (current) {
+      current->NextBlock = file_.GetPhysicalBlocksUsed() + 1;
+      current->Dirty = true;
+      current.Release();
+    }
+    const std::int32_t run =
+        file_.AppendChain(previous, signature_, static_cast<std::int32_t>(size_),
+                          data_.get() + written, size_ - written, needed - reused);
+    if (previous == 0) first = run;
+    written = size_;
   }
   if (written < size_) RaiseEngineError(kEndOfBlob, {file_.TableName()});
   if (reused < std::ssize(oldChain)) {

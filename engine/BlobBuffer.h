@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/LargeBuffer.h"
+
 namespace horvane::engine {
 
 class TBlobFile;
@@ -70,6 +72,13 @@ class TBlobBuffer {
   // Makes the contents `length` bytes long (new bytes zero); answers
   // whether the size changed.
   bool SetSize(std::int64_t length);
+  // Hands the contents over (Size() bytes) and leaves the blob empty.
+  TLargeBuffer TakeData() {
+    size_ = capacity_ = 0;
+    return std::move(data_);
+  }
+  // Room for `capacity` bytes without regrowing; the contents stay.
+  void ReserveCapacity(std::int64_t capacity) { Reserve(capacity); }
 
   // --- Storage ------------------------------------------------------------
   // Loads the stored contents from the chain at the first block.
@@ -98,7 +107,7 @@ class TBlobBuffer {
   int useCount_ = 0;
 
   // Grown without clearing, since almost every byte is written at once.
-  std::unique_ptr<std::uint8_t[]> data_;
+  TLargeBuffer data_;
   std::int64_t size_ = 0;
   std::int64_t capacity_ = 0;
 };

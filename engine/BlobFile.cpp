@@ -372,6 +372,82 @@ bool TBlobFile::FlushBlockBuffers() {
   return wrote;
 }
 
+bool TBlobFile::CanAppendDirectly(std::int64_t count) const {
+  // Past the cache's capacity, taking the blocks one by one flushes every
+  // dirty block along the way; AppendChain does the same up front.
+  return count > cacheCapacity_ && header_.NextFreeBlockNumber == 0 &&
+         HighestCachedBlock() < header_.NextBlockNumber;
+}
+
+std::int32_t TBlobFile::AppendChain(std::int32_t previous, std::int32_t signature,
+                                    std::int32_t blobLength, const std::uint8_t* bytes,
+                                    std::int64_t size, std::int64_t count) {
+  const std::int64_t first = header_.NextBlockNumber;
+  const std::int64_t last = first + count - 1;
+  if (count <= 0 || last > kMaxBlockNumber ||
+      TBlobHeader::kSize + last * blockSize_ > kMaxFileSize) {
+    RaiseEngineError(kTableFull, {TableName()});
+  }
+  const int dataSize = GetBlockBufferSize();
+  if (size > count * dataSize || size <= (count - 1) * dataSize) RaiseCorrupt();
+  FlushBlockBuffers();
+
+  TFileHandlerLock lock(*this);
+  // Blocks are formatted a batch at a time into one reused buffer. The last
+  // batch goes first, so that the file grows to its final size in one step.
+  constexpr std::int64_t kBatch = 16384;
+  const std::int64_t batches = (count + kBatch - 1) / kBatch;
+  const auto writeBatch = [&](std::int64_t batch) {
+    const std::int64_t from = batch * kBatch;
+    const std::int64_t to = std::min(count, from + kBatch);
+    ResizeBuffer((to - from) * blockSize_, 4096, writeBuffer_);
+    std::uint8_t* target = writeBuffer_.data();
+    for (std::int64_t i = from; i < to; ++i, target += blockSize_) {
+      const std::int32_t number = static_cast<std::int32_t>(first + i);
+      const std::int64_t offset = i * dataSize;
+      const int used = static_cast<int>(std::min<std::int64_t>(dataSize, size - offset));
+      StoreI32(target + 0, i == 0 ? previous : number - 1);
+      StoreI32(target + 4, i + 1 < count ? number + 1 : 0);
+      StoreU16(target + 8, static_cast<std::uint16_t>(used));
+      StoreI32(target + 10, signature);
+      StoreI32(target + 14, i == 0 && previous == 0 ? blobLength : 0);
+      std::memcpy(target + TBlock::kHeaderSize, bytes + offset, static_cast<std::size_t>(used));
+      if (used < dataSize) {
+        std::memset(target + TBlock::kHeaderSize + used, 0,
+                    static_cast<std::size_t>(dataSize - used));
+      }
+    }
+    WriteAt(BlockOffset(static_cast<std::int32_t>(first + from)), writeBuffer_.data(),
+            (to - from) * blockSize_);
+  };
+  writeBatch(batches - 1);
+  for (std::int64_t batch = 0; batch + 1 < batches; ++batch) writeBatch(batch);
+  header_.NextBlockNumber = static_cast<std::int32_t>(last + 1);
+  headerChanged_ = true;
+  return static_cast<std::int32_t>(first);
+}
+
+bool TBlobFile::CanReadUncached() const {
+  for (const auto& [number, block] : cache_) {
+    if (block->Dirty) return false;
+  }
+  return GetSize() >= GetFileSize();
+}
+
+std::int64_t TBlobFile::ReadUncached(std::int32_t first, std::int64_t count,
+                                     std::vector<std::uint8_t>& target) {
+  if (!IsBlockNumber(first)) return 0;
+  count = std::min<std::int64_t>(count, header_.NextBlockNumber - first);
+  const auto cached = cache_.lower_bound(first);
+  if (cached != cache_.end()) count = std::min<std::int64_t>(count, cached->first - first);
+  if (count <= 0) return 0;
+  const std::int64_t bytes = count * blockSize_;
+  if (static_cast<std::int64_t>(target.size()) < bytes)
+    target.resize(static_cast<std::size_t>(bytes));
+  ReadAt(BlockOffset(first), target.data(), bytes);
+  return count;
+}
+
 void TBlobFile::FreeBlockBuffers() {
   cache_.clear();
   lru_.clear();

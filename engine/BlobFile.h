@@ -225,6 +225,32 @@ class TBlobFile : public TFileHandler {
   // becomes the head).
   void FreeBlocks(std::span<const std::int32_t> blocks);
 
+  // True when `count` new blocks would all be appended at the end of the
+  // file (empty free chain) and none of their numbers is in the cache, so
+  // that AppendChain can write them straight to the file.
+  bool CanAppendDirectly(std::int64_t count) const;
+  // Appends `count` blocks holding `bytes` as one chain: the first links back
+  // to `previous` (0 for a blob's first block, which then carries
+  // `blobLength`), the last has no next block, every block carries
+  // `signature`. Gives the bytes that taking the blocks one by one with
+  // GetNextFreeBlock gives once flushed; dirty blocks in the cache are
+  // flushed first, as taking that many blocks would have done. Answers the
+  // first block's number.
+  std::int32_t AppendChain(std::int32_t previous, std::int32_t signature, std::int32_t blobLength,
+                           const std::uint8_t* bytes, std::int64_t size, std::int64_t count);
+
+  // True when blocks can be read past the cache with ReadUncached and give
+  // what fetching them would: no block in the cache is dirty (fetching
+  // could then flush nothing) and the file holds every block it counts (no
+  // read can fall short).
+  bool CanReadUncached() const;
+  // Reads up to `count` consecutive blocks from `first` on straight into
+  // `target` (BlobBlockSize bytes each), stopping before the first block in
+  // the cache or past the last block; the cache is not touched. Answers the
+  // blocks read.
+  std::int64_t ReadUncached(std::int32_t first, std::int64_t count,
+                            std::vector<std::uint8_t>& target);
+
   // Writes the dirty blocks that nobody holds, coalescing consecutive
   // block numbers into one write each; answers whether it wrote.
   bool FlushBlockBuffers();

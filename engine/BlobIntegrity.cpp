@@ -1,6 +1,7 @@
 #include "engine/BlobIntegrity.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,7 +23,8 @@ std::string OwnerName(const TBlobReference* blob) {
 
 class TBlobChecker {
  public:
-  TBlobChecker(TBlobFile& file, TIntegrityReport& report) : file_(file), report_(report) {}
+  TBlobChecker(TBlobFile& file, std::span<const TBlobReference> blobs, TIntegrityReport& report)
+      : file_(file), blobs_(blobs), report_(report) {}
 
   bool CheckHeader() {
     const TBlobHeader& header = file_.Header();
@@ -122,7 +124,7 @@ class TBlobChecker {
   void CheckUnowned() {
     const std::int32_t count = file_.GetPhysicalBlocksUsed();
     for (std::int32_t number = 1; number <= count; ++number) {
-      if (!owners_.contains(number)) {
+      if (!OwnerOf(number)) {
         Report(number, nullptr, "belongs to no blob and is not on the free chain");
       }
     }
@@ -138,12 +140,42 @@ class TBlobChecker {
 
   // Enters a block under its owner; false when it already had one.
   bool Claim(std::int32_t number, const TBlobReference* owner) {
-    auto [it, fresh] = owners_.emplace(number, owner);
-    if (!fresh) {
-      Report(number, owner, "already used by " + OwnerName(it->second));
+    if (const std::optional<TOwner> before = OwnerOf(number)) {
+      Report(number, owner, "already used by " + OwnerName(before->blob));
       return false;
     }
+    // Owners are kept as numbers: 1 the free chain, 2 + i the blob
+    // blobs_[i]; 0 none.
+    const std::uint32_t code =
+        owner == nullptr ? 1 : static_cast<std::uint32_t>(owner - blobs_.data()) + 2;
+    if (number >= 1 && number <= file_.GetPhysicalBlocksUsed()) {
+      // The blocks of the file, one slot each; others (a link the file
+      // cannot hold) are rare.
+      if (byNumber_.empty()) {
+        byNumber_.resize(static_cast<std::size_t>(file_.GetPhysicalBlocksUsed()) + 1);
+      }
+      byNumber_[static_cast<std::size_t>(number)] = code;
+    } else {
+      others_.emplace(number, code);
+    }
     return true;
+  }
+
+  // A block's owner: a blob, or the free chain (blob null); null when the
+  // block has none yet.
+  struct TOwner {
+    const TBlobReference* blob = nullptr;
+  };
+  std::optional<TOwner> OwnerOfCode(std::uint32_t code) const {
+    if (code == 0) return std::nullopt;
+    return TOwner{code == 1 ? nullptr : &blobs_[code - 2]};
+  }
+  std::optional<TOwner> OwnerOf(std::int32_t number) const {
+    if (number >= 1 && static_cast<std::size_t>(number) < byNumber_.size()) {
+      return OwnerOfCode(byNumber_[static_cast<std::size_t>(number)]);
+    }
+    const auto it = others_.find(number);
+    return it == others_.end() ? std::nullopt : OwnerOfCode(it->second);
   }
 
   TBlockRef Fetch(std::int32_t number, const TBlobReference* owner) {
@@ -156,15 +188,17 @@ class TBlobChecker {
   }
 
   TBlobFile& file_;
+  std::span<const TBlobReference> blobs_;
   TIntegrityReport& report_;
-  std::unordered_map<std::int32_t, const TBlobReference*> owners_;
+  std::vector<std::uint32_t, TLargePageAllocator<std::uint32_t>> byNumber_;
+  std::unordered_map<std::int32_t, std::uint32_t> others_;
 };
 
 }  // namespace
 
 void CheckBlobFileIntegrity(TBlobFile& file, std::span<const TBlobReference> blobs,
                             TIntegrityReport& report) {
-  TBlobChecker checker(file, report);
+  TBlobChecker checker(file, blobs, report);
   if (!checker.CheckHeader()) return;
   checker.CheckFreeChain();
   for (const TBlobReference& blob : blobs) checker.CheckBlob(blob);

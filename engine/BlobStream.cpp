@@ -99,6 +99,28 @@ std::int64_t TEngineBlobStream::Seek(std::int64_t offset, int origin) {
   return position_;
 }
 
+void TEngineBlobStream::ExpectWrite(std::int64_t count) {
+  // Only a hint: a blob that cannot take the bytes refuses them when they
+  // are written.
+  if (count <= 0 || !copy_.empty() || position_ > TBlobBuffer::kMaxBlobSize - count) return;
+  cursor_.ReserveBlob(fieldNo_, record_, position_ + count);
+}
+
+const std::uint8_t* TEngineBlobStream::Contents() {
+  // Reads deliver the open contents as they are, from any position.
+  return cursor_.BlobContents(fieldNo_, record_);
+}
+
+TLargeBuffer TEngineBlobStream::TakeContents() {
+  const std::int64_t size = GetBlobSize();
+  if (size == 0) return nullptr;
+  // A blob opened in the private copy of the record is this stream's own.
+  if (!copy_.empty()) return cursor_.TakeBlobContents(fieldNo_, record_);
+  TLargeBuffer bytes = AllocateLargeBuffer(static_cast<std::size_t>(size));
+  std::memcpy(bytes.get(), Contents(), static_cast<std::size_t>(size));
+  return bytes;
+}
+
 void TEngineBlobStream::Truncate() {
   if (!copy_.empty()) RaiseDataSetError("Table is not in edit or insert mode.");
   const int code = cursor_.TruncateBlob(fieldNo_, record_, position_);

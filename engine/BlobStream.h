@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/LargeBuffer.h"
 #include "engine/Stream.h"
 
 namespace horvane::engine {
@@ -43,6 +44,12 @@ class TEngineBlobStream : public TStream {
   // below 0 become 0.
   std::int64_t Seek(std::int64_t offset, int origin) override;
   std::int64_t GetSize() override { return GetBlobSize(); }
+  void ExpectWrite(std::int64_t count) override;
+  const std::uint8_t* Contents() override;
+  // The contents read so far as a block of their own (GetBlobSize bytes,
+  // null when empty): moved out of a blob this stream opened on its own,
+  // copied otherwise. A moved blob reads as empty afterwards.
+  TLargeBuffer TakeContents();
 
   // The blob ends at the current position.
   void Truncate();

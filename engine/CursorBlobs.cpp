@@ -188,6 +188,29 @@ int TCursorBlobs::GetBlobSize(int fieldNo, const std::uint8_t* record, std::int6
   return 0;
 }
 
+int TCursorBlobs::ReserveBlob(int fieldNo, const std::uint8_t* record, std::int64_t size) {
+  const TFieldDefinition* field = BlobField(fieldNo);
+  if (field == nullptr) return kInvalidBlobField;
+  TBlobBuffer* buffer = Lookup(*field, record);
+  if (buffer == nullptr) return kInvalidBlobHandle;
+  if (size > 0 && size <= TBlobBuffer::kMaxBlobSize) buffer->ReserveCapacity(size);
+  return 0;
+}
+
+TLargeBuffer TCursorBlobs::TakeBlobContents(int fieldNo, const std::uint8_t* record) {
+  const TFieldDefinition* field = BlobField(fieldNo);
+  if (field == nullptr) return nullptr;
+  TBlobBuffer* buffer = Lookup(*field, record);
+  return buffer == nullptr ? nullptr : buffer->TakeData();
+}
+
+const std::uint8_t* TCursorBlobs::BlobContents(int fieldNo, const std::uint8_t* record) const {
+  const TFieldDefinition* field = BlobField(fieldNo);
+  if (field == nullptr) return nullptr;
+  const TBlobBuffer* buffer = Lookup(*field, record);
+  return buffer == nullptr ? nullptr : buffer->Data();
+}
+
 int TCursorBlobs::FreeBlob(int fieldNo, std::uint8_t* record) {
   const TFieldDefinition* field = BlobField(fieldNo);
   if (field == nullptr) return kInvalidBlobField;

@@ -69,6 +69,14 @@ class TCursorBlobs {
   // Makes the blob `length` bytes long.
   int TruncateBlob(int fieldNo, std::uint8_t* record, std::int64_t length);
   int GetBlobSize(int fieldNo, const std::uint8_t* record, std::int64_t& size) const;
+  // Makes room for `size` bytes of contents (up to the largest blob size);
+  // the contents do not change.
+  int ReserveBlob(int fieldNo, const std::uint8_t* record, std::int64_t size);
+  // Moves the open contents out, leaving the open blob empty; null when
+  // there is no open blob in the slot.
+  TLargeBuffer TakeBlobContents(int fieldNo, const std::uint8_t* record);
+  // The open contents, or null when there is no open blob in the slot.
+  const std::uint8_t* BlobContents(int fieldNo, const std::uint8_t* record) const;
   // Drops one use; after the last the buffer goes and the slot gets back
   // the first block number it held when the blob was opened.
   int FreeBlob(int fieldNo, std::uint8_t* record);

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "engine/IndexDefinition.h"
+#include "engine/LargeBuffer.h"
 
 namespace horvane::engine {
 
@@ -185,6 +186,15 @@ class TDataCursor {
               const std::uint8_t* source);
   int TruncateBlob(int fieldNo, std::uint8_t* record, std::int64_t length);
   int GetBlobSize(int fieldNo, const std::uint8_t* record, std::int64_t& size);
+  // Room for open contents of `size` bytes, so that writing them in pieces
+  // does not regrow the buffer; the contents stay as they are.
+  int ReserveBlob(int fieldNo, const std::uint8_t* record, std::int64_t size);
+  // Moves the open contents out (GetBlobSize bytes), leaving the open blob
+  // empty; null when the slot holds no open blob.
+  TLargeBuffer TakeBlobContents(int fieldNo, const std::uint8_t* record);
+  // The open contents themselves (GetBlobSize bytes), or null when the slot
+  // holds no open blob; valid until the blob is written to or freed.
+  const std::uint8_t* BlobContents(int fieldNo, const std::uint8_t* record) const;
   int FreeBlob(int fieldNo, std::uint8_t* record);
   bool IsBlobModified(int fieldNo, const std::uint8_t* record) const;
   // Closes every blob open in `record`, which gets back the references it

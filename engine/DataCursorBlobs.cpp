@@ -37,6 +37,21 @@ int TDataCursor::GetBlobSize(int fieldNo, const std::uint8_t* record, std::int64
   return s_->blobs.GetBlobSize(fieldNo, record, size);
 }
 
+int TDataCursor::ReserveBlob(int fieldNo, const std::uint8_t* record, std::int64_t size) {
+  CheckOpenCursor();
+  return s_->blobs.ReserveBlob(fieldNo, record, size);
+}
+
+TLargeBuffer TDataCursor::TakeBlobContents(int fieldNo, const std::uint8_t* record) {
+  CheckOpenCursor();
+  return s_->blobs.TakeBlobContents(fieldNo, record);
+}
+
+const std::uint8_t* TDataCursor::BlobContents(int fieldNo, const std::uint8_t* record) const {
+  if (s_->table == nullptr) return nullptr;
+  return s_->blobs.BlobContents(fieldNo, record);
+}
+
 int TDataCursor::FreeBlob(int fieldNo, std::uint8_t* record) {
   CheckOpenCursor();
   return s_->blobs.FreeBlob(fieldNo, record);

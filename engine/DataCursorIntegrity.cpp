@@ -2,6 +2,7 @@
 // file's own check, then the agreement between the records and every
 // index, the record count, the record IDs and the chain of deleted slots.
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,34 @@ void Problem(TIntegrityReport& report, std::int32_t record, const std::string& m
   report.Problems.push_back(std::move(problem));
 }
 
+// The record IDs met so far. IDs up to a bound that sound tables stay
+// under are marked in a bitmap; others, from damaged records, go to a set.
+class TRecordIds {
+ public:
+  explicit TRecordIds(std::int32_t records)
+      : seen_(static_cast<std::size_t>(std::max(records, 0)) * 2 + 1024) {}
+
+  // False when the ID was met before.
+  bool Insert(std::int32_t id) {
+    highest_ = empty_ ? id : std::max(highest_, id);
+    empty_ = false;
+    if (id >= 0 && static_cast<std::size_t>(id) < seen_.size()) {
+      if (seen_[static_cast<std::size_t>(id)]) return false;
+      seen_[static_cast<std::size_t>(id)] = true;
+      return true;
+    }
+    return others_.insert(id).second;
+  }
+  bool Empty() const { return empty_; }
+  std::int32_t Highest() const { return highest_; }
+
+ private:
+  std::vector<bool> seen_;
+  std::set<std::int32_t> others_;
+  std::int32_t highest_ = 0;
+  bool empty_ = true;
+};
+
 }  // namespace
 
 TIntegrityReport TDataCursor::CheckTableIntegrity() {
@@ -34,16 +63,27 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
 
   const std::int32_t used = s.PhysicalRecordsUsed();
   std::vector<std::uint8_t> rec(static_cast<std::size_t>(s.recordSize));
-  std::vector<std::vector<TExpectedIndexEntry>> expected(kIndexSlotCount);
+  // Expected keys are kept at the length the index file gives them, which
+  // is the length they are compared at.
+  std::vector<TExpectedIndexEntries> expected(kIndexSlotCount);
+  const auto prepare = [&](int slot) {
+    TExpectedIndexEntries& entries = expected[static_cast<std::size_t>(slot)];
+    entries.KeySize = std::min<int>(s.indexFile->GetKeySize(slot), kMaxKeySize);
+    entries.Keys.reserve(static_cast<std::size_t>(used) *
+                         static_cast<std::size_t>(entries.KeySize));
+    entries.Records.reserve(static_cast<std::size_t>(used));
+  };
+  s.ForEachIndex(prepare);
+  prepare(kSysDeletedSlot);
   std::vector<std::uint8_t> key;
-  std::set<std::int32_t> ids;
+  TRecordIds ids(used);
   std::set<std::int32_t> deleted;
   std::int32_t active = 0;
   const std::int32_t lastId = s.dataFile->GetLastRecordID();
   for (std::int32_t n = 1; n <= used; ++n) {
     s.ReadSlot(n, rec.data());
     const std::int32_t id = GetRecordID(rec.data());
-    if (!ids.insert(id).second) Problem(report, n, "record ID " + std::to_string(id) + " twice");
+    if (!ids.Insert(id)) Problem(report, n, "record ID " + std::to_string(id) + " twice");
     if (id < 1) Problem(report, n, "record ID " + std::to_string(id) + " out of range");
     if (rec[0] == kRecordActive) {
       ++active;
@@ -51,7 +91,7 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
       s.ForEachIndex([&](int slot) {
         key.assign(s.keyContexts[static_cast<std::size_t>(slot)].KeySize, 0);
         s.BuildKey(slot, rec.data(), key);
-        expected[static_cast<std::size_t>(slot)].push_back({key, n});
+        expected[static_cast<std::size_t>(slot)].Add(key, n);
       });
     } else if (rec[0] == kRecordDeleted) {
       deleted.insert(n);
@@ -61,9 +101,9 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
     }
     key.assign(kSysDeletedKeySize, 0);
     s.BuildDeletedKey(rec[0], id, key);
-    expected[kSysDeletedSlot].push_back({key, n});
+    expected[kSysDeletedSlot].Add(key, n);
   }
-  if (!ids.empty() && *ids.rbegin() > lastId && lastId != 0) {
+  if (!ids.Empty() && ids.Highest() > lastId && lastId != 0) {
     TIntegrityProblem problem;
     problem.Message = "a record ID above the last one handed out";
     report.Problems.push_back(problem);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 
 #include "engine/EngineError.h"
@@ -343,27 +344,116 @@ TIntegrityReport CheckIndexFileIntegrity(TIndexFile& file) {
   return report;
 }
 
+void TExpectedIndexEntries::Add(std::span<const std::uint8_t> key, std::int32_t recordNumber) {
+  const std::size_t size = static_cast<std::size_t>(std::max(KeySize, 0));
+  const std::size_t taken = std::min(key.size(), size);
+  Keys.insert(Keys.end(), key.begin(), key.begin() + static_cast<std::ptrdiff_t>(taken));
+  if (taken < size) Keys.resize(Keys.size() + (size - taken));
+  Records.push_back(recordNumber);
+}
+
 void CheckIndexEntries(TIndexFile& file, int slot, std::vector<TExpectedIndexEntry> expected,
                        TIntegrityReport& report) {
   const int keySize = std::min<int>(file.GetKeySize(slot), kMaxKeySize);
+  TExpectedIndexEntries flat;
+  flat.KeySize = keySize;
+  flat.Keys.reserve(expected.size() * static_cast<std::size_t>(keySize));
+  flat.Records.reserve(expected.size());
+  for (const TExpectedIndexEntry& e : expected) flat.Add(e.Key, e.RecordNumber);
+  CheckIndexEntries(file, slot, std::move(flat), report);
+}
+
+void CheckIndexEntries(TIndexFile& file, int slot, TExpectedIndexEntries expected,
+                       TIntegrityReport& report) {
+  const int keySize = std::min<int>(file.GetKeySize(slot), kMaxKeySize);
+  const auto stride = static_cast<std::size_t>(keySize);
   const TKeyComparer& comparer = file.GetKeyComparer(slot);
-  struct TFound {
-    std::vector<std::uint8_t> key;
+  // Every expected key counts with the index's key size: cut, or padded
+  // with zeros.
+  if (expected.KeySize != keySize) {
+    TExpectedIndexEntries resized;
+    resized.KeySize = keySize;
+    const auto from = static_cast<std::size_t>(std::max(expected.KeySize, 0));
+    for (std::size_t i = 0; i < expected.Size(); ++i) {
+      resized.Add(std::span(expected.Keys).subspan(i * from, from), expected.Records[i]);
+    }
+    expected = std::move(resized);
+  }
+
+  const auto expectedKey = [&](std::size_t j) { return expected.Keys.data() + j * stride; };
+  const std::int64_t bound = std::int64_t{file.GetPhysicalPagesUsed()} * kPageDataSize;
+
+  // A sound index holds exactly the expected entries, in strictly ascending
+  // key order. Then sorting both lists would pair every entry with its own
+  // and find nothing, so that is shown first without sorting, or keeping,
+  // anything: one walk of the leaf level in which each entry must be above
+  // the one before it and equal the expected entry of its record, every
+  // expected entry taken once. Anything else, a walk that fails included,
+  // gets the full comparison below, which walks the leaves again.
+  const auto agrees = [&] {
+    const bool recordsAscend = std::adjacent_find(expected.Records.begin(), expected.Records.end(),
+                                                  std::greater_equal<>()) == expected.Records.end();
+    if (!recordsAscend) return false;
+    const std::size_t records = expected.Size();
+    const std::int32_t first = records > 0 ? expected.Records[0] : 0;
+    std::vector<bool> taken(records);
+    std::vector<std::uint8_t> keys(2 * stride);
+    std::uint8_t* key = keys.data();
+    std::uint8_t* previous = keys.data() + stride;
+    std::size_t count = 0;
+    try {
+      TIndexPosition at;
+      if (file.GetFirstPosition(slot, at)) {
+        do {
+          std::fill(key, key + stride, std::uint8_t{0});
+          std::int32_t record = 0;
+          file.ReadPosition(slot, at, key, &record);
+          if (count > 0 && comparer.Compare(previous, key, keySize) >= 0) return false;
+          // Without deleted slots record n is entry n - first; otherwise
+          // it is searched for.
+          std::size_t j = static_cast<std::size_t>(record) - first;
+          if (record < first || j >= records || expected.Records[j] != record) {
+            const auto match =
+                std::lower_bound(expected.Records.begin(), expected.Records.end(), record);
+            if (match == expected.Records.end() || *match != record) return false;
+            j = static_cast<std::size_t>(match - expected.Records.begin());
+          }
+          // Equal bytes compare equal under any order; the order is asked
+          // only when they differ.
+          if (taken[j] || (std::memcmp(key, expectedKey(j), stride) != 0 &&
+                           comparer.Compare(key, expectedKey(j), keySize) != 0)) {
+            return false;
+          }
+          taken[j] = true;
+          ++count;
+          std::swap(key, previous);
+        } while (static_cast<std::int64_t>(count) <= bound && file.StepPosition(slot, at, 1));
+      }
+    } catch (const EEngineError&) {
+      return false;
+    }
+    return count == expected.Size();
+  };
+  if (agrees()) return;
+
+  // The leaf level in key order, flat as well.
+  std::vector<std::uint8_t> foundKeys;
+  struct TFoundAt {
     std::int32_t record;
     std::int32_t page;
     int entry;
   };
-  std::vector<TFound> found;
+  std::vector<TFoundAt> found;
   TIndexPosition position;
   try {
     if (file.GetFirstPosition(slot, position)) {
       // One entry per step; the bound stops a loop of sibling links.
-      const std::int64_t bound = std::int64_t{file.GetPhysicalPagesUsed()} * kPageDataSize;
       do {
-        TFound entry{std::vector<std::uint8_t>(static_cast<std::size_t>(keySize)), 0,
-                     position.PageNumber, position.Entry};
-        file.ReadPosition(slot, position, entry.key.data(), &entry.record);
-        found.push_back(std::move(entry));
+        TFoundAt entry{0, position.PageNumber, position.Entry};
+        foundKeys.resize(foundKeys.size() + stride);
+        file.ReadPosition(slot, position, foundKeys.data() + foundKeys.size() - stride,
+                          &entry.record);
+        found.push_back(entry);
       } while (static_cast<std::int64_t>(found.size()) <= bound &&
                file.StepPosition(slot, position, 1));
     }
@@ -372,42 +462,45 @@ void CheckIndexEntries(TIndexFile& file, int slot, std::vector<TExpectedIndexEnt
                                std::string("leaf level cannot be walked: ") + error.what()});
     return;
   }
+  const auto foundKey = [&](std::size_t i) { return foundKeys.data() + i * stride; };
 
-  const auto less = [&](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    return comparer.Compare(a.data(), b.data(), keySize) < 0;
+  // Both lists sorted by key, equal keys in their order of arrival.
+  const auto sortedOrder = [&](std::size_t count, const auto& keyOf) {
+    std::vector<std::size_t> order(count);
+    for (std::size_t k = 0; k < count; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return comparer.Compare(keyOf(a), keyOf(b), keySize) < 0;
+    });
+    return order;
   };
-  for (TExpectedIndexEntry& e : expected) e.Key.resize(static_cast<std::size_t>(keySize));
-  std::stable_sort(expected.begin(), expected.end(),
-                   [&](const TExpectedIndexEntry& a, const TExpectedIndexEntry& b) {
-                     return less(a.Key, b.Key);
-                   });
-  std::stable_sort(found.begin(), found.end(),
-                   [&](const TFound& a, const TFound& b) { return less(a.key, b.key); });
+  const std::vector<std::size_t> foundOrder = sortedOrder(found.size(), foundKey);
+  const std::vector<std::size_t> expectedOrder = sortedOrder(expected.Size(), expectedKey);
 
   std::size_t i = 0;
   std::size_t j = 0;
-  while (i < found.size() || j < expected.size()) {
+  while (i < found.size() || j < expected.Size()) {
+    const std::size_t f = i < found.size() ? foundOrder[i] : 0;
+    const std::size_t e = j < expected.Size() ? expectedOrder[j] : 0;
     const int order = i == found.size() ? 1
-                      : j == expected.size()
+                      : j == expected.Size()
                           ? -1
-                          : comparer.Compare(found[i].key.data(), expected[j].Key.data(), keySize);
+                          : comparer.Compare(foundKey(f), expectedKey(e), keySize);
     if (order < 0) {
-      report.Problems.push_back({slot, found[i].page, found[i].entry,
-                                 "key " + Hex(found[i].key.data(), keySize) + " of record " +
-                                     std::to_string(found[i].record) + " has no record"});
+      report.Problems.push_back({slot, found[f].page, found[f].entry,
+                                 "key " + Hex(foundKey(f), keySize) + " of record " +
+                                     std::to_string(found[f].record) + " has no record"});
       ++i;
     } else if (order > 0) {
       report.Problems.push_back({slot, 0, 0,
-                                 "key " + Hex(expected[j].Key.data(), keySize) + " of record " +
-                                     std::to_string(expected[j].RecordNumber) + " is missing"});
+                                 "key " + Hex(expectedKey(e), keySize) + " of record " +
+                                     std::to_string(expected.Records[e]) + " is missing"});
       ++j;
     } else {
-      if (found[i].record != expected[j].RecordNumber) {
-        report.Problems.push_back({slot, found[i].page, found[i].entry,
-                                   "key " + Hex(found[i].key.data(), keySize) +
-                                       " filed under record " + std::to_string(found[i].record) +
-                                       ", expected record " +
-                                       std::to_string(expected[j].RecordNumber)});
+      if (found[f].record != expected.Records[e]) {
+        report.Problems.push_back({slot, found[f].page, found[f].entry,
+                                   "key " + Hex(foundKey(f), keySize) + " filed under record " +
+                                       std::to_string(found[f].record) + ", expected record " +
+                                       std::to_string(expected.Records[e])});
       }
       ++i;
       ++j;

@@ -24,10 +24,12 @@
 // yet flushed, and it changes nothing.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/IndexFile.h"
+#include "engine/LargeBuffer.h"
 
 namespace horvane::engine {
 
@@ -63,10 +65,24 @@ struct TExpectedIndexEntry {
   std::int32_t RecordNumber = 0;
 };
 
+// The same for many entries at once, kept in two flat arrays: entry i has
+// the KeySize bytes at Keys[i * KeySize] and record number Records[i].
+struct TExpectedIndexEntries {
+  int KeySize = 0;
+  // A key per record of a table: large pages.
+  std::vector<std::uint8_t, TLargePageAllocator<std::uint8_t>> Keys;
+  std::vector<std::int32_t, TLargePageAllocator<std::int32_t>> Records;
+
+  std::size_t Size() const { return Records.size(); }
+  void Add(std::span<const std::uint8_t> key, std::int32_t recordNumber);
+};
+
 // Compares the leaf entries of index `slot` with `expected` (in any order)
 // and appends a problem for every key missing from the index, every key
 // the index holds without cause, and every key filed under another record
 // number. Assumes the tree itself is sound (run CheckIndexIntegrity first).
+void CheckIndexEntries(TIndexFile& file, int slot, TExpectedIndexEntries expected,
+                       TIntegrityReport& report);
 void CheckIndexEntries(TIndexFile& file, int slot, std::vector<TExpectedIndexEntry> expected,
                        TIntegrityReport& report);
 

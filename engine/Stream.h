@@ -30,6 +30,14 @@ class TStream {
   virtual std::int64_t Seek(std::int64_t offset, int origin) = 0;
   // The stream's size; by default found by seeking to the end and back.
   virtual std::int64_t GetSize();
+  // A writer about to write `count` bytes at the position, in pieces, may
+  // say so first: a stream that grows its storage can then make room once.
+  // Changes nothing that can be read.
+  virtual void ExpectWrite(std::int64_t count) { (void)count; }
+  // All GetSize() bytes in one piece of memory, when the stream holds them
+  // so: what reading from position 0 to the end would deliver. Null
+  // otherwise. Valid until the stream is written to or goes.
+  virtual const std::uint8_t* Contents() { return nullptr; }
 
   std::int64_t GetPosition() { return Seek(0, soFromCurrent); }
   void SetPosition(std::int64_t position) { Seek(position, soFromBeginning); }
@@ -47,6 +55,7 @@ class TMemoryStream : public TStream {
   // next write fills the gap with zeros.
   std::int64_t Seek(std::int64_t offset, int origin) override;
   std::int64_t GetSize() override { return static_cast<std::int64_t>(bytes_.size()); }
+  const std::uint8_t* Contents() override { return bytes_.data(); }
 
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
   std::vector<std::uint8_t>& Bytes() { return bytes_; }

@@ -17,6 +17,7 @@
 #include "engine/EngineTable.h"
 #include "engine/FileList.h"
 #include "engine/IndexFile.h"
+#include "engine/LargeBuffer.h"
 #include "engine/TableCreate.h"
 
 namespace horvane::engine {
@@ -192,23 +193,39 @@ TTableImage::~TTableImage() {
 
 void TTableImage::Release() {
   data_.reset();
+  view_ = nullptr;
   capacity_ = size_ = received_ = 0;
 }
 
-void TTableImage::Grow(std::int64_t size) {
+void TTableImage::TakeInView() {
+  if (view_ == nullptr) return;
+  const std::uint8_t* bytes = view_;
+  const std::int64_t count = received_;
+  view_ = nullptr;
+  capacity_ = size_ = received_ = 0;
+  if (count > 0) std::memcpy(ReserveAt(0, count), bytes, static_cast<std::size_t>(count));
+}
+
+std::int64_t TTableImage::Grow(std::int64_t size) {
+  TakeInView();
+  const std::int64_t before = size_;
   const std::int64_t rounded = RoundUp(size);
-  if (rounded <= size_) return;
+  if (rounded <= size_) return before;
   if (rounded > capacity_) {
-    // Doubling keeps an image received in small pieces linear in its size;
-    // only the bytes already received are carried over.
+    // Doubling keeps an image received in small pieces linear in its size.
+    // The bytes up to the old size are carried over; the new ones are left
+    // as they come, since most of them are about to be overwritten and
+    // clearing a large image first costs as much as receiving it.
     const std::int64_t capacity = std::max(rounded, RoundUp(capacity_ * 2));
-    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(capacity));
-    if (received_ > 0) std::memcpy(data.get(), data_.get(), static_cast<std::size_t>(received_));
-    std::memset(data.get() + received_, 0, static_cast<std::size_t>(capacity - received_));
-    data_ = std::move(data);
+    ResizeLargeBuffer(data_, static_cast<std::size_t>(capacity), static_cast<std::size_t>(size_));
     capacity_ = capacity;
   }
   size_ = rounded;
+  return before;
+}
+
+void TTableImage::ZeroRange(std::int64_t from, std::int64_t to) {
+  if (to > from) std::memset(data_.get() + from, 0, static_cast<std::size_t>(to - from));
 }
 
 void TTableImage::ResizeMemoryBuffer(std::int64_t size) {
@@ -216,14 +233,19 @@ void TTableImage::ResizeMemoryBuffer(std::int64_t size) {
     Release();
     return;
   }
-  Grow(size);
+  const std::int64_t before = Grow(size);
+  ZeroRange(before, size_);
 }
 
 std::int64_t TTableImage::LoadFromBuffer(std::uint8_t* target, std::int64_t position,
                                          std::int64_t count) const {
   if (position < 0 || count <= 0 || position >= size_) return 0;
   const std::int64_t n = std::min(count, size_ - position);
-  std::memcpy(target, data_.get() + position, static_cast<std::size_t>(n));
+  // A view holds only the bytes received; the zeros after them are implied.
+  const std::int64_t held =
+      view_ != nullptr ? std::clamp<std::int64_t>(received_ - position, 0, n) : n;
+  if (held > 0) std::memcpy(target, Data() + position, static_cast<std::size_t>(held));
+  if (held < n) std::memset(target + held, 0, static_cast<std::size_t>(n - held));
   return n;
 }
 
@@ -238,15 +260,27 @@ std::int64_t TTableImage::SaveToBuffer(const std::uint8_t* source, std::int64_t 
   return count;
 }
 
+void TTableImage::ReceiveView(const std::uint8_t* bytes, std::int64_t count) {
+  Release();
+  view_ = bytes;
+  received_ = std::max<std::int64_t>(count, 0);
+  size_ = RoundUp(received_);
+}
+
 void TTableImage::SetReceived(std::int64_t end) {
   if (end < 0 || end >= received_) return;
+  TakeInView();
   std::memset(data_.get() + end, 0, static_cast<std::size_t>(received_ - end));
   received_ = end;
 }
 
 std::uint8_t* TTableImage::ReserveAt(std::int64_t position, std::int64_t count) {
-  Grow(position + count);
-  received_ = std::max(received_, position + count);
+  const std::int64_t end = position + count;
+  const std::int64_t before = Grow(end);
+  // Only the bytes the caller does not fill are cleared.
+  ZeroRange(before, std::min(position, size_));
+  ZeroRange(std::max(before, end), size_);
+  received_ = std::max(received_, end);
   return data_.get() + position;
 }
 
@@ -308,6 +342,57 @@ void TTableImage::BeginBufferLoad() {
   if (blob != nullptr) put(*blob, blobLength);
 }
 
+bool TTableImage::SendParts(TStream& target) {
+  LockFiles(false);
+  TDataFile& data = table_.DataFile();
+  TIndexFile& index = table_.IndexFile();
+  TBlobFile* blob = table_.BlobFile();
+  const std::int64_t dataLength = data.GetFileSize();
+  const std::int64_t indexLength = index.GetFileSize();
+  const std::int64_t blobLength = blob != nullptr ? blob->GetFileSize() : 0;
+  const std::int64_t limit = 0x7FFFFFFF;
+  if (dataLength > limit || indexLength > limit || blobLength > limit) {
+    RaiseEngineError(kTableFull, {table_.Name()});
+  }
+  const std::int64_t total = 8 + dataLength + indexLength + (blob != nullptr ? 4 + blobLength : 0);
+  // Piece by piece the target could be left with a part of the image where
+  // the one write would have failed before it began (a file that falls short
+  // of its length, an image too large for one write): those take the buffer.
+  const bool whole = data.GetSize() >= dataLength && index.GetSize() >= indexLength &&
+                     (blob == nullptr || blob->GetSize() >= blobLength);
+  if (!whole || RoundUp(total) > limit) {
+    UnlockFiles();
+    return false;
+  }
+  target.ExpectWrite(RoundUp(total));
+  std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min<std::int64_t>(total, 1 << 20)));
+  const auto send = [&](const std::uint8_t* bytes, std::int64_t count) {
+    if (target.Write(bytes, count) != count) RaiseEngineError(kWriteError, {table_.Name()});
+  };
+  const auto sendPart = [&](TFileHandler& file, std::int64_t length) {
+    std::uint8_t prefix[4];
+    StoreI32(prefix, static_cast<std::int32_t>(length));
+    send(prefix, 4);
+    for (std::int64_t at = 0; at < length;) {
+      const std::int64_t n = std::min<std::int64_t>(length - at, std::ssize(piece));
+      file.ReadAt(at, piece.data(), n);
+      send(piece.data(), n);
+      at += n;
+    }
+  };
+  sendPart(data, dataLength);
+  sendPart(index, indexLength);
+  if (blob != nullptr) sendPart(*blob, blobLength);
+  std::fill(piece.begin(), piece.end(), std::uint8_t{0});
+  for (std::int64_t left = RoundUp(total) - total; left > 0;) {
+    const std::int64_t n = std::min<std::int64_t>(left, std::ssize(piece));
+    send(piece.data(), n);
+    left -= n;
+  }
+  UnlockFiles();
+  return true;
+}
+
 void TTableImage::EndBufferLoad() {
   Release();
   UnlockFiles();
@@ -334,7 +419,7 @@ void TTableImage::Empty() {
 
 void TTableImage::Install() {
   TBlobFile* blob = table_.BlobFile();
-  TImageParts parts = LocateParts(data_.get(), received_, blob != nullptr, table_.Name());
+  TImageParts parts = LocateParts(Data(), received_, blob != nullptr, table_.Name());
   CheckDataPart(parts, table_);
   CheckIndexPart(parts, table_);
   if (blob != nullptr) CheckBlobPart(parts, table_.Name());
@@ -406,6 +491,7 @@ void SaveTableToStream(TDataCursor& cursor, TStream& target) {
     TTableWriteLock lock(table);
     table.FlushBuffers();
   }
+  if (TTableImage(table).SendParts(target)) return;
   TDataSetStream image(cursor, TDataSetStream::kReadImage);
   // One write of the whole buffer: no copy on the way out.
   const std::int64_t size = image.GetSize();
@@ -422,7 +508,12 @@ void InstallImage(TDataCursor& cursor, TStream& source) {
     TDataSetStream image(cursor, TDataSetStream::kWriteImage);
     const std::int64_t size = source.GetSize();
     source.SetPosition(0);
-    if (size > 0) {
+    if (const std::uint8_t* bytes = size > 0 ? source.Contents() : nullptr) {
+      // Bytes the source holds in one piece are installed from where they
+      // are, as they would have been read.
+      image.Image().ReceiveView(bytes, size);
+      source.SetPosition(size);
+    } else if (size > 0) {
       // The source is read straight into the image buffer.
       std::uint8_t* target = image.Image().ReserveAt(0, size);
       std::int64_t got = 0;

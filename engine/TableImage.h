@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/LargeBuffer.h"
 #include "engine/Stream.h"
 
 namespace horvane::engine {
@@ -51,6 +52,12 @@ class TTableImage {
   // buffer. The table should be flushed first.
   void BeginBufferLoad();
   void EndBufferLoad();
+  // Writes the image that BeginBufferLoad would take straight from the
+  // files to `target`, a piece at a time, under the same locks. Answers
+  // false, having written nothing, when only the whole buffer gives the
+  // same outcome (see SaveTableToStream); 9218 when the target takes fewer
+  // bytes.
+  bool SendParts(TStream& target);
   // Write-locks the table and its files for an image to be received.
   void BeginBufferSave();
   // Checks and installs the received image (an empty one empties the table),
@@ -67,17 +74,26 @@ class TTableImage {
   // Room for count bytes at position that the caller fills itself; the
   // bytes count as received.
   std::uint8_t* ReserveAt(std::int64_t position, std::int64_t count);
+  // Takes `count` bytes held elsewhere as the received image, in place of
+  // the buffer; they must stay as they are until EndBufferSave, or until
+  // more is stored, which copies them into the buffer first.
+  void ReceiveView(const std::uint8_t* bytes, std::int64_t count);
   // Only the first `end` bytes count as received (after fewer arrived than
   // were reserved); the rest becomes zero again.
   void SetReceived(std::int64_t end);
   std::int64_t GetBufferSize() const { return size_; }
-  const std::uint8_t* Data() const { return data_.get(); }
+  const std::uint8_t* Data() const { return view_ != nullptr ? view_ : data_.get(); }
   // The engine's growth rule with a 4096-byte step: grows to size rounded up
   // (new bytes zero); 0 or less releases the buffer.
   void ResizeMemoryBuffer(std::int64_t size);
 
  private:
-  void Grow(std::int64_t size);
+  // Makes the buffer at least `size` bytes (rounded up) and answers its
+  // size before; the bytes added are not cleared.
+  std::int64_t Grow(std::int64_t size);
+  void ZeroRange(std::int64_t from, std::int64_t to);
+  // Makes a view the start of the buffer.
+  void TakeInView();
   void Release();
   void LockFiles(bool write);
   void UnlockFiles();
@@ -85,11 +101,12 @@ class TTableImage {
   void Empty();
 
   TDataTable& table_;
-  std::unique_ptr<std::uint8_t[]> data_;
-  std::int64_t capacity_ = 0;  // allocated bytes
-  std::int64_t size_ = 0;      // the buffer's size, a multiple of 4096
-  std::int64_t received_ = 0;  // bytes stored; [received_, capacity_) is zero
-  int lockMode_ = 0;           // 0 none, 1 read, 2 write
+  TLargeBuffer data_;
+  const std::uint8_t* view_ = nullptr;  // received bytes held elsewhere
+  std::int64_t capacity_ = 0;           // allocated bytes
+  std::int64_t size_ = 0;               // the buffer's size, a multiple of 4096
+  std::int64_t received_ = 0;           // bytes stored; [received_, size_) is zero
+  int lockMode_ = 0;                    // 0 none, 1 read, 2 write
 };
 
 // A stream over one cursor's table image: mode 0 reads the table's image,

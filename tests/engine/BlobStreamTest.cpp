@@ -186,6 +186,36 @@ TEST_F(BlobStreamTest, WriteModeStartsEmptyAndReadWriteModeKeepsTheContents) {
   EXPECT_EQ(Problems(), "");
 }
 
+// Taking the contents out of a stream gives the bytes a read gives; only a
+// blob the stream opened on its own is emptied, one open in an edit (which
+// other streams share) keeps its contents.
+TEST_F(BlobStreamTest, TakenContentsAreTheBlobAndLeaveSharedBlobsAlone) {
+  const Bytes contents = Pattern(3000, 5);
+  AppendWith(contents);
+  const auto take = [&](int mode) {
+    TEngineBlobStream stream(table_.FieldByName(kTrx), mode);
+    const std::int64_t size = stream.GetBlobSize();
+    const TLargeBuffer bytes = stream.TakeContents();
+    return Bytes(bytes.get(), bytes.get() + size);
+  };
+  EXPECT_EQ(take(bmRead), contents);
+  EXPECT_EQ(ReadBlob(table_, kTrx), contents);  // the stored blob is untouched
+
+  table_.Edit();
+  {
+    TEngineBlobStream open(table_.FieldByName(kTrx), bmReadWrite);
+    EXPECT_EQ(take(bmRead), contents);
+    EXPECT_EQ(open.GetBlobSize(), 3000);
+  }
+  table_.Post();
+  EXPECT_EQ(ReadBlob(table_, kTrx), contents);
+  {
+    TEngineBlobStream none(table_.FieldByName(kEmpl), bmRead);
+    EXPECT_EQ(none.TakeContents(), nullptr);
+  }
+  EXPECT_EQ(Problems(), "");
+}
+
 TEST_F(BlobStreamTest, ReadsNearTheEndDeliverWhatIsThere) {
   const Bytes contents = Pattern(1000);
   AppendWith(contents);

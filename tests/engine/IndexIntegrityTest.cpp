@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,65 @@ TEST_F(IndexIntegrityTest, EntriesAreComparedWithTheRecords) {
   EXPECT_TRUE(Has(report, 0, 1, 100, "0180000064 of record 100 has no record"));
   EXPECT_TRUE(Has(report, 0, 2, 73, "filed under record 300, expected record 999"));
   EXPECT_TRUE(Has(report, 0, 0, 0, "key 01800001F4 of record 500 is missing"));
+}
+
+// A sound index is recognised without sorting; every way of missing that
+// must still give the full, sorted report of the comparison.
+TEST_F(IndexIntegrityTest, EntriesThatDoNotMatchExactlyGetTheFullComparison) {
+  struct TCase {
+    const char* name;
+    std::function<void(TExpectedIndexEntries&)> change;
+    std::vector<std::string> problems;  // in report order
+  };
+  const TCase cases[] = {
+      {"exact, in record order", [](TExpectedIndexEntries&) {}, {}},
+      {"exact, records in another order",
+       [](TExpectedIndexEntries& e) {
+         std::reverse(e.Records.begin(), e.Records.end());
+         decltype(e.Keys) reversed;
+         for (std::size_t i = e.Size(); i-- > 0;) {
+           reversed.insert(reversed.end(), e.Keys.begin() + i * e.KeySize,
+                           e.Keys.begin() + (i + 1) * e.KeySize);
+         }
+         e.Keys = reversed;
+       },
+       {}},
+      {"two records swap their keys",
+       [](TExpectedIndexEntries& e) { std::swap(e.Records[9], e.Records[10]); },
+       {"index 0 page 1 entry 10: key 018000000A filed under record 10, expected record 11",
+        "index 0 page 1 entry 11: key 018000000B filed under record 11, expected record 10"}},
+      {"one key expected for two records",
+       [](TExpectedIndexEntries& e) {
+         e.Add(std::span(e.Keys).subspan(4 * e.KeySize, e.KeySize), 600);
+       },
+       {"index 0: key 0180000005 of record 600 is missing"}},
+      {"a record expected twice, one key short",
+       [](TExpectedIndexEntries& e) { e.Records[5] = 5; },
+       {"index 0 page 1 entry 6: key 0180000006 filed under record 6, expected record 5"}},
+      {"one key becomes another record's",
+       [](TExpectedIndexEntries& e) { e.Keys[19 * e.KeySize + e.KeySize - 1] ^= 0x40; },
+       {"index 0 page 1 entry 20: key 0180000014 of record 20 has no record",
+        "index 0 page 1 entry 84: key 0180000054 filed under record 84, expected record 20",
+        "index 0: key 0180000054 of record 84 is missing"}},
+      {"one record fewer",
+       [](TExpectedIndexEntries& e) {
+         e.Records.pop_back();
+         e.Keys.resize(e.Keys.size() - e.KeySize);
+       },
+       {"index 0 page 2 entry 227: key 01800001C6 of record 454 has no record"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TExpectedIndexEntries expected;
+    expected.KeySize = file_->GetKeySize(0);
+    for (std::int32_t id = 1; id <= 454; ++id) expected.Add(PrimaryKey(id), id);
+    c.change(expected);
+    TIntegrityReport report;
+    CheckIndexEntries(*file_, 0, std::move(expected), report);
+    std::vector<std::string> problems;
+    for (const TIntegrityProblem& problem : report.Problems) problems.push_back(problem.ToString());
+    EXPECT_EQ(problems, c.problems);
+  }
 }
 
 // Random damage to the pages of a flushed file: the check must describe it

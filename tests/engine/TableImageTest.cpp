@@ -69,6 +69,27 @@ class TableImageTest : public ::testing::Test {
     LoadTableFromStream(cursor, stream);
   }
 
+  // The same through a stream that can only be read, a few bytes at a
+  // time, so that the image goes through the image buffer.
+  static void LoadInPieces(TDataCursor& cursor, const Bytes& image) {
+    class TPieces final : public TStream {
+     public:
+      explicit TPieces(const Bytes& bytes) : inner_(bytes) {}
+      std::int64_t Read(void* buffer, std::int64_t count) override {
+        return inner_.Read(buffer, std::min<std::int64_t>(count, 777));
+      }
+      std::int64_t Write(const void*, std::int64_t) override { return 0; }
+      std::int64_t Seek(std::int64_t offset, int origin) override {
+        return inner_.Seek(offset, origin);
+      }
+
+     private:
+      TMemoryStream inner_;
+    };
+    TPieces stream(image);
+    LoadTableFromStream(cursor, stream);
+  }
+
   // A time table with a few lines, a deleted one among them.
   TDataCursor& FilledTimeTable() {
     TDataCursor& cursor = TimeTable();
@@ -203,18 +224,85 @@ TEST_F(TableImageTest, DamagedImagesAreRefusedAndChangeNothing) {
   };
   TDataCursor& target = FilledTimeTable();
   const Bytes before = Save(target);
+  // Every image is loaded both ways: installed from the memory that holds
+  // it, and read into the image buffer by a stream that only reads.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    int code = 0;
-    try {
-      Load(target, c.image);
-    } catch (const EEngineError& error) {
-      code = error.Code();
+    for (const bool inPieces : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inPieces ? ", read in pieces" : ", in place"));
+      int code = 0;
+      try {
+        if (inPieces) {
+          LoadInPieces(target, c.image);
+        } else {
+          Load(target, c.image);
+        }
+      } catch (const EEngineError& error) {
+        code = error.Code();
+      }
+      EXPECT_EQ(code, c.code);
+      EXPECT_EQ(Save(target), before);
     }
-    EXPECT_EQ(code, c.code);
-    EXPECT_EQ(Save(target), before);
   }
   EXPECT_EQ(test::TableProblems(target), "");
+
+  TDataCursor& inPlace = TimeTable();
+  TDataCursor& inPieces = TimeTable();
+  Load(inPlace, good);
+  LoadInPieces(inPieces, good);
+  EXPECT_EQ(Save(inPlace), good);
+  EXPECT_EQ(Save(inPieces), good);
+}
+
+// Images go to their target a piece at a time; the bytes must be those of
+// the whole buffer, and a target that stops taking them must still fail the
+// save with 9218.
+TEST_F(TableImageTest, ImagesSentInPiecesAreTheBufferedImage) {
+  // A stream that takes `room` bytes and then no more.
+  class TShortStream final : public TStream {
+   public:
+    explicit TShortStream(std::int64_t room) : room_(room) {}
+    std::int64_t Read(void*, std::int64_t) override { return 0; }
+    std::int64_t Write(const void*, std::int64_t count) override {
+      const std::int64_t n = std::clamp<std::int64_t>(room_ - size_, 0, count);
+      size_ += n;
+      return n;
+    }
+    std::int64_t Seek(std::int64_t, int) override { return size_; }
+
+   private:
+    std::int64_t room_;
+    std::int64_t size_ = 0;
+  };
+
+  TDataCursor& small = FilledTimeTable();
+  TDataCursor& large = TimeTable();  // several pieces of a megabyte
+  for (int i = 0; i < 16000; ++i) {
+    AppendLine(large, {"E" + std::to_string(i % 731), "08:00", "16:30", 30600000});
+  }
+  TDataCursor& streams = OpenTable(CreateStreamTable);
+  for (TDataCursor* cursor : {&small, &large, &streams}) {
+    const Bytes pieces = Save(*cursor);
+    Bytes buffered;
+    {
+      TDataSetStream image(*cursor, TDataSetStream::kReadImage);
+      buffered.resize(static_cast<std::size_t>(image.GetSize()));
+      ASSERT_EQ(image.Read(buffered.data(), std::ssize(buffered)), std::ssize(buffered));
+    }
+    EXPECT_EQ(pieces, buffered);
+    for (const std::int64_t room :
+         {std::int64_t{0}, std::int64_t{3}, std::ssize(pieces) / 2, std::ssize(pieces) - 1}) {
+      TShortStream target(room);
+      int code = 0;
+      try {
+        SaveTableToStream(*cursor, target);
+      } catch (const EEngineError& error) {
+        code = error.Code();
+      }
+      EXPECT_EQ(code, kWriteError) << room;
+    }
+    // The locks were given back: the table can be written again.
+    EXPECT_GT(AppendLine(small, {"AFTER", "01:00", "02:00", 3600000}), 0);
+  }
 }
 
 TEST_F(TableImageTest, StreamTableImageNeedsItsBlobPart) {

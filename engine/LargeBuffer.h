@@ -1,0 +1,49 @@
+#pragma once
+
+// Heap blocks for buffers of many megabytes: table images and the contents
+// of large blobs. They are asked for whole and filled at once, so the
+// memory they get is left uncleared, and blocks from a few megabytes up ask
+// the system for large pages: a document of a hundred megabytes would
+// otherwise take tens of thousands of page faults on its way through.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace horvane::engine {
+
+struct TLargeBufferFree {
+  void operator()(std::uint8_t* block) const { std::free(block); }
+};
+using TLargeBuffer = std::unique_ptr<std::uint8_t[], TLargeBufferFree>;
+
+// malloc for a block that may be large: the same block, with large pages
+// asked for when it is; std::bad_alloc when there is no memory. Released
+// with free.
+void* AllocateLargeBlock(std::size_t size);
+
+// The same for standard containers of bytes that grow large.
+template <typename T>
+struct TLargePageAllocator {
+  using value_type = T;
+  TLargePageAllocator() = default;
+  template <typename U>
+  TLargePageAllocator(const TLargePageAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocateLargeBlock(n * sizeof(T))); }
+  void deallocate(T* block, std::size_t) { std::free(block); }
+  template <typename U>
+  bool operator==(const TLargePageAllocator<U>&) const {
+    return true;
+  }
+};
+
+// An uninitialised block of `size` bytes (at least 1); std::bad_alloc when
+// there is no memory.
+TLargeBuffer AllocateLargeBuffer(std::size_t size);
+// Makes `buffer` (which may be empty) `size` bytes long keeping its first
+// `keep` bytes (the rest uninitialised); the block moves. std::bad_alloc
+// leaves it as it was.
+void ResizeLargeBuffer(TLargeBuffer& buffer, std::size_t size, std::size_t keep);
+
+}  // namespace horvane::engine
