@@ -355,7 +355,9 @@ TEST_F(TimeTableTest, AppendStandsWhereASearchForTheNewRecordLands) {
       // Stepping on from the new record meets what the search's cursor meets.
       const int status = cursor_.GetNextRecord(record.data());
       ASSERT_EQ(status, other_.GetNextRecord(nullptr)) << i;
-      if (status == 0) ASSERT_EQ(CurrentId(other_), TDataCursor::GetRecordID(record.data())) << i;
+      if (status == 0) {
+        ASSERT_EQ(CurrentId(other_), TDataCursor::GetRecordID(record.data())) << i;
+      }
     }
     ExpectIntact();
     other_.CloseCursor();
