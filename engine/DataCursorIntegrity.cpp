@@ -80,27 +80,35 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
   std::set<std::int32_t> deleted;
   std::int32_t active = 0;
   const std::int32_t lastId = s.dataFile->GetLastRecordID();
+  // Slots are read a batch at a time straight from the file rather than one
+  // by one through the record cache: the same bytes, far fewer steps.
+  constexpr std::int32_t kScanBatch = 1024;
+  const auto recordSize = static_cast<std::size_t>(s.recordSize);
+  std::vector<std::uint8_t> batch(static_cast<std::size_t>(std::min(used, kScanBatch)) *
+                                  recordSize);
   for (std::int32_t n = 1; n <= used; ++n) {
-    s.ReadSlot(n, rec.data());
-    const std::int32_t id = GetRecordID(rec.data());
+    const std::int32_t inBatch = (n - 1) % kScanBatch;
+    if (inBatch == 0) s.dataFile->ReadRecords(n, std::min(kScanBatch, used - n + 1), batch.data());
+    const std::uint8_t* stored = batch.data() + static_cast<std::size_t>(inBatch) * recordSize;
+    const std::int32_t id = GetRecordID(stored);
     if (!ids.Insert(id)) Problem(report, n, "record ID " + std::to_string(id) + " twice");
     if (id < 1) Problem(report, n, "record ID " + std::to_string(id) + " out of range");
-    if (rec[0] == kRecordActive) {
+    if (stored[0] == kRecordActive) {
       ++active;
-      if (GetRecordNo(rec.data()) != n) Problem(report, n, "slot number does not match");
+      if (GetRecordNo(stored) != n) Problem(report, n, "slot number does not match");
       s.ForEachIndex([&](int slot) {
         key.assign(s.keyContexts[static_cast<std::size_t>(slot)].KeySize, 0);
-        s.BuildKey(slot, rec.data(), key);
+        s.BuildKey(slot, stored, key);
         expected[static_cast<std::size_t>(slot)].Add(key, n);
       });
-    } else if (rec[0] == kRecordDeleted) {
+    } else if (stored[0] == kRecordDeleted) {
       deleted.insert(n);
     } else {
-      Problem(report, n, "status byte " + std::to_string(rec[0]));
+      Problem(report, n, "status byte " + std::to_string(stored[0]));
       continue;
     }
     key.assign(kSysDeletedKeySize, 0);
-    s.BuildDeletedKey(rec[0], id, key);
+    s.BuildDeletedKey(stored[0], id, key);
     expected[kSysDeletedSlot].Add(key, n);
   }
   if (!ids.Empty() && ids.Highest() > lastId && lastId != 0) {

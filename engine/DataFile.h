@@ -185,6 +185,12 @@ class TDataFile : public TFileHandler {
   // 8962. A miss reads a run of slots in one read. Answers null only when
   // the before-read hook reports that the table changed underneath.
   TRecord* GetRecord(std::int32_t recordNumber, TReadDirection direction = TReadDirection::Forward);
+  // The bytes GetRecord would show for slots first .. first + count - 1,
+  // copied to `out` (count * RecordSize bytes) in one read, for scans of a
+  // whole table that need not pass every slot through the cache. Slots
+  // outside those in use raise 8962, as does a before-read hook that
+  // reports a change underneath.
+  void ReadRecords(std::int32_t first, std::int32_t count, std::uint8_t* out);
   void PutRecord(TRecord* record);
   // The slot a new record goes to (a deleted one first when the table has
   // a primary index), with its use count raised; the caller initialises it.

@@ -196,6 +196,31 @@ TRecord* TDataFile::GetRecord(std::int32_t recordNumber, TReadDirection directio
   return record;
 }
 
+void TDataFile::ReadRecords(std::int32_t first, std::int32_t count, std::uint8_t* out) {
+  if (count <= 0) return;
+  if (first < 1 || static_cast<std::int64_t>(first) + count - 1 > GetPhysicalRecordsUsed()) {
+    RaiseEngineError(kRecordBuffersCorrupt, {TableName()});
+  }
+  if (OnBeforeRead && !OnBeforeRead()) RaiseEngineError(kRecordBuffersCorrupt, {TableName()});
+  const auto recordSize = static_cast<std::size_t>(header_.RecordSize);
+  // Reading through the handler settles what is due on the file first.
+  ReadAt(SlotOffset(first), out, static_cast<std::int64_t>(count) * header_.RecordSize);
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::uint8_t* record = out + static_cast<std::size_t>(i) * recordSize;
+    // As a read into the cache does: active records carry their own slot
+    // number in bytes 1..4.
+    if (GetRecordStatus(record) == kRecordActive) PutRecordNo(record, first + i);
+  }
+  // A buffer still dirty after settling is what GetRecord would answer.
+  for (const TRecord* record : dirtyList_) {
+    const std::int32_t n = record->recordNumber_;
+    if (record->dirty_ && n >= first && n - first < count) {
+      std::memcpy(out + static_cast<std::size_t>(n - first) * recordSize, record->bytes_.data(),
+                  recordSize);
+    }
+  }
+}
+
 TRecord* TDataFile::ReadRun(std::int32_t recordNumber, TReadDirection direction) {
   const std::int32_t lastSlot = header_.NextRecordNumber - 1;
   std::int32_t first = recordNumber;

@@ -296,6 +296,48 @@ TEST_F(DataFileTest, RecordNumbersOutsideTheFileAreRefused) {
   EXPECT_EQ(CodeOf([&] { file_->GetRecord(200000001); }), kTableFull);
 }
 
+// A whole-table scan reads slots in runs past the cache; it must show what
+// the cache shows, records still due on the file and buffers held dirty by
+// a user included.
+TEST_F(DataFileTest, ReadRecordsShowsWhatTheCacheShows) {
+  Create(TimeTrxFields());
+  for (int i = 0; i < 12; ++i) Append(i % 2 ? "ODD" : "EVEN");
+  Delete(4);
+  Delete(9);
+  file_->FlushBuffers();
+  TRecord* held = file_->GetRecord(6);
+  held->Data()[10] = 'H';
+  held->MarkDirty();
+  file_->FlushRecordBuffers();  // slot 6 is in use: it stays dirty
+  Append("REUSED");             // takes slot 9 again, not yet on the file
+
+  const std::int32_t used = file_->GetPhysicalRecordsUsed();
+  const auto size = static_cast<std::size_t>(file_->GetRecordSize());
+  struct TRange {
+    std::int32_t first, count;
+  };
+  for (const TRange range : {TRange{1, used}, TRange{5, 3}, TRange{used, 1}}) {
+    std::vector<std::uint8_t> scanned(static_cast<std::size_t>(range.count) * size);
+    file_->ReadRecords(range.first, range.count, scanned.data());
+    for (std::int32_t i = 0; i < range.count; ++i) {
+      TRecord* record = file_->GetRecord(range.first + i);
+      const std::vector<std::uint8_t> cached(record->Data(), record->Data() + size);
+      file_->PutRecord(record);
+      EXPECT_EQ(
+          std::vector<std::uint8_t>(scanned.begin() + static_cast<std::ptrdiff_t>(i * size),
+                                    scanned.begin() + static_cast<std::ptrdiff_t>((i + 1) * size)),
+          cached)
+          << "slot " << range.first + i;
+    }
+  }
+  file_->PutRecord(held);
+
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(used + 1) * size);
+  EXPECT_EQ(CodeOf([&] { file_->ReadRecords(0, 1, out.data()); }), kRecordBuffersCorrupt);
+  EXPECT_EQ(CodeOf([&] { file_->ReadRecords(used, 2, out.data()); }), kRecordBuffersCorrupt);
+  EXPECT_EQ(CodeOf([&] { file_->ReadRecords(1, used + 1, out.data()); }), kRecordBuffersCorrupt);
+}
+
 TEST_F(DataFileTest, ChainLeadingToALiveRecordIsNotFollowed) {
   Create(TimeTrxFields());
   Append("KEEP");
