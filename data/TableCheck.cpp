@@ -1,6 +1,5 @@
 #include "data/TableCheck.h"
 
-#include "engine/BlobIntegrity.h"
 #include "engine/IndexIntegrity.h"
 
 namespace horvane {
@@ -12,8 +11,8 @@ std::vector<std::string> CheckTableIntegrity(engine::TEngineTable& table) {
       problems.push_back(problem.ToString());
     }
   };
+  // The table's own check covers its blobs as well.
   take(table.Cursor().CheckTableIntegrity());
-  take(engine::CheckTableBlobIntegrity(table.Cursor()));
   return problems;
 }
 

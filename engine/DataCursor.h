@@ -215,11 +215,16 @@ class TDataCursor {
 
   // The full integrity check of the table: the index file's own check,
   // then whether every index holds exactly the keys of the records, the
-  // record count, unique record IDs and the chain of deleted slots.
+  // record count, unique record IDs and the chain of deleted slots; and the
+  // blob file against the records' blobs, also when the index file fails
+  // its own check.
   TIntegrityReport CheckTableIntegrity();
 
  private:
   struct TState;
+
+  // The blob part of CheckTableIntegrity.
+  void CheckBlobs(TIntegrityReport& report);
 
   void SelectSlot(int slot);
   // Navigation internals (DataCursorNavigate.cpp).

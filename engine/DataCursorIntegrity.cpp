@@ -59,7 +59,12 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
   TState& s = *s_;
   TTableReadLock lock(*s.table);
   TIntegrityReport report = CheckIndexFileIntegrity(*s.indexFile);
-  if (!report.Ok()) return report;
+  if (!report.Ok()) {
+    // Records cannot be held against damaged indexes, but the blobs are
+    // found from the records in slot order and can still be checked.
+    CheckBlobs(report);
+    return report;
+  }
 
   const std::int32_t used = s.PhysicalRecordsUsed();
   std::vector<std::uint8_t> rec(static_cast<std::size_t>(s.recordSize));
@@ -144,10 +149,14 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
     problem.Message = "deleted slots missing from the chain";
     report.Problems.push_back(problem);
   }
-  if (TBlobFile* blobs = s.table->BlobFile()) {
+  CheckBlobs(report);
+  return report;
+}
+
+void TDataCursor::CheckBlobs(TIntegrityReport& report) {
+  if (TBlobFile* blobs = s_->table->BlobFile()) {
     CheckBlobFileIntegrity(*blobs, CollectBlobReferences(*this), report);
   }
-  return report;
 }
 
 }  // namespace horvane::engine

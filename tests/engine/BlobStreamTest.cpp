@@ -366,6 +366,8 @@ TEST_F(BlobStreamTest, DamagedChainGivesAnErrorAndTheDatasetGoesOn) {
       EXPECT_EQ(error.Code(), c.code);
     }
     EXPECT_NE(Problems(), "");
+    // The table's full check lists the blob problems, once each.
+    EXPECT_EQ(table_.Cursor().CheckTableIntegrity().ToString(), Problems());
     File().WriteAt(File().BlockOffset(c.block) + c.field, saved, 4);
     File().FreeBlockBuffers();
     EXPECT_EQ(ReadBlob(table_, kTrx), Pattern(1000));
