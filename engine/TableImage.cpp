@@ -23,6 +23,10 @@
 namespace horvane::engine {
 namespace {
 
+// The largest length a 32-bit slot of an image can carry, and the largest
+// image one write can take.
+constexpr std::int64_t kImageLimit = 0x7FFFFFFF;
+
 std::int64_t RoundUp(std::int64_t size) {
   return (size + TTableImage::kStep - 1) / TTableImage::kStep * TTableImage::kStep;
 }
@@ -316,30 +320,36 @@ void TTableImage::UnlockFiles() {
 // ---------------------------------------------------------------------------
 // TTableImage: snapshot and install
 
+TTableImage::TPartLengths TTableImage::MeasureParts() const {
+  TBlobFile* blob = table_.BlobFile();
+  TPartLengths parts;
+  parts.data = table_.DataFile().GetFileSize();
+  parts.index = table_.IndexFile().GetFileSize();
+  parts.blob = blob != nullptr ? blob->GetFileSize() : 0;
+  // Each length goes into a 32-bit slot of the image.
+  if (parts.data > kImageLimit || parts.index > kImageLimit || parts.blob > kImageLimit) {
+    RaiseEngineError(kTableFull, {table_.Name()});
+  }
+  parts.total = 8 + parts.data + parts.index + (blob != nullptr ? 4 + parts.blob : 0);
+  return parts;
+}
+
 void TTableImage::BeginBufferLoad() {
   LockFiles(false);
   TDataFile& data = table_.DataFile();
   TIndexFile& index = table_.IndexFile();
   TBlobFile* blob = table_.BlobFile();
-  const std::int64_t dataLength = data.GetFileSize();
-  const std::int64_t indexLength = index.GetFileSize();
-  const std::int64_t blobLength = blob != nullptr ? blob->GetFileSize() : 0;
-  // Each length goes into a 32-bit slot of the image.
-  const std::int64_t limit = 0x7FFFFFFF;
-  if (dataLength > limit || indexLength > limit || blobLength > limit) {
-    RaiseEngineError(kTableFull, {table_.Name()});
-  }
-  const std::int64_t total = 8 + dataLength + indexLength + (blob != nullptr ? 4 + blobLength : 0);
+  const TPartLengths parts = MeasureParts();
   Release();
-  std::uint8_t* p = ReserveAt(0, total);
+  std::uint8_t* p = ReserveAt(0, parts.total);
   auto put = [&](TFileHandler& file, std::int64_t length) {
     StoreI32(p, static_cast<std::int32_t>(length));
     file.ReadAt(0, p + 4, length);
     p += 4 + length;
   };
-  put(data, dataLength);
-  put(index, indexLength);
-  if (blob != nullptr) put(*blob, blobLength);
+  put(data, parts.data);
+  put(index, parts.index);
+  if (blob != nullptr) put(*blob, parts.blob);
 }
 
 bool TTableImage::SendParts(TStream& target) {
@@ -347,20 +357,17 @@ bool TTableImage::SendParts(TStream& target) {
   TDataFile& data = table_.DataFile();
   TIndexFile& index = table_.IndexFile();
   TBlobFile* blob = table_.BlobFile();
-  const std::int64_t dataLength = data.GetFileSize();
-  const std::int64_t indexLength = index.GetFileSize();
-  const std::int64_t blobLength = blob != nullptr ? blob->GetFileSize() : 0;
-  const std::int64_t limit = 0x7FFFFFFF;
-  if (dataLength > limit || indexLength > limit || blobLength > limit) {
-    RaiseEngineError(kTableFull, {table_.Name()});
-  }
-  const std::int64_t total = 8 + dataLength + indexLength + (blob != nullptr ? 4 + blobLength : 0);
+  const TPartLengths parts = MeasureParts();
+  const std::int64_t dataLength = parts.data;
+  const std::int64_t indexLength = parts.index;
+  const std::int64_t blobLength = parts.blob;
+  const std::int64_t total = parts.total;
   // Piece by piece the target could be left with a part of the image where
   // the one write would have failed before it began (a file that falls short
   // of its length, an image too large for one write): those take the buffer.
   const bool whole = data.GetSize() >= dataLength && index.GetSize() >= indexLength &&
                      (blob == nullptr || blob->GetSize() >= blobLength);
-  if (!whole || RoundUp(total) > limit) {
+  if (!whole || RoundUp(total) > kImageLimit) {
     UnlockFiles();
     return false;
   }

@@ -88,6 +88,13 @@ class TTableImage {
   void ResizeMemoryBuffer(std::int64_t size);
 
  private:
+  // The lengths of the table's files as the image carries them, and the
+  // image's length before rounding.
+  struct TPartLengths {
+    std::int64_t data = 0, index = 0, blob = 0, total = 0;
+  };
+  // Raises 9479 (table full) when a file is too long for its 32-bit slot.
+  TPartLengths MeasureParts() const;
   // Makes the buffer at least `size` bytes (rounded up) and answers its
   // size before; the bytes added are not cleared.
   std::int64_t Grow(std::int64_t size);
