@@ -15,6 +15,7 @@
 #include "engine/Bytes.h"
 #include "engine/EngineError.h"
 #include "engine/FileList.h"
+#include "tests/engine/BlobTestUtil.h"
 
 namespace horvane::engine {
 namespace {
@@ -97,13 +98,7 @@ class BlobFileTest : public ::testing::Test {
 
   // Overwrites stored bytes and makes the file forget what it cached.
   void Poke(std::int64_t offset, std::int32_t value) {
-    file_->FlushBlockBuffers();
-    file_->WriteHeader();
-    std::uint8_t bytes[4];
-    StoreI32(bytes, value);
-    file_->WriteAt(offset, bytes, 4);
-    file_->FreeBlockBuffers();
-    file_->ReadHeader();
+    test_util::PokeBlobFile(*file_, offset, value);
   }
   void PokeBlock(std::int32_t block, int field, std::int32_t value) {
     Poke(file_->BlockOffset(block) + field, value);

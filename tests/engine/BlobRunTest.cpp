@@ -16,6 +16,7 @@
 #include "engine/Bytes.h"
 #include "engine/EngineError.h"
 #include "engine/FileList.h"
+#include "tests/engine/BlobTestUtil.h"
 
 namespace horvane::engine {
 namespace {
@@ -111,13 +112,7 @@ class BlobRunTest : public ::testing::Test {
   }
 
   void Poke(std::int64_t offset, std::int32_t value) {
-    file_->FlushBlockBuffers();
-    file_->WriteHeader();
-    std::uint8_t bytes[4];
-    StoreI32(bytes, value);
-    file_->WriteAt(offset, bytes, 4);
-    file_->FreeBlockBuffers();
-    file_->ReadHeader();
+    test_util::PokeBlobFile(*file_, offset, value);
   }
 
   std::unique_ptr<TBlobFile> file_;
