@@ -20,6 +20,7 @@
 #include "data/SettingsLines.h"
 #include "engine/Collation.h"
 #include "engine/EngineTable.h"
+#include "engine/LargeBuffer.h"
 
 namespace horvane::bench {
 
@@ -43,11 +44,12 @@ bool OutOfEmployeeOrder(const std::string& previous, const std::string& id) {
   return engine::OSCompareStrings(0, 0, bytes(previous), true, 0, bytes(id)) > 0;
 }
 
-// Bytes in use on the heap, large blocks included: what the process really
-// holds, file buffers, caches and slack alike.
+// Bytes in use on the heap, large blocks included, and the memory files'
+// large pages mapped beside it: what the process really holds, file
+// buffers, caches and slack alike.
 std::size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
+  return info.uordblks + info.hblkhd + engine::MappedPageBytes();
 }
 
 class HorvaneStore final : public TimeLineStore {

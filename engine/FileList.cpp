@@ -1,7 +1,6 @@
 #include "engine/FileList.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <limits>
 
 #include "engine/EngineError.h"
+#include "engine/LargeBuffer.h"
 
 namespace horvane::engine {
 
@@ -168,6 +168,7 @@ void TAbstractFile::Flush(int) {}
 namespace {
 constexpr std::int64_t kMemoryFileStep = 4096;
 }
+static_assert(TMemoryFile::kChunkSize % static_cast<std::int64_t>(kLargePageSize) == 0);
 
 TMemoryFile::TMemoryFile(std::string name) : TAbstractFile(std::move(name), true) {}
 
@@ -177,30 +178,8 @@ std::int64_t TMemoryFile::Capacity() const {
 }
 
 void TMemoryFile::TFree::operator()(std::uint8_t* bytes) const {
-  std::free(bytes);
+  UnmapPages(bytes, static_cast<std::size_t>(kChunkSize));
 }
-
-namespace {
-
-// A whole chunk, zero. Its pages are mapped in one call rather than one
-// fault at a time as the file fills them (where the system offers it).
-std::uint8_t* NewChunk(std::int64_t size) {
-  auto* bytes = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size)));
-  if (bytes == nullptr) return nullptr;
-#ifdef MADV_POPULATE_WRITE
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes) + page - 1) / page * page;
-  const auto end = (reinterpret_cast<std::uintptr_t>(bytes) + static_cast<std::uintptr_t>(size)) /
-                   page * page;
-  if (page > 0 && end > begin) {
-    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-  }
-#endif
-  std::memset(bytes, 0, static_cast<std::size_t>(size));
-  return bytes;
-}
-
-}  // namespace
 
 bool TMemoryFile::Reserve(std::int64_t size) {
   if (size <= capacity_) return true;
@@ -210,7 +189,7 @@ bool TMemoryFile::Reserve(std::int64_t size) {
     const auto chunkCount = static_cast<std::size_t>((size + kChunkSize - 1) >> kChunkShift);
     if (chunkCount > 1) later_.reserve(chunkCount - 1);
     while (later_.size() + 1 < chunkCount) {
-      std::uint8_t* bytes = NewChunk(kChunkSize);
+      std::uint8_t* bytes = MapZeroPages(static_cast<std::size_t>(kChunkSize));
       if (bytes == nullptr) throw std::bad_alloc();
       later_.emplace_back(bytes);
     }

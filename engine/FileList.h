@@ -109,12 +109,16 @@ class TAbstractFile {
 // The buffer is a row of fixed-size chunks, so that growing a large file
 // never copies what it already holds (a single array would be copied
 // whole, and its new half zeroed, every time it doubles). Only the first
-// chunk grows in place, so a small file costs no more than its steps.
+// chunk grows in place, so a small file costs no more than its steps. The
+// later chunks are large pages straight from the system: a file of a
+// hundred megabytes then costs fifty page faults instead of twenty-five
+// thousand, which on a virtual machine is most of what filling it costs.
 class TMemoryFile final : public TAbstractFile {
  public:
   explicit TMemoryFile(std::string name);
 
-  static constexpr int kChunkShift = 18;
+  // Chunks past the first are whole large pages (see MapZeroPages).
+  static constexpr int kChunkShift = 21;
   static constexpr std::int64_t kChunkSize = std::int64_t{1} << kChunkShift;
 
   // The buffer's size as the growth rule (ResizeBuffer with 4096-byte
@@ -144,7 +148,7 @@ class TMemoryFile final : public TAbstractFile {
   };
 
   // Chunk 0 grows by the rule; chunk k >= 1 holds bytes
-  // [k * kChunkSize, (k + 1) * kChunkSize) and is made whole and zero.
+  // [k * kChunkSize, (k + 1) * kChunkSize) and is mapped whole and zero.
   std::vector<std::uint8_t> first_;
   std::vector<std::unique_ptr<std::uint8_t, TFree>> later_;
   std::int64_t capacity_ = 0;

@@ -298,6 +298,13 @@ class TIndexFile : public TFileHandler {
   std::size_t cacheLimit_ = 512;
   std::vector<std::uint8_t> writeBuffer_;
   std::array<TPathLevel, kMaxLevels> path_{};
+  // Per index, the page and entry each level of the last descent took. The
+  // next key is often near the last one (the lines of one card, appends at
+  // the end), and a page confirms a nearby entry with two comparisons
+  // instead of a search (TPage::InsertScan's hint). Only a hint: a page
+  // that changed since simply does not confirm it.
+  static constexpr int kHintLevels = 8;
+  std::array<std::array<TPathLevel, kHintLevels>, kIndexSlotCount> lastPath_{};
 };
 
 }  // namespace horvane::engine

@@ -279,8 +279,24 @@ int WithComparison(const std::uint8_t* key, int length, const TKeyComparer& comp
 
 }  // namespace
 
-int TPage::InsertScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
-  return WithComparison(key, length, comparer, [this](auto compare) {
+int TPage::InsertScan(const std::uint8_t* key, int length, const TKeyComparer& comparer,
+                      int hint) const {
+  return WithComparison(key, length, comparer, [this, hint](auto compare) {
+    // Entry c is the answer when its key is below `key` and the next one
+    // (if any) above it: no entry then equals `key`, and the search below
+    // would end on c. The first entry above `key` gives 0 the same way.
+    // Anything else, equal keys included, is left to the search.
+    const auto certain = [&](int c) {
+      if (c < 1 || c > count_) return -1;
+      if (c < count_ && compare(Key(c + 1)) <= 0) return -1;
+      const int result = compare(Key(c));
+      if (result < 0) return c;
+      return c == 1 && result > 0 ? 0 : -1;
+    };
+    // Without a hint, a key beyond the last entry (an append) is the case
+    // worth one comparison.
+    const int answer = certain(hint != 0 ? hint : count_);
+    if (answer >= 0) return answer;
     int low = 1;
     int high = count_;
     int found = 0;
@@ -299,8 +315,9 @@ int TPage::InsertScan(const std::uint8_t* key, int length, const TKeyComparer& c
   });
 }
 
-int TPage::SearchScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
-  return std::max(1, InsertScan(key, length, comparer));
+int TPage::SearchScan(const std::uint8_t* key, int length, const TKeyComparer& comparer,
+                      int hint) const {
+  return std::max(1, InsertScan(key, length, comparer, hint));
 }
 
 int TPage::FindScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {

@@ -176,9 +176,15 @@ class TPage {
 
   // --- searches (comparisons over `length` bytes of `key`) -----------------
   // The last entry whose key is <= `key`; 0 when every key is greater.
-  int InsertScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const;
+  // `hint`, when not 0, is an entry this page gave for a key near this one
+  // (the last insertion, say): when `key` lies strictly between it and the
+  // next entry, or beyond the last entry, the answer is certain without a
+  // search. The answer is the same with or without a hint.
+  int InsertScan(const std::uint8_t* key, int length, const TKeyComparer& comparer,
+                 int hint = 0) const;
   // The last entry whose key is <= `key`, or 1.
-  int SearchScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const;
+  int SearchScan(const std::uint8_t* key, int length, const TKeyComparer& comparer,
+                 int hint = 0) const;
   int DeleteScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
     return SearchScan(key, length, comparer);
   }

@@ -53,14 +53,18 @@ int TIndexFile::DescendTo(int slot, const std::uint8_t* key, bool forInsert, int
     if (page->EntryCount() == 0 || page->Type() > ptRootLeaf || (level == 0) != page->IsRoot()) {
       Raise(kIndexPagesCorrupt);
     }
-    const int p = forInsert ? page->InsertScan(key, keySize, comparer)
-                            : page->SearchScan(key, keySize, comparer);
+    TPathLevel* last = level < kHintLevels ? &lastPath_[slot][level] : nullptr;
+    const int hint = last != nullptr && last->page == number ? last->position : 0;
+    const int p = forInsert ? page->InsertScan(key, keySize, comparer, hint)
+                            : page->SearchScan(key, keySize, comparer, hint);
     if (page->IsLeaf()) {
       path_[level] = {number, p};
+      if (last != nullptr) *last = path_[level];
       leafPosition = p;
       return level;
     }
     const int child = std::max(p, 1);
+    if (last != nullptr) *last = {number, child};
     if (keysBefore != nullptr && *keysBefore >= 0) {
       *keysBefore = page->HasKeyCounts() ? *keysBefore + page->GetPageKeyCount(child) : -1;
     }
@@ -111,6 +115,8 @@ void TIndexFile::AddIndexKey(int slot, const std::uint8_t* key, std::int32_t rec
                      : GetKeyComparer(slot).Compare(leaf->Key(position), key, keySize) < 0);
   leaf->InsertKeyEntry(position + 1, key, recordNumber, 0);
   path_[leafLevel].position = position + 1;
+  // The next key of a run goes right after this one.
+  if (leafLevel < kHintLevels) lastPath_[slot][leafLevel].position = position + 1;
   if (position == 0 && leafLevel > 0) UpdateUpperIndexKeys(slot, leafLevel, key);
   if (leaf->PageDataOverflowed()) SplitPage(slot, leaf.get(), leafLevel);
   if (!placeKnown) return;

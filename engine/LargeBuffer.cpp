@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -11,6 +12,8 @@ namespace horvane::engine {
 namespace {
 
 constexpr std::size_t kLargePagesFrom = std::size_t{4} << 20;
+
+std::atomic<std::size_t> mappedPageBytes{0};
 
 // Asks for large pages over the whole pages of the block. Only advice: where
 // the system has none to give, the block works the same with small pages.
@@ -43,6 +46,36 @@ void ResizeLargeBuffer(TLargeBuffer& buffer, std::size_t size, std::size_t keep)
   TLargeBuffer fresh = AllocateLargeBuffer(size);
   if (keep > 0 && buffer) std::memcpy(fresh.get(), buffer.get(), std::min(keep, size));
   buffer = std::move(fresh);
+}
+
+std::uint8_t* MapZeroPages(std::size_t size) {
+  size = (size + kLargePageSize - 1) / kLargePageSize * kLargePageSize;
+  if (size == 0) size = kLargePageSize;
+  // Asks for one large page more and cuts the ends off, so that the block
+  // starts on a large-page boundary.
+  const std::size_t span = size + kLargePageSize;
+  void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const auto aligned = (start + kLargePageSize - 1) / kLargePageSize * kLargePageSize;
+  if (aligned > start) ::munmap(mapped, aligned - start);
+  const std::uintptr_t tail = start + span - (aligned + size);
+  if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  mappedPageBytes.fetch_add(size, std::memory_order_relaxed);
+  return reinterpret_cast<std::uint8_t*>(aligned);
+}
+
+void UnmapPages(std::uint8_t* block, std::size_t size) {
+  if (block == nullptr) return;
+  size = (size + kLargePageSize - 1) / kLargePageSize * kLargePageSize;
+  if (size == 0) size = kLargePageSize;
+  ::munmap(block, size);
+  mappedPageBytes.fetch_sub(size, std::memory_order_relaxed);
+}
+
+std::size_t MappedPageBytes() {
+  return mappedPageBytes.load(std::memory_order_relaxed);
 }
 
 }  // namespace horvane::engine

@@ -46,4 +46,18 @@ TLargeBuffer AllocateLargeBuffer(std::size_t size);
 // leaves it as it was.
 void ResizeLargeBuffer(TLargeBuffer& buffer, std::size_t size, std::size_t keep);
 
+// Blocks of whole large pages (kLargePageSize bytes each, aligned to it),
+// mapped straight from the system: they come zero, and a block filled bit by
+// bit over a long time (a memory file growing) is mapped one large page at
+// a time instead of page fault by page fault. Where the system gives no
+// large pages they work the same with small ones. nullptr when there is no
+// memory.
+inline constexpr std::size_t kLargePageSize = std::size_t{2} << 20;
+std::uint8_t* MapZeroPages(std::size_t size);
+// Gives back a block from MapZeroPages with its size.
+void UnmapPages(std::uint8_t* block, std::size_t size);
+// Bytes held in such blocks by the whole process (they are not on the
+// heap, so heap statistics miss them).
+std::size_t MappedPageBytes();
+
 }  // namespace horvane::engine

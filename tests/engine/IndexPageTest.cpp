@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/Bytes.h"
@@ -137,6 +138,46 @@ TEST(IndexPageTest, CapacityFollowsKeySizeAndPageKind) {
     EXPECT_EQ(page.GetMaximumKeyEntries(), c.leaf);
     page.SetType(ptRootBranch);
     EXPECT_EQ(page.GetMaximumKeyEntries(), c.branch);
+  }
+}
+
+// A hint only spares comparisons: whatever entry is offered, even a wrong
+// or impossible one, the answer is the search's. Probes fall below, on,
+// between and above the keys, duplicates included, in both orders.
+TEST(IndexPageTest, AHintNeverChangesWhereAScanLands) {
+  const std::vector<Bytes> keys = {{2}, {4}, {4}, {4}, {6}, {8}, {10}};
+  for (const bool descending : {false, true}) {
+    SCOPED_TRACE(descending ? "descending" : "ascending");
+    const TByteKeyComparer comparer(descending);
+    std::vector<Bytes> ordered = keys;
+    if (descending) std::reverse(ordered.begin(), ordered.end());
+    TPage page;
+    FillLeaf(page, MakeDefinition("I", 1, false), ordered);
+    const int count = static_cast<int>(ordered.size());
+    for (std::uint8_t probe = 0; probe <= 11; ++probe) {
+      SCOPED_TRACE(static_cast<int>(probe));
+      // Where the key belongs: after the entries ordered before it; an
+      // equal key may be answered by any of its equals.
+      int before = 0;
+      int equals = 0;
+      for (const Bytes& key : ordered) {
+        const int order = comparer.Compare(key.data(), &probe, 1);
+        before += order < 0 ? 1 : 0;
+        equals += order == 0 ? 1 : 0;
+      }
+      const int plain = page.InsertScan(&probe, 1, comparer);
+      if (equals == 0) {
+        EXPECT_EQ(plain, before);
+      } else {
+        EXPECT_GT(plain, before);
+        EXPECT_LE(plain, before + equals);
+      }
+      for (int hint = -1; hint <= count + 2; ++hint) {
+        SCOPED_TRACE(hint);
+        EXPECT_EQ(page.InsertScan(&probe, 1, comparer, hint), plain);
+        EXPECT_EQ(page.SearchScan(&probe, 1, comparer, hint), std::max(plain, 1));
+      }
+    }
   }
 }
 
