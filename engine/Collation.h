@@ -39,6 +39,28 @@ std::uint8_t UpperChar1252(std::uint8_t c);
 // or the end of the span. The length never changes.
 void OSUpperString(std::uint16_t languageId, std::uint16_t sortId, std::span<std::uint8_t> text);
 
+namespace detail {
+
+inline std::uint32_t LoadBigEndian32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
+}
+
+// memcmp's order over 4 to 8 bytes from two overlapping 4-byte words: once
+// the first four agree, the first difference lies in the last four. Record
+// numbers, IDs and other short keys are compared without a call.
+inline int CompareShortBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t count) {
+  std::uint32_t x = LoadBigEndian32(a);
+  std::uint32_t y = LoadBigEndian32(b);
+  if (x == y) {
+    x = LoadBigEndian32(a + count - 4);
+    y = LoadBigEndian32(b + count - 4);
+  }
+  return (x > y) - (x < y);
+}
+
+}  // namespace detail
+
 // Unsigned comparison of the first `count` bytes: -1, 0 or 1, the sign
 // inverted when `descending`. A missing first operand compares as greater.
 // In line: index searches call it for every probe.
@@ -46,8 +68,13 @@ inline int CompareBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_
                         bool descending) {
   if (a == nullptr) return 1;
   if (b == nullptr) return descending ? 1 : -1;
-  const int difference = count == 0 ? 0 : std::memcmp(a, b, count);
-  const int result = (difference > 0) - (difference < 0);
+  int result = 0;
+  if (count >= 4 && count <= 8) {
+    result = detail::CompareShortBytes(a, b, count);
+  } else if (count > 0) {
+    const int difference = std::memcmp(a, b, count);
+    result = (difference > 0) - (difference < 0);
+  }
   return descending ? -result : result;
 }
 

@@ -27,15 +27,6 @@ void TIndexFile::Raise(int code) const {
   RaiseEngineError(code, {TableName()});
 }
 
-void TIndexFile::CheckSlot(int slot) const {
-  if (slot < 0 || slot >= kIndexSlotCount) Raise(kIndexPagesCorrupt);
-}
-
-const TIndexDefinition& TIndexFile::GetIndexDefinition(int slot) const {
-  CheckSlot(slot);
-  return header_.Indexes[slot];
-}
-
 TIndexDefinition& TIndexFile::MutableDefinition(int slot) {
   CheckSlot(slot);
   return header_.Indexes[slot];
@@ -272,10 +263,6 @@ void TIndexFile::CheckHeader() const {
   }
 }
 
-std::int32_t TIndexFile::GetRootPageNumber(int slot) const {
-  return GetIndexDefinition(slot).RootPageNumber;
-}
-
 void TIndexFile::SetRootPageNumber(int slot, std::int32_t number) {
   TIndexDefinition& d = MutableDefinition(slot);
   if (d.RootPageNumber == number) return;
@@ -345,11 +332,6 @@ void TIndexFile::SetKeyComparer(int slot, const TKeyComparer* comparer) {
   comparers_[slot] = comparer;
 }
 
-const TKeyComparer& TIndexFile::GetKeyComparer(int slot) const {
-  if (comparers_[slot] != nullptr) return *comparers_[slot];
-  if (slot == kSysDeletedSlot || slot == kSysTextSlot) return ascending_;
-  return header_.Indexes[slot].KeyDescending != 0 ? descending_ : ascending_;
-}
 
 // --- page cache --------------------------------------------------------------
 
@@ -381,7 +363,7 @@ void TIndexFile::InsertCached(TPageCache& cache, TPage* page) {
   cache.byNumber[at] = page;
 }
 
-TPage* TIndexFile::GetPage(int slot, std::int32_t number, bool reuse) {
+TPage* TIndexFile::GetPageMissed(int slot, std::int32_t number, bool reuse) {
   CheckSlot(slot);
   const std::int32_t ending = header_.NextEndingPageNumber;
   if (number <= 0 || number > ending) Raise(kIndexPagesCorrupt);
@@ -420,10 +402,6 @@ TPage* TIndexFile::GetPage(int slot, std::int32_t number, bool reuse) {
   page->SetLastUse(++tick_);
   page->Pin();
   return page;
-}
-
-void TIndexFile::PutPage(TPage* page) {
-  if (page != nullptr) page->Unpin();
 }
 
 TPage* TIndexFile::GetNextFreePage(int slot) {

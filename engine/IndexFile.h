@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/EngineError.h"
 #include "engine/FileHandler.h"
 #include "engine/IndexDefinition.h"
 #include "engine/IndexPage.h"
@@ -90,7 +91,10 @@ class TIndexFile : public TFileHandler {
   void UpdateIndexDefinition(int slot, const TIndexDefinition& definition);
   // Clears temporary descriptors (and their pages from the caches).
   void DeleteTemporaryIndexes();
-  const TIndexDefinition& GetIndexDefinition(int slot) const;
+  const TIndexDefinition& GetIndexDefinition(int slot) const {
+    CheckSlot(slot);
+    return header_.Indexes[slot];
+  }
   // The slot of the index named `name` (empty = primary), or -1.
   int FindIndexSlot(std::string_view name) const;
   bool IndexExists(std::string_view name) const { return FindIndexSlot(name) >= 0; }
@@ -115,7 +119,7 @@ class TIndexFile : public TFileHandler {
   void CheckHeader() const;
   const TIndexHeader& Header() const { return header_; }
 
-  std::int32_t GetRootPageNumber(int slot) const;
+  std::int32_t GetRootPageNumber(int slot) const { return GetIndexDefinition(slot).RootPageNumber; }
   void SetRootPageNumber(int slot, std::int32_t number);
   std::int32_t GetNextFreePageNumber(int slot) const;
   void SetNextFreePageNumber(int slot, std::int32_t number);
@@ -148,14 +152,35 @@ class TIndexFile : public TFileHandler {
   // Installs the order of one index (for tables with a locale); nullptr
   // restores byte order. The object must outlive its use here.
   void SetKeyComparer(int slot, const TKeyComparer* comparer);
-  const TKeyComparer& GetKeyComparer(int slot) const;
+  const TKeyComparer& GetKeyComparer(int slot) const {
+    if (comparers_[slot] != nullptr) return *comparers_[slot];
+    if (slot == kSysDeletedSlot || slot == kSysTextSlot) return ascending_;
+    return header_.Indexes[slot].KeyDescending != 0 ? descending_ : ascending_;
+  }
 
   // --- pages -------------------------------------------------------------------
   // The page, pinned. `number` equal to NextEndingPageNumber appends a new
   // page (9479 when the file cannot grow). 8965 for page 0 or a number
   // beyond the file. With `reuse` a page read from the file starts empty.
-  TPage* GetPage(int slot, std::int32_t number, bool reuse = false);
-  void PutPage(TPage* page);
+  TPage* GetPage(int slot, std::int32_t number, bool reuse = false) {
+    // A page already cached (the usual case) is found here; everything
+    // else, the checks of a bad number included, is GetPageMissed's.
+    if (slot >= 0 && slot < kIndexSlotCount && number > 0 &&
+        number < header_.NextEndingPageNumber) {
+      const std::vector<TPage*>& byNumber = caches_[static_cast<std::size_t>(slot)].byNumber;
+      const auto at = static_cast<std::size_t>(number);
+      if (at < byNumber.size() && byNumber[at] != nullptr) {
+        TPage* page = byNumber[at];
+        page->SetLastUse(++tick_);
+        page->Pin();
+        return page;
+      }
+    }
+    return GetPageMissed(slot, number, reuse);
+  }
+  void PutPage(TPage* page) {
+    if (page != nullptr) page->Unpin();
+  }
   // A fresh page (type 0, empty, no siblings) from the index's free chain,
   // or appended. Pinned.
   TPage* GetNextFreePage(int slot);
@@ -255,7 +280,10 @@ class TIndexFile : public TFileHandler {
 
   TIndexDefinition& MutableDefinition(int slot);
   void MarkHeaderChanged() { headerChanged_ = true; }
-  void CheckSlot(int slot) const;
+  void CheckSlot(int slot) const {
+    if (slot < 0 || slot >= kIndexSlotCount) Raise(kIndexPagesCorrupt);
+  }
+  TPage* GetPageMissed(int slot, std::int32_t number, bool reuse);
   TPage* NewPageObject();
   TPage* FindCached(TPageCache& cache, std::int32_t number);
   void InsertCached(TPageCache& cache, TPage* page);
@@ -276,6 +304,10 @@ class TIndexFile : public TFileHandler {
   // Keys before a leaf, found by walking the leaf level (indexes without
   // key counts).
   std::int64_t KeysBeforeLeaf(int slot, std::int32_t leafNumber);
+  // True when `key` is above the last key of the index, found by walking
+  // the right edge of the tree; false also when that walk meets anything
+  // but a sound edge.
+  bool KeyBeyondLast(int slot, const std::uint8_t* key);
   std::int32_t FirstLeaf(int slot);
 
   TIndexHeader header_{};

@@ -335,9 +335,28 @@ void TIndexFile::UpdateIndexKey(int slot, const std::uint8_t* oldKey, const std:
   AddIndexKey(slot, newKey, recordNumber);
 }
 
+bool TIndexFile::KeyBeyondLast(int slot, const std::uint8_t* key) {
+  std::int32_t number = GetRootPageNumber(slot);
+  for (int level = 0; level < kMaxLevels; ++level) {
+    TPin page(*this, GetPage(slot, number));
+    const int count = page->EntryCount();
+    // Anything unexpected is left to the full search, which reports it.
+    if (count == 0 || page->Type() > ptRootLeaf || (level == 0) != page->IsRoot()) return false;
+    if (page->IsLeaf()) {
+      return page->RightPageNumber() == 0 &&
+             GetKeyComparer(slot).Compare(page->Key(count), key, GetKeySize(slot)) < 0;
+    }
+    number = page->GetRecordNumber(count);
+  }
+  return false;
+}
+
 bool TIndexFile::SearchIndexKeys(int slot, const std::uint8_t* key, std::int32_t* recordNumber) {
   CheckSlot(slot);
   if (GetRootPageNumber(slot) == 0) return false;
+  // Appends (an autoincrement key, say) look for a key above every key of
+  // the index: the right edge of the tree tells without a search.
+  if (KeyBeyondLast(slot, key)) return false;
   int position = 0;
   const int leafLevel = DescendTo(slot, key, false, position);
   TPin leaf(*this, GetPage(slot, path_[leafLevel].page));

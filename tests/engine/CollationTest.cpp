@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace horvane::engine {
@@ -80,6 +82,35 @@ TEST(CompareBytesTest, ComparesUnsignedBytesAndHonoursDescending) {
   EXPECT_EQ(CompareBytes(x, y, 0, false), 0);
   EXPECT_EQ(CompareBytes(nullptr, y, 2, false), 1);
   EXPECT_EQ(CompareBytes(nullptr, y, 2, true), 1);
+}
+
+// Short keys are compared without memcmp: every length and every place of
+// the first difference, with bytes on both sides of 0x80 and equal bytes
+// after the difference that would mislead a comparison of whole words.
+TEST(CompareBytesTest, ShortKeysOrderExactlyAsMemcmp) {
+  for (std::size_t count = 1; count <= 12; ++count) {
+    for (std::size_t at = 0; at <= count; ++at) {  // at == count: equal
+      for (const auto& [low, high] : {std::pair<int, int>{0x00, 0x01}, {0x7F, 0x80}, {0x10, 0xFF}}) {
+        SCOPED_TRACE(testing::Message() << count << " bytes, differing at " << at);
+        std::vector<std::uint8_t> a(count, 0x5A);
+        std::vector<std::uint8_t> b(count, 0x5A);
+        if (at < count) {
+          a[at] = static_cast<std::uint8_t>(low);
+          b[at] = static_cast<std::uint8_t>(high);
+          // Later bytes that order the other way.
+          for (std::size_t i = at + 1; i < count; ++i) {
+            a[i] = 0xFF;
+            b[i] = 0x00;
+          }
+        }
+        const int difference = std::memcmp(a.data(), b.data(), count);
+        const int expected = (difference > 0) - (difference < 0);
+        EXPECT_EQ(CompareBytes(a.data(), b.data(), count, false), expected);
+        EXPECT_EQ(CompareBytes(b.data(), a.data(), count, false), -expected);
+        EXPECT_EQ(CompareBytes(a.data(), b.data(), count, true), -expected);
+      }
+    }
+  }
 }
 
 TEST(OSCompareStringsTest, LanguageZeroIsByteOrderUpToTheTerminator) {

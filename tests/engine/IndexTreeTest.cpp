@@ -215,6 +215,14 @@ TEST_F(IndexTreeTest, SearchVerifyAndPositionsFollowTheKeys) {
   EXPECT_TRUE(file_->SearchIndexKeys(0, PrimaryKey(500).data(), &record));
   EXPECT_EQ(record, 500);
   EXPECT_FALSE(file_->SearchIndexKeys(0, PrimaryKey(505).data()));
+  // Around the last key, where a search for a key above every other one
+  // is answered from the right edge of the tree.
+  EXPECT_TRUE(file_->SearchIndexKeys(0, PrimaryKey(10000).data(), &record));
+  EXPECT_EQ(record, 10000);
+  EXPECT_FALSE(file_->SearchIndexKeys(0, PrimaryKey(9995).data()));
+  EXPECT_FALSE(file_->SearchIndexKeys(0, PrimaryKey(10001).data()));
+  EXPECT_TRUE(file_->SearchIndexKeys(0, PrimaryKey(10).data(), &record));
+  EXPECT_EQ(record, 10);
   EXPECT_TRUE(file_->VerifyIndexKey(0, PrimaryKey(500).data(), 500));
   EXPECT_FALSE(file_->VerifyIndexKey(0, PrimaryKey(500).data(), 501));
   EXPECT_EQ(file_->GetKeyCount(0), 1000);
