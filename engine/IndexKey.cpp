@@ -131,16 +131,23 @@ int CompareLocaleKeys(const TKeyContext& context, const std::uint8_t* a, const s
 
 }  // namespace
 
-void PrepareDataForIndex(const TFieldDefinition& field, std::span<const std::uint8_t> value,
-                         std::span<std::uint8_t> segment, bool caseInsensitive,
-                         bool fieldDescending, std::uint16_t languageId, std::uint16_t sortId) {
+namespace {
+
+// The most any encoding reads of a value whatever its declared size (a
+// packed decimal: two header bytes and 32 digit bytes), so that a value
+// zero-padded this far is read the same as one in a cleared scratch.
+constexpr std::size_t kLongestFixedRead = 34;
+
+// PrepareDataForIndex once the value lies in a scratch buffer that is zero
+// past the value (or `scratch` is null for a missing value).
+void EncodeSegment(const TFieldDefinition& field, const std::uint8_t* scratch,
+                   std::span<std::uint8_t> segment, bool caseInsensitive, bool fieldDescending,
+                   std::uint16_t languageId, std::uint16_t sortId) {
   const int indexedSize = GetIndexedSize(field);
   if (segment.size() < static_cast<std::size_t>(indexedSize) + 1) {
     RaiseEngineError(kIndexPagesCorrupt);
   }
-  if (!value.empty()) {
-    std::uint8_t scratch[kScratchSize] = {};
-    std::memcpy(scratch, value.data(), std::min(value.size(), kScratchSize));
+  if (scratch != nullptr) {
     EncodeValue(field, scratch, segment.data() + 1, indexedSize, caseInsensitive, languageId,
                 sortId);
   }
@@ -149,6 +156,20 @@ void PrepareDataForIndex(const TFieldDefinition& field, std::span<const std::uin
         static_cast<std::size_t>(indexedSize) + (field.DataType == etString ? 0 : 1);
     FlipBuffer(segment.first(flipped));
   }
+}
+
+}  // namespace
+
+void PrepareDataForIndex(const TFieldDefinition& field, std::span<const std::uint8_t> value,
+                         std::span<std::uint8_t> segment, bool caseInsensitive,
+                         bool fieldDescending, std::uint16_t languageId, std::uint16_t sortId) {
+  if (value.empty()) {
+    EncodeSegment(field, nullptr, segment, caseInsensitive, fieldDescending, languageId, sortId);
+    return;
+  }
+  std::uint8_t scratch[kScratchSize] = {};
+  std::memcpy(scratch, value.data(), std::min(value.size(), kScratchSize));
+  EncodeSegment(field, scratch, segment, caseInsensitive, fieldDescending, languageId, sortId);
 }
 
 void TKeyContext::GetKeyValues(std::span<const std::uint8_t> record, std::span<std::uint8_t> key,
@@ -171,16 +192,16 @@ void TKeyContext::GetKeyValues(std::span<const std::uint8_t> record, std::span<s
     const std::size_t end =
         field.IsAutoInc() ? kRecordHeaderSize : std::size_t{field.Offset} + 1 + field.PhysicalSize;
     if (end > record.size()) RaiseEngineError(kRecordBuffersCorrupt);
-    std::uint8_t value[kScratchSize] = {};
+    // The value, zero past its declared size as far as any encoding reads.
+    std::uint8_t value[kScratchSize];
     const bool present = !InternalGetField(field, record.data(), value);
+    const std::size_t held = field.IsAutoInc() || field.DataType == etBlob ? 4 : field.PhysicalSize;
+    if (held < kLongestFixedRead) std::memset(value + held, 0, kLongestFixedRead - held);
     if (position + segmentSize > KeySize) RaiseEngineError(kIndexPagesCorrupt, {IndexName});
     std::span<std::uint8_t> segment = key.subspan(position, segmentSize);
     segment[0] = present ? 1 : 0;
-    PrepareDataForIndex(field,
-                        present ? std::span<const std::uint8_t>(value, field.PhysicalSize)
-                                : std::span<const std::uint8_t>(),
-                        segment, KeyCaseInsensitive, KeyDescending ? false : KeyFieldDescending[i],
-                        LanguageID, SortID);
+    EncodeSegment(field, present ? value : nullptr, segment, KeyCaseInsensitive,
+                  KeyDescending ? false : KeyFieldDescending[i], LanguageID, SortID);
     position += segmentSize;
   }
   if (!KeyUnique) {

@@ -77,9 +77,8 @@ void TPage::MarkFree(std::int32_t nextFree) {
   MarkModified();
 }
 
-void TPage::EnsureCapacity(int count) {
+void TPage::GrowEntries(int count) {
   const std::size_t needed = static_cast<std::size_t>(count) * static_cast<std::size_t>(stride_);
-  if (entries_.size() >= needed) return;
   // Room for a full page (and the entry that makes it split) at once, so
   // that a page filling up key by key is not copied at every doubling.
   const int full = GetMaximumKeyEntries();
@@ -89,37 +88,9 @@ void TPage::EnsureCapacity(int count) {
   entries_.resize(std::max(needed, std::min(entries_.size() * 2, entries_.capacity())));
 }
 
-void TPage::EntriesChanged() {
-  MarkModified();
-  if (IsCompressedLeaf()) {
-    sizeStale_ = true;
-  } else {
-    compressedSize_ = 0;
-    sizeStale_ = false;
-  }
-}
-
-std::int32_t TPage::GetRecordNumber(int position) const {
-  std::int32_t number;
-  std::memcpy(&number, EntryAt(position) + keySize_, sizeof number);
-  return number;
-}
 
 void TPage::SetRecordNumber(int position, std::int32_t number) {
   std::memcpy(EntryAt(position) + keySize_, &number, sizeof number);
-  MarkModified();
-}
-
-std::int32_t TPage::GetLowerKeyEntryCount(int position) const {
-  if (!IsBranch() || noKeyCounts_) return 0;
-  std::int32_t count;
-  std::memcpy(&count, EntryAt(position) + keySize_ + 4, sizeof count);
-  return count;
-}
-
-void TPage::SetLowerKeyEntryCount(int position, std::int32_t count) {
-  lowerSum_ += std::int64_t{count} - StoredLower(position);
-  std::memcpy(EntryAt(position) + keySize_ + 4, &count, sizeof count);
   MarkModified();
 }
 
@@ -151,7 +122,9 @@ void TPage::InsertKeyEntry(int position, const std::uint8_t* key, std::int32_t n
                            std::int32_t lowerCount) {
   EnsureCapacity(count_ + 1);
   std::uint8_t* at = EntryAt(position);
-  std::memmove(at + stride_, at, static_cast<std::size_t>(count_ - position + 1) * stride_);
+  if (position <= count_) {
+    std::memmove(at + stride_, at, static_cast<std::size_t>(count_ - position + 1) * stride_);
+  }
   std::memcpy(at, key, static_cast<std::size_t>(keySize_));
   std::memcpy(at + keySize_, &number, 4);
   std::memcpy(at + keySize_ + 4, &lowerCount, 4);

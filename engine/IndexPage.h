@@ -142,11 +142,22 @@ class TPage {
 
   // --- entries -------------------------------------------------------------
   const std::uint8_t* Key(int position) const { return EntryAt(position); }
-  std::int32_t GetRecordNumber(int position) const;
+  std::int32_t GetRecordNumber(int position) const {
+    std::int32_t number;
+    std::memcpy(&number, EntryAt(position) + keySize_, sizeof number);
+    return number;
+  }
   void SetRecordNumber(int position, std::int32_t number);
   // The keys below a branch entry (0 for leaves and count-less branches).
-  std::int32_t GetLowerKeyEntryCount(int position) const;
-  void SetLowerKeyEntryCount(int position, std::int32_t count);
+  std::int32_t GetLowerKeyEntryCount(int position) const {
+    if (!IsBranch() || noKeyCounts_) return 0;
+    return StoredLower(position);
+  }
+  void SetLowerKeyEntryCount(int position, std::int32_t count) {
+    lowerSum_ += std::int64_t{count} - StoredLower(position);
+    std::memcpy(EntryAt(position) + keySize_ + 4, &count, sizeof count);
+    MarkModified();
+  }
   // The keys below the whole page: the sum of the entries' counts for a
   // branch, the entry count for a leaf.
   std::int64_t GetTotalLowerKeyEntryCount() const;
@@ -218,8 +229,21 @@ class TPage {
       dirtyList_->push_back(this);
     }
   }
-  void EnsureCapacity(int count);
-  void EntriesChanged();
+  void EnsureCapacity(int count) {
+    if (entries_.size() < static_cast<std::size_t>(count) * static_cast<std::size_t>(stride_)) {
+      GrowEntries(count);
+    }
+  }
+  void GrowEntries(int count);
+  void EntriesChanged() {
+    MarkModified();
+    if (IsCompressedLeaf()) {
+      sizeStale_ = true;
+    } else {
+      compressedSize_ = 0;
+      sizeStale_ = false;
+    }
+  }
   // Bytes of the key tail that compression never drops (the record ID of a
   // non-unique key).
   int KeptTail() const;
