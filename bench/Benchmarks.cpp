@@ -196,9 +196,10 @@ void RawSaveOpen(benchmark::State& state, std::size_t lines) {
   if (!baseline.RoundTripped()) state.SkipWithError("the file did not read back");
 }
 
-// From this size on, save_open runs a fixed number of times.
-constexpr std::size_t kSteadySaveOpenLines = 1000000;
-constexpr benchmark::IterationCount kSteadySaveOpenRuns = 3;
+// From this size on, appends and save_open run a fixed number of times
+// instead of the once that Google Benchmark's minimum time would give.
+constexpr std::size_t kSteadyLines = 1000000;
+constexpr benchmark::IterationCount kSteadyRuns = 3;
 
 using Measurement = void (*)(benchmark::State&, const std::string&, std::size_t);
 
@@ -291,11 +292,12 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& pl
           });
     }
     benchmark->Unit(benchmark::kMillisecond);
-    // A single save and open of a large document is at the mercy of the
-    // page cache and the neighbours; the average of a few is not. Both the
-    // program and the raw baseline get the same count.
-    if (plan.measurement == kSaveOpen && plan.lines >= kSteadySaveOpenLines) {
-      benchmark->Iterations(kSteadySaveOpenRuns);
+    // A single run of a second or more is at the mercy of the page cache
+    // and the neighbours; the average of a few is not. Both engines (and
+    // the raw baseline) get the same count.
+    if ((plan.measurement == kSaveOpen || plan.measurement == kAppend) &&
+        plan.lines >= kSteadyLines) {
+      benchmark->Iterations(kSteadyRuns);
     }
   }
   return skipped;
