@@ -9,6 +9,23 @@
 
 namespace horvane::engine {
 
+namespace {
+
+// Copies one entry of `size` bytes between a page and its unpacked form in
+// 8-byte words, which the compiler keeps in line. Before the last entry of
+// a page the words may run up to 7 bytes into the next entry, which exists
+// and is copied after; the last one, and entries shorter than a word, are
+// copied exactly.
+void CopyEntryBytes(std::uint8_t* out, const std::uint8_t* in, int size, bool last) {
+  if (last || size < 8) {
+    std::memcpy(out, in, static_cast<std::size_t>(size));
+    return;
+  }
+  for (int j = 0; j < size; j += 8) std::memcpy(out + j, in + j, 8);
+}
+
+}  // namespace
+
 int TByteKeyComparer::Compare(const std::uint8_t* a, const std::uint8_t* b, int length) const {
   return CompareBytes(a, b, static_cast<std::size_t>(std::max(length, 0)), descending_);
 }
@@ -346,6 +363,22 @@ bool TPage::Read(const std::uint8_t* buffer) {
     if (count > GetMaximumKeyEntries()) return fail();
     EnsureCapacity(count);
     const int entrySize = IsBranch() ? BranchEntrySize() : k + 4;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Key and number are stored as the unpacked stride holds them; only
+      // leaves and count-less branches lack the count, which reads 0.
+      if (entrySize == stride_) {
+        std::memcpy(entries_.data(), area, static_cast<std::size_t>(count) * stride_);
+        lowerSum_ = SumStoredLower(1, count);
+      } else {
+        for (int i = 1; i <= count; ++i) {
+          std::uint8_t* out = EntryAt(i);
+          CopyEntryBytes(out, area + (i - 1) * entrySize, entrySize, i == count);
+          std::memset(out + k + 4, 0, 4);
+        }
+      }
+      count_ = count;
+      return true;
+    }
     for (int i = 1; i <= count; ++i) {
       const std::uint8_t* in = area + (i - 1) * entrySize;
       std::uint8_t* out = EntryAt(i);
@@ -410,6 +443,31 @@ bool TPage::Read(const std::uint8_t* buffer) {
 }
 
 bool TPage::Write(std::uint8_t* buffer) {
+  const int k = keySize_;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (type_ != ptData && !free_ && count_ > 0 && !IsCompressedLeaf()) {
+      // The common page: the header, the entries as the stride holds them
+      // (a branch with key counts in one copy), zeros after.
+      const int entrySize = IsBranch() ? BranchEntrySize() : k + 4;
+      const int used = count_ * entrySize;
+      if (used > kPageDataSize) return false;
+      std::memset(buffer, 0, kPageHeaderSize);
+      buffer[0] = type_;
+      StoreU16(buffer + 1, static_cast<std::uint16_t>(count_));
+      StoreI32(buffer + 3, left_);
+      StoreI32(buffer + 7, right_);
+      std::uint8_t* area = buffer + kPageHeaderSize;
+      if (entrySize == stride_) {
+        std::memcpy(area, entries_.data(), static_cast<std::size_t>(used));
+      } else {
+        for (int i = 1; i <= count_; ++i) {
+          CopyEntryBytes(area + (i - 1) * entrySize, EntryAt(i), entrySize, i == count_);
+        }
+      }
+      std::memset(area + used, 0, static_cast<std::size_t>(kIndexPageSize - kPageHeaderSize - used));
+      return true;
+    }
+  }
   std::memset(buffer, 0, kIndexPageSize);
   buffer[0] = type_;
   StoreI32(buffer + 3, left_);
@@ -421,7 +479,6 @@ bool TPage::Write(std::uint8_t* buffer) {
   }
   if (free_ || count_ == 0) return true;
 
-  const int k = keySize_;
   if (!IsCompressedLeaf()) {
     const int entrySize = IsBranch() ? BranchEntrySize() : k + 4;
     if (count_ * entrySize > kPageDataSize) return false;

@@ -124,6 +124,64 @@ TEST(IndexPageTest, BranchEntriesCarryKeyCountsUnlessTheIndexHasNone) {
   }
 }
 
+// Full pages and single entries of every shape, key sizes on both sides of
+// a word: the stored bytes are the entries back to back (key, number, and
+// for a branch with key counts the count), zeros after, and reading them
+// gives every entry back. Entries are copied a word at a time, so a copy
+// that strays past an entry or past the page shows here.
+TEST(IndexPageTest, PagesStoreTheirEntriesBackToBackAndReadThemBack) {
+  for (const int keySize : {3, 5, 8, 12, 32, 45}) {
+    for (const std::uint8_t type : {ptLeaf, ptRootLeaf, ptBranch}) {
+      for (const bool noKeyCounts : {false, true}) {
+        TIndexDefinition definition = MakeDefinition("I", keySize, true);
+        definition.NoKeyCounts = noKeyCounts ? 1 : 0;
+        TPage page;
+        page.Bind(5, 1, definition);
+        page.SetType(type);
+        const bool counted = page.IsBranch() && !noKeyCounts;
+        const int entrySize = keySize + (counted ? 8 : 4);
+        for (const int count : {1, page.GetMaximumKeyEntries()}) {
+          SCOPED_TRACE(testing::Message() << "key " << keySize << ", type " << int{type}
+                                          << (noKeyCounts ? ", no counts" : "") << ", " << count);
+          page.Initialize(type);
+          Bytes expected(kPageDataSize, 0);
+          for (int i = 1; i <= count; ++i) {
+            Bytes key(static_cast<std::size_t>(keySize));
+            for (int j = 0; j < keySize; ++j) key[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(i * 7 + j);
+            const std::int32_t number = 0x01020300 + i;
+            const std::int32_t lower = counted ? 1000 + i : 0;
+            page.InsertKeyEntry(i, key.data(), number, lower);
+            std::uint8_t* at = expected.data() + (i - 1) * entrySize;
+            std::copy(key.begin(), key.end(), at);
+            StoreI32(at + keySize, number);
+            if (counted) StoreI32(at + keySize + 4, lower);
+          }
+          Bytes buffer(kIndexPageSize, 0xEE);
+          ASSERT_TRUE(page.Write(buffer.data()));
+          EXPECT_EQ(buffer[0], type);
+          EXPECT_EQ(LoadU16(buffer.data() + 1), count);
+          EXPECT_EQ(Area(buffer, kPageDataSize), expected);
+
+          TPage back;
+          back.Bind(5, 1, definition);
+          ASSERT_TRUE(back.Read(buffer.data()));
+          ASSERT_EQ(back.EntryCount(), count);
+          for (int i = 1; i <= count; ++i) {
+            ASSERT_TRUE(std::equal(back.Key(i), back.Key(i) + keySize,
+                                   expected.data() + (i - 1) * entrySize));
+            ASSERT_EQ(back.GetRecordNumber(i), 0x01020300 + i);
+            ASSERT_EQ(back.GetLowerKeyEntryCount(i), counted ? 1000 + i : 0);
+          }
+          EXPECT_EQ(back.GetTotalLowerKeyEntryCount(), page.GetTotalLowerKeyEntryCount());
+          Bytes again(kIndexPageSize, 0x11);
+          ASSERT_TRUE(back.Write(again.data()));
+          EXPECT_EQ(again, buffer);
+        }
+      }
+    }
+  }
+}
+
 TEST(IndexPageTest, CapacityFollowsKeySizeAndPageKind) {
   struct TCase {
     int keySize;
