@@ -311,6 +311,7 @@ class TDataFile : public TFileHandler {
   int capacity_ = 1;
   std::int32_t readFirst_ = 0;  // slots of a read in progress
   std::int32_t readLast_ = -1;
+  std::int64_t lastMiss_ = std::int64_t{-1} << 40;  // the slot the last read was for
 
   std::vector<std::unique_ptr<TRecord>> pool_;  // every buffer ever made
   std::vector<TRecord*> spare_;                 // TRecordStack

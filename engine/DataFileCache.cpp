@@ -6,6 +6,7 @@
 // recycled ones go to a spare stack, so steady appends allocate nothing.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/DataFile.h"
@@ -239,17 +240,26 @@ TRecord* TDataFile::ReadRun(std::int32_t recordNumber, TReadDirection direction)
   const std::int32_t lastSlot = header_.NextRecordNumber - 1;
   std::int32_t first = recordNumber;
   std::int32_t last = recordNumber;
-  if (direction == TReadDirection::Forward) {
+  // Reading ahead pays when slots are visited in order; a miss far from the
+  // one before (a walk in the order of an index, a seek) reads its slot
+  // alone instead of filling the cache with slots nobody asks for.
+  const bool inOrder = std::abs(static_cast<std::int64_t>(recordNumber) - lastMiss_) <= readAhead_;
+  lastMiss_ = recordNumber;
+  if (inOrder && direction == TReadDirection::Forward) {
     last = static_cast<std::int32_t>(
         std::min<std::int64_t>(lastSlot, static_cast<std::int64_t>(recordNumber) + readAhead_ - 1));
-  } else {
+  } else if (inOrder) {
     first = std::max<std::int32_t>(1, recordNumber - readAhead_ + 1);
   }
   const int recordSize = header_.RecordSize;
   // Slots past the end of the file are buffers here still to be written;
   // reading ahead stops before them. The wanted slot is read whatever.
-  const std::int64_t onFile = (GetSize() - DefinitionsEnd()) / recordSize;
-  if (last > onFile) last = static_cast<std::int32_t>(std::max<std::int64_t>(recordNumber, onFile));
+  if (last > recordNumber) {
+    const std::int64_t onFile = (GetSize() - DefinitionsEnd()) / recordSize;
+    if (last > onFile) {
+      last = static_cast<std::int32_t>(std::max<std::int64_t>(recordNumber, onFile));
+    }
+  }
   const std::int64_t bytes = static_cast<std::int64_t>(last - first + 1) * recordSize;
   ResizeBuffer(bytes, kBufferStep, readBuffer_);
   ReadAt(SlotOffset(first), readBuffer_.data(), bytes);
