@@ -392,8 +392,10 @@ TEST_F(DataFileTest, CacheAnswersEverySlotAsLastWritten) {
   std::vector<TRecord*> held;
   std::uint32_t seed = 7;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
-  auto fetch = [&](std::int32_t slot) {
-    const auto direction = next() % 2 == 0 ? TReadDirection::Forward : TReadDirection::Backward;
+  // way: 1 forward, -1 backward, 0 either.
+  auto fetch = [&](std::int32_t slot, int way = 0) {
+    if (way == 0) way = next() % 2 == 0 ? 1 : -1;
+    const auto direction = way > 0 ? TReadDirection::Forward : TReadDirection::Backward;
     TRecord* record = file_->GetRecord(slot, direction);
     EXPECT_EQ(record->RecordNumber(), slot);
     EXPECT_TRUE(std::equal(record->Data(), record->Data() + recordSize,
@@ -419,8 +421,14 @@ TEST_F(DataFileTest, CacheAnswersEverySlotAsLastWritten) {
       record->MarkDirty();
       model[static_cast<std::size_t>(slot - 1)].assign(record->Data(), record->Data() + recordSize);
       file_->PutRecord(record);
-    } else if (kind < 80) {
+    } else if (kind < 72) {
       file_->PutRecord(fetch(slot));
+    } else if (kind < 80) {
+      // A walk in order, either way, so that misses read runs ahead.
+      const int way = kind % 2 == 0 ? 1 : -1;
+      for (std::int32_t n = slot, i = 0; i < 300 && n >= 1 && n <= used; n += way, ++i) {
+        file_->PutRecord(fetch(n, way));
+      }
     } else if (kind < 90) {
       // Held buffers are never recycled; holding many makes the cache grow.
       if (held.size() < 600) held.push_back(fetch(slot));
