@@ -29,10 +29,12 @@ std::int32_t WrappingIncrement(std::int32_t value) {
 
 // The local date-time now, as CurrentClock reads it. Turning the clock into
 // local time is the costly part and gives the same answer all through one
-// second, so it is done once a second.
+// second, so it is done once a second; the answer itself is kept for the
+// millisecond it stands for.
 double TDataFile::LocalNow() {
   const auto now = std::chrono::system_clock::now();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+  if (ms.count() == clockMs_) return clockValue_;
   const std::int64_t second = ms.count() / 1000;
   if (second != clockSecond_) {
     const time_t seconds = static_cast<time_t>(second);
@@ -44,7 +46,9 @@ double TDataFile::LocalNow() {
     clockSecond_ = second;
   }
   const std::int32_t timeMs = clockSecondMs_ + static_cast<std::int32_t>(ms.count() % 1000);
-  return static_cast<double>(clockDay_) + static_cast<double>(timeMs) / kMsPerDay;
+  clockMs_ = ms.count();
+  clockValue_ = static_cast<double>(clockDay_) + static_cast<double>(timeMs) / kMsPerDay;
+  return clockValue_;
 }
 
 // ---------------------------------------------------------------------------

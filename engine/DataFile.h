@@ -125,6 +125,7 @@ class TRecord {
   std::vector<std::uint8_t> sortKey_;
   TRecord* newer_ = nullptr;  // most-recently-used list
   TRecord* older_ = nullptr;
+  TRecord* nextInBucket_ = nullptr;
 };
 
 enum class TReadDirection { Forward, Backward };
@@ -226,7 +227,7 @@ class TDataFile : public TFileHandler {
   // Resets the cache capacity, freeing surplus clean buffers not in use.
   void AdjustRecordBuffers();
   int CacheCapacity() const { return capacity_; }
-  int CachedRecordCount() const { return static_cast<int>(cache_.size()); }
+  int CachedRecordCount() const { return static_cast<int>(cachedCount_); }
 
   // --- Options and hooks ----------------------------------------------------
   // Set by the table object.
@@ -288,6 +289,8 @@ class TDataFile : public TFileHandler {
   void ResetCache();
 
   // Cache.
+  // GetRecord past the most recently used buffer.
+  TRecord* FetchRecord(std::int32_t recordNumber, TReadDirection direction);
   TRecord* FindCached(std::int32_t recordNumber);
   TRecord* TakeBuffer();
   void InsertCached(TRecord* record);
@@ -308,17 +311,27 @@ class TDataFile : public TFileHandler {
   int capacity_ = 1;
   std::int32_t readFirst_ = 0;  // slots of a read in progress
   std::int32_t readLast_ = -1;
+  std::int64_t lastMiss_ = std::int64_t{-1} << 40;  // the slot the last read was for
 
   std::vector<std::unique_ptr<TRecord>> pool_;  // every buffer ever made
   std::vector<TRecord*> spare_;                 // TRecordStack
-  std::vector<TRecord*> cache_;                 // sorted by record number
+  // The cached buffers by record number, chained through
+  // TRecord::nextInBucket_, at most one buffer per bucket on average. The
+  // bucket is the record number's low bits, so that a run of consecutive
+  // numbers (the usual contents) spreads one to a bucket.
+  std::vector<TRecord*> buckets_;  // a power of two in size
+  std::size_t cachedCount_ = 0;
+  TRecord*& BucketOf(std::int32_t recordNumber) {
+    return buckets_[static_cast<std::uint32_t>(recordNumber) & (buckets_.size() - 1)];
+  }
+  void GrowBuckets();
   // Every dirty buffer, so that a flush need not walk the whole cache
   // (entries that were written or dropped since are skipped).
   std::vector<TRecord*> dirtyList_;
   TRecord* newest_ = nullptr;
   TRecord* oldest_ = nullptr;
   std::vector<std::uint8_t> readBuffer_;
-  std::vector<std::uint8_t> writeBuffer_;
+  std::vector<const std::uint8_t*> writePieces_;  // the buffers of a run being written
   // The header as last stamped, while it is not yet on the file.
   bool headerDue_ = false;
   std::uint8_t dueHeader_[kDataHeaderSize] = {};
@@ -328,6 +341,36 @@ class TDataFile : public TFileHandler {
   std::int64_t clockSecond_ = -1;
   std::int32_t clockDay_ = 0;       // days since 1899-12-30
   std::int32_t clockSecondMs_ = 0;  // milliseconds of the day at that second
+  std::int64_t clockMs_ = -1;       // the clock reading of clockValue_
+  double clockValue_ = 0;
 };
+
+// The most recently used buffer is asked for again and again (a record
+// taken, then written, then read back), so that case is answered here.
+inline TRecord* TDataFile::GetRecord(std::int32_t recordNumber, TReadDirection direction) {
+  TRecord* newest = newest_;
+  if (newest != nullptr && newest->recordNumber_ == recordNumber &&
+      recordNumber < header_.NextRecordNumber) {
+    newest->useCount_ += 1;
+    return newest;
+  }
+  return FetchRecord(recordNumber, direction);
+}
+
+inline void TDataFile::PutRecord(TRecord* record) {
+  if (record != nullptr && record->useCount_ > 0) record->useCount_ -= 1;
+}
+
+inline void TDataFile::SetDirty(TRecord* record) {
+  record->dirty_ = true;
+  if (!record->listed_) {
+    record->listed_ = true;
+    dirtyList_.push_back(record);
+  }
+}
+
+inline void TRecord::MarkDirty() {
+  file_.SetDirty(this);
+}
 
 }  // namespace horvane::engine

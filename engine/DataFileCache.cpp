@@ -1,12 +1,12 @@
 // The record cache of TDataFile: fetching slots, recycling buffers, and
 // writing dirty buffers back in runs.
 //
-// The cache is a vector of buffers sorted by record number (bisected on a
-// miss of the most-recently-used probe) plus an intrusive most-recently-
-// used list. Buffers are never freed while the file is open: recycled ones
-// go to a spare stack, so steady appends allocate nothing.
+// The cache is a hash table of buffers by record number plus an intrusive
+// most-recently-used list. Buffers are never freed while the file is open:
+// recycled ones go to a spare stack, so steady appends allocate nothing.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/DataFile.h"
@@ -20,12 +20,8 @@ namespace {
 constexpr int kCacheBytes = 16384;
 constexpr int kMaxCacheRecords = 8192;
 constexpr int kCacheGrowth = 64;
-constexpr int kMostRecentProbe = 4;
 constexpr std::int64_t kBufferStep = 4096;
-
-bool ByNumber(const TRecord* record, std::int32_t number) {
-  return record->RecordNumber() < number;
-}
+constexpr std::size_t kFirstBuckets = 64;
 
 }  // namespace
 
@@ -34,23 +30,18 @@ void TDataFile::SetCapacity() {
       std::max(1, std::min(kCacheBytes / std::max<int>(header_.RecordSize, 1), kMaxCacheRecords));
 }
 
-void TRecord::MarkDirty() {
-  file_.SetDirty(this);
-}
-
-void TDataFile::SetDirty(TRecord* record) {
-  record->dirty_ = true;
-  if (!record->listed_) {
-    record->listed_ = true;
-    dirtyList_.push_back(record);
-  }
-}
-
 void TDataFile::ResetCache() {
   for (TRecord* record : dirtyList_) record->listed_ = false;
   dirtyList_.clear();
-  for (TRecord* record : cache_) Release(record);
-  cache_.clear();
+  for (TRecord*& bucket : buckets_) {
+    for (TRecord* record = bucket; record != nullptr;) {
+      TRecord* next = record->nextInBucket_;
+      Release(record);
+      record = next;
+    }
+    bucket = nullptr;
+  }
+  cachedCount_ = 0;
   newest_ = nullptr;
   oldest_ = nullptr;
   readFirst_ = 0;
@@ -66,7 +57,7 @@ void TDataFile::FreeRecordBuffers() {
 void TDataFile::AdjustRecordBuffers() {
   SetCapacity();
   for (TRecord* record = oldest_;
-       record != nullptr && static_cast<int>(cache_.size()) > capacity_;) {
+       record != nullptr && static_cast<int>(cachedCount_) > capacity_;) {
     TRecord* newer = record->newer_;
     if (record->useCount_ == 0 && !record->dirty_) {
       RemoveCached(record);
@@ -82,6 +73,7 @@ void TDataFile::Release(TRecord* record) {
   record->recordNumber_ = 0;
   record->newer_ = nullptr;
   record->older_ = nullptr;
+  record->nextInBucket_ = nullptr;
   spare_.push_back(record);
 }
 
@@ -103,31 +95,54 @@ void TDataFile::TouchFront(TRecord* record) {
   if (oldest_ == nullptr) oldest_ = record;
 }
 
+void TDataFile::GrowBuckets() {
+  std::vector<TRecord*> old(std::max<std::size_t>(kFirstBuckets, buckets_.size() * 2), nullptr);
+  old.swap(buckets_);
+  for (TRecord* chain : old) {
+    while (chain != nullptr) {
+      TRecord* next = chain->nextInBucket_;
+      TRecord*& bucket = BucketOf(chain->recordNumber_);
+      chain->nextInBucket_ = bucket;
+      bucket = chain;
+      chain = next;
+    }
+  }
+}
+
 void TDataFile::InsertCached(TRecord* record) {
-  const auto at = std::lower_bound(cache_.begin(), cache_.end(), record->recordNumber_, ByNumber);
-  cache_.insert(at, record);
+  if (cachedCount_ >= buckets_.size()) GrowBuckets();
+  TRecord*& bucket = BucketOf(record->recordNumber_);
+  record->nextInBucket_ = bucket;
+  bucket = record;
+  ++cachedCount_;
   TouchFront(record);
 }
 
 void TDataFile::RemoveCached(TRecord* record) {
-  const auto at = std::lower_bound(cache_.begin(), cache_.end(), record->recordNumber_, ByNumber);
-  if (at != cache_.end() && *at == record) cache_.erase(at);
   Unlink(record);
+  if (buckets_.empty()) return;
+  for (TRecord** link = &BucketOf(record->recordNumber_); *link != nullptr;
+       link = &(*link)->nextInBucket_) {
+    if (*link == record) {
+      *link = record->nextInBucket_;
+      record->nextInBucket_ = nullptr;
+      --cachedCount_;
+      return;
+    }
+  }
 }
 
 TRecord* TDataFile::FindCached(std::int32_t recordNumber) {
-  TRecord* probe = newest_;
-  for (int i = 0; i < kMostRecentProbe && probe != nullptr; ++i, probe = probe->older_) {
-    if (probe->recordNumber_ == recordNumber) return probe;
-  }
-  const auto at = std::lower_bound(cache_.begin(), cache_.end(), recordNumber, ByNumber);
-  if (at != cache_.end() && (*at)->recordNumber_ == recordNumber) return *at;
-  return nullptr;
+  if (newest_ != nullptr && newest_->recordNumber_ == recordNumber) return newest_;
+  if (buckets_.empty()) return nullptr;
+  TRecord* record = BucketOf(recordNumber);
+  while (record != nullptr && record->recordNumber_ != recordNumber) record = record->nextInBucket_;
+  return record;
 }
 
 TRecord* TDataFile::TakeBuffer() {
   TRecord* record = nullptr;
-  if (static_cast<int>(cache_.size()) >= capacity_) {
+  if (static_cast<int>(cachedCount_) >= capacity_) {
     for (int attempt = 0; attempt < 2 && record == nullptr; ++attempt) {
       for (TRecord* r = oldest_; r != nullptr; r = r->newer_) {
         if (!r->dirty_ && r->useCount_ == 0 &&
@@ -160,7 +175,7 @@ TRecord* TDataFile::TakeBuffer() {
   return record;
 }
 
-TRecord* TDataFile::GetRecord(std::int32_t recordNumber, TReadDirection direction) {
+TRecord* TDataFile::FetchRecord(std::int32_t recordNumber, TReadDirection direction) {
   if (recordNumber <= 0 || recordNumber > header_.NextRecordNumber) {
     RaiseEngineError(kRecordBuffersCorrupt, {TableName()});
   }
@@ -225,13 +240,26 @@ TRecord* TDataFile::ReadRun(std::int32_t recordNumber, TReadDirection direction)
   const std::int32_t lastSlot = header_.NextRecordNumber - 1;
   std::int32_t first = recordNumber;
   std::int32_t last = recordNumber;
-  if (direction == TReadDirection::Forward) {
+  // Reading ahead pays when slots are visited in order; a miss far from the
+  // one before (a walk in the order of an index, a seek) reads its slot
+  // alone instead of filling the cache with slots nobody asks for.
+  const bool inOrder = std::abs(static_cast<std::int64_t>(recordNumber) - lastMiss_) <= readAhead_;
+  lastMiss_ = recordNumber;
+  if (inOrder && direction == TReadDirection::Forward) {
     last = static_cast<std::int32_t>(
         std::min<std::int64_t>(lastSlot, static_cast<std::int64_t>(recordNumber) + readAhead_ - 1));
-  } else {
+  } else if (inOrder) {
     first = std::max<std::int32_t>(1, recordNumber - readAhead_ + 1);
   }
   const int recordSize = header_.RecordSize;
+  // Slots past the end of the file are buffers here still to be written;
+  // reading ahead stops before them. The wanted slot is read whatever.
+  if (last > recordNumber) {
+    const std::int64_t onFile = (GetSize() - DefinitionsEnd()) / recordSize;
+    if (last > onFile) {
+      last = static_cast<std::int32_t>(std::max<std::int64_t>(recordNumber, onFile));
+    }
+  }
   const std::int64_t bytes = static_cast<std::int64_t>(last - first + 1) * recordSize;
   ResizeBuffer(bytes, kBufferStep, readBuffer_);
   ReadAt(SlotOffset(first), readBuffer_.data(), bytes);
@@ -265,10 +293,6 @@ TRecord* TDataFile::ReadRun(std::int32_t recordNumber, TReadDirection direction)
   return wanted;
 }
 
-void TDataFile::PutRecord(TRecord* record) {
-  if (record != nullptr && record->useCount_ > 0) record->useCount_ -= 1;
-}
-
 bool TDataFile::FlushRecordBuffers() {
   // Writes held back by SettleBuffers go out with these; the header after
   // the records, as a flush writes them.
@@ -282,8 +306,11 @@ bool TDataFile::FlushRecordBuffers() {
   // Buffers written or released since they were listed leave the list;
   // dirty ones that cannot be written now stay for a later flush.
   std::vector<TRecord*>& due = dirtyList_;
-  std::sort(due.begin(), due.end(),
-            [](const TRecord* a, const TRecord* b) { return a->recordNumber_ < b->recordNumber_; });
+  const auto byNumber = [](const TRecord* a, const TRecord* b) {
+    return a->recordNumber_ < b->recordNumber_;
+  };
+  // Appends list their buffers in order already.
+  if (!std::is_sorted(due.begin(), due.end(), byNumber)) std::sort(due.begin(), due.end(), byNumber);
   bool wrote = false;
   std::size_t kept = 0;
   std::size_t i = 0;
@@ -303,14 +330,11 @@ bool TDataFile::FlushRecordBuffers() {
            due[end]->recordNumber_ == due[end - 1]->recordNumber_ + 1) {
       ++end;
     }
-    const std::int64_t bytes = static_cast<std::int64_t>(end - i) * recordSize;
-    ResizeBuffer(bytes, kBufferStep, writeBuffer_);
-    for (std::size_t k = i; k < end; ++k) {
-      std::memcpy(writeBuffer_.data() + (k - i) * static_cast<std::size_t>(recordSize),
-                  due[k]->bytes_.data(), static_cast<std::size_t>(recordSize));
-    }
+    writePieces_.clear();
+    for (std::size_t k = i; k < end; ++k) writePieces_.push_back(due[k]->bytes_.data());
     try {
-      WriteAt(SlotOffset(due[i]->recordNumber_), writeBuffer_.data(), bytes);
+      WritePiecesAt(SlotOffset(due[i]->recordNumber_), writePieces_.data(),
+                    static_cast<std::int64_t>(end - i), recordSize);
     } catch (...) {
       // What was not written stays listed, and held back.
       for (std::size_t k = i; k < due.size(); ++k) due[kept++] = due[k];

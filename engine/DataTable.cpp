@@ -136,59 +136,6 @@ void TDataTable::ReloadBuffers() {
   NoteChange();
 }
 
-// --- locks
-// -------------------------------------------------------------------------
-
-void TDataTable::ReadLock() {
-  std::unique_lock<std::mutex> guard(lockMutex_);
-  const auto self = std::this_thread::get_id();
-  lockChanged_.wait(guard, [&] { return writeDepth_ == 0 || writer_ == self; });
-  for (auto& reader : readers_) {
-    if (reader.first == self) {
-      ++reader.second;
-      return;
-    }
-  }
-  readers_.emplace_back(self, 1);
-}
-
-void TDataTable::ReadUnlock() {
-  std::lock_guard<std::mutex> guard(lockMutex_);
-  const auto self = std::this_thread::get_id();
-  for (auto it = readers_.begin(); it != readers_.end(); ++it) {
-    if (it->first != self) continue;
-    if (--it->second == 0) {
-      readers_.erase(it);
-      lockChanged_.notify_all();
-    }
-    return;
-  }
-}
-
-void TDataTable::WriteLock() {
-  std::unique_lock<std::mutex> guard(lockMutex_);
-  const auto self = std::this_thread::get_id();
-  lockChanged_.wait(guard, [&] {
-    if (writeDepth_ > 0) return writer_ == self;
-    // Readers other than this thread keep a writer out.
-    for (const auto& [thread, depth] : readers_) {
-      if (thread != self && depth > 0) return false;
-    }
-    return true;
-  });
-  writer_ = self;
-  ++writeDepth_;
-}
-
-void TDataTable::WriteUnlock() {
-  std::lock_guard<std::mutex> guard(lockMutex_);
-  if (writeDepth_ == 0 || writer_ != std::this_thread::get_id()) return;
-  if (--writeDepth_ == 0) {
-    writer_ = std::thread::id();
-    lockChanged_.notify_all();
-  }
-}
-
 // --- edit locks
 // ----------------------------------------------------------------------
 

@@ -9,18 +9,16 @@
 //
 // Locks. Reads run under the read lock, changes under the write lock. The
 // locks are re-entrant for the thread that holds them; a thread that holds
-// the write lock may also read. Memory tables are private to the process,
-// so in this program the locks never wait.
+// the write lock may also read (TTableLock). Memory tables are private to
+// the process, so in this program the locks never wait.
 
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
+
+#include "engine/TableLock.h"
 
 namespace horvane::engine {
 
@@ -66,10 +64,10 @@ class TDataTable {
   bool HasBlobs() const { return blobFile_ != nullptr; }
 
   // --- locks ---------------------------------------------------------------
-  void ReadLock();
-  void ReadUnlock();
-  void WriteLock();
-  void WriteUnlock();
+  void ReadLock() { lock_.ReadLock(); }
+  void ReadUnlock() { lock_.ReadUnlock(); }
+  void WriteLock() { lock_.WriteLock(); }
+  void WriteUnlock() { lock_.WriteUnlock(); }
 
   // --- change stamp --------------------------------------------------------
   // Advances on every change of the table's contents.
@@ -114,14 +112,7 @@ class TDataTable {
   std::uint64_t changeStamp_ = 1;
   std::map<std::int32_t, const TDataCursor*> recordLocks_;
 
-  // Re-entrant reader/writer lock.
-  std::mutex lockMutex_;
-  std::condition_variable lockChanged_;
-  std::thread::id writer_;
-  int writeDepth_ = 0;
-  // Threads holding the read lock and their depth; a short list, searched
-  // in place so that taking the lock never allocates.
-  std::vector<std::pair<std::thread::id, int>> readers_;
+  TTableLock lock_;
 };
 
 // Holds a table lock for a scope.

@@ -1,5 +1,7 @@
 #include "engine/FileHandler.h"
 
+#include <limits>
+
 #include "engine/EngineError.h"
 
 namespace horvane::engine {
@@ -93,6 +95,23 @@ void TFileHandler::WriteAt(std::int64_t offset, const void* buffer, std::int64_t
     RaiseEngineError(kWriteError, {tableName_});
   }
   Write(buffer, count);
+}
+
+void TFileHandler::WritePiecesAt(std::int64_t offset, const std::uint8_t* const* pieces,
+                                 std::int64_t count, std::int64_t size) {
+  RequireOpen(kWriteError);
+  if (pendingWrites_) SettlePendingWrites();
+  if (count <= 0 || size <= 0) return;
+  if (count > std::numeric_limits<std::int64_t>::max() / size) {
+    RaiseEngineError(kWriteError, {tableName_});
+  }
+  std::lock_guard lock(file_->Section());
+  if (file_->Seek(handle_, offset, TSeekOrigin::FromBeginning) < 0) {
+    RaiseEngineError(kWriteError, {tableName_});
+  }
+  if (file_->WritePieces(handle_, pieces, count, size) != count * size) {
+    RaiseEngineError(kWriteError, {tableName_});
+  }
 }
 
 std::int64_t TFileHandler::Seek(std::int64_t offset, TSeekOrigin origin) {

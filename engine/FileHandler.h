@@ -63,6 +63,10 @@ class TFileHandler {
   std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t count,
                       bool shortReadAllowed = false);
   void WriteAt(std::int64_t offset, const void* buffer, std::int64_t count);
+  // WriteAt of `count` pieces of `size` bytes each laid end to end, without
+  // laying them out first. Nothing to write writes nothing.
+  void WritePiecesAt(std::int64_t offset, const std::uint8_t* const* pieces, std::int64_t count,
+                     std::int64_t size);
   // The new position. A seek before the start raises 9217.
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin = TSeekOrigin::FromBeginning);
   std::int64_t GetPos() const;

@@ -14,6 +14,10 @@
 #include "engine/LargeBuffer.h"
 
 namespace horvane::engine {
+namespace {
+// DoWritePieces keeps a buffer up to this size for the next write.
+constexpr std::size_t kKeptPiecesBytes = 65536;
+}  // namespace
 
 void ResizeBuffer(std::int64_t size, std::int64_t step, std::vector<std::uint8_t>& buffer) {
   if (size <= 0) {
@@ -116,6 +120,34 @@ std::int64_t TAbstractFile::Write(int handle, const void* buffer, std::int64_t c
   if (put <= 0) return 0;
   h->position += put;
   size_ = std::max(size_, h->position);
+  return put;
+}
+
+std::int64_t TAbstractFile::WritePieces(int handle, const std::uint8_t* const* pieces,
+                                        std::int64_t count, std::int64_t size) {
+  std::lock_guard lock(section_);
+  THandle* h = FindHandle(handle);
+  if (h == nullptr || count <= 0 || size <= 0) return 0;
+  if (count > std::numeric_limits<std::int64_t>::max() / size) return 0;
+  const std::int64_t total = count * size;
+  if (h->position > std::numeric_limits<std::int64_t>::max() - total) return 0;
+  const std::int64_t put = DoWritePieces(h->position, pieces, count, size);
+  if (put <= 0) return 0;
+  h->position += put;
+  size_ = std::max(size_, h->position);
+  return put;
+}
+
+std::int64_t TAbstractFile::DoWritePieces(std::int64_t position, const std::uint8_t* const* pieces,
+                                          std::int64_t count, std::int64_t size) {
+  const auto bytes = static_cast<std::size_t>(size);
+  pieces_.resize(static_cast<std::size_t>(count) * bytes);
+  for (std::int64_t i = 0; i < count; ++i) {
+    std::memcpy(pieces_.data() + static_cast<std::size_t>(i) * bytes, pieces[i], bytes);
+  }
+  const std::int64_t put = DoWrite(position, pieces_.data(), count * size);
+  // A large write leaves no large buffer behind.
+  if (pieces_.capacity() > kKeptPiecesBytes) std::vector<std::uint8_t>().swap(pieces_);
   return put;
 }
 
@@ -227,11 +259,7 @@ std::int64_t TMemoryFile::DoRead(std::int64_t position, void* buffer, std::int64
   return count;
 }
 
-std::int64_t TMemoryFile::DoWrite(std::int64_t position, const void* buffer, std::int64_t count) {
-  // The gap between the old end and position is already zero: bytes past
-  // the logical size are kept zero (see DoTruncate).
-  if (!Reserve(position + count)) return 0;  // reported by the caller as a short write
-  const auto* in = static_cast<const std::uint8_t*>(buffer);
+void TMemoryFile::CopyIn(std::int64_t position, const std::uint8_t* in, std::int64_t count) {
   std::int64_t done = 0;
   while (done < count) {
     const std::int64_t at = position + done;
@@ -240,7 +268,21 @@ std::int64_t TMemoryFile::DoWrite(std::int64_t position, const void* buffer, std
     std::memcpy(Chunk(at) + offset, in + done, static_cast<std::size_t>(n));
     done += n;
   }
+}
+
+std::int64_t TMemoryFile::DoWrite(std::int64_t position, const void* buffer, std::int64_t count) {
+  // The gap between the old end and position is already zero: bytes past
+  // the logical size are kept zero (see DoTruncate).
+  if (!Reserve(position + count)) return 0;  // reported by the caller as a short write
+  CopyIn(position, static_cast<const std::uint8_t*>(buffer), count);
   return count;
+}
+
+std::int64_t TMemoryFile::DoWritePieces(std::int64_t position, const std::uint8_t* const* pieces,
+                                        std::int64_t count, std::int64_t size) {
+  if (!Reserve(position + count * size)) return 0;
+  for (std::int64_t i = 0; i < count; ++i) CopyIn(position + i * size, pieces[i], size);
+  return count * size;
 }
 
 bool TMemoryFile::DoTruncate(std::int64_t size) {

@@ -59,6 +59,12 @@ class TAbstractFile {
   // its end; the bytes written are returned. A count of 0 sets the logical
   // size to the position (cuts the file there).
   std::int64_t Write(int handle, const void* buffer, std::int64_t count);
+  // Writes `count` pieces of `size` bytes each at the handle's position,
+  // one after the other: what Write of them laid end to end would do,
+  // except that nothing to write never cuts the file. The bytes written
+  // are returned.
+  std::int64_t WritePieces(int handle, const std::uint8_t* const* pieces, std::int64_t count,
+                           std::int64_t size);
   // The new position, or -1 when the handle is unknown or the target is
   // negative.
   std::int64_t Seek(int handle, std::int64_t offset, TSeekOrigin origin);
@@ -78,6 +84,9 @@ class TAbstractFile {
   virtual void DoClose() = 0;           // after the last handle closes
   virtual std::int64_t DoRead(std::int64_t position, void* buffer, std::int64_t count) = 0;
   virtual std::int64_t DoWrite(std::int64_t position, const void* buffer, std::int64_t count) = 0;
+  // By default the pieces are laid end to end in a buffer first.
+  virtual std::int64_t DoWritePieces(std::int64_t position, const std::uint8_t* const* pieces,
+                                     std::int64_t count, std::int64_t size);
   virtual bool DoTruncate(std::int64_t size) = 0;
 
   std::int64_t size_ = 0;  // logical size
@@ -99,6 +108,7 @@ class TAbstractFile {
   bool deleteOnClose_ = false;
   int nextHandle_ = 1;
   std::vector<THandle> handles_;
+  std::vector<std::uint8_t> pieces_;  // DoWritePieces' buffer
   mutable std::recursive_mutex section_;
 };
 
@@ -131,12 +141,17 @@ class TMemoryFile final : public TAbstractFile {
   void DoClose() override {}
   std::int64_t DoRead(std::int64_t position, void* buffer, std::int64_t count) override;
   std::int64_t DoWrite(std::int64_t position, const void* buffer, std::int64_t count) override;
+  // Straight into the chunks.
+  std::int64_t DoWritePieces(std::int64_t position, const std::uint8_t* const* pieces,
+                             std::int64_t count, std::int64_t size) override;
   bool DoTruncate(std::int64_t size) override;
 
  private:
   // Makes the buffer hold `size` bytes under the growth rule; false when
   // memory runs out (what was held stays as it was).
   bool Reserve(std::int64_t size);
+  // Copies into bytes the buffer already holds.
+  void CopyIn(std::int64_t position, const std::uint8_t* in, std::int64_t count);
 
   std::uint8_t* Chunk(std::int64_t position) {
     const std::int64_t k = position >> kChunkShift;

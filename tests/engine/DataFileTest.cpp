@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -378,6 +379,84 @@ TEST_F(DataFileTest, CacheRecyclesAndFlushesWithoutLosingRecords) {
   file_->AdjustRecordBuffers();
   EXPECT_EQ(file_->CacheCapacity(), 16384 / 65);
   EXPECT_LE(file_->CachedRecordCount(), file_->CacheCapacity());
+}
+
+// The cache against a plain copy of every slot: whatever mix of appends,
+// changes, reads in either direction, buffers held past the capacity,
+// recycling, flushes and dropping the cache, every slot must come back as
+// last written, under its own number, and the file must end up the same.
+TEST_F(DataFileTest, CacheAnswersEverySlotAsLastWritten) {
+  Create(TimeTrxFields());
+  const auto recordSize = static_cast<std::size_t>(file_->GetRecordSize());
+  std::vector<std::vector<std::uint8_t>> model;
+  std::vector<TRecord*> held;
+  std::uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  // way: 1 forward, -1 backward, 0 either.
+  auto fetch = [&](std::int32_t slot, int way = 0) {
+    if (way == 0) way = next() % 2 == 0 ? 1 : -1;
+    const auto direction = way > 0 ? TReadDirection::Forward : TReadDirection::Backward;
+    TRecord* record = file_->GetRecord(slot, direction);
+    EXPECT_EQ(record->RecordNumber(), slot);
+    EXPECT_TRUE(std::equal(record->Data(), record->Data() + recordSize,
+                           model[static_cast<std::size_t>(slot - 1)].begin()))
+        << "slot " << slot;
+    return record;
+  };
+  for (int step = 0; step < 6000; ++step) {
+    const std::uint32_t kind = next() % 100;
+    const auto used = static_cast<std::int32_t>(model.size());
+    const std::int32_t slot = used == 0 ? 0 : 1 + static_cast<std::int32_t>(next() % used);
+    if (kind < 30 || used == 0) {
+      TRecord* record = file_->GetNextFreeRecord();
+      record->Initialize(true);
+      record->Data()[10] = static_cast<std::uint8_t>(step);
+      record->MarkDirty();
+      model.emplace_back(record->Data(), record->Data() + recordSize);
+      ASSERT_EQ(record->RecordNumber(), static_cast<std::int32_t>(model.size()));
+      file_->PutRecord(record);
+    } else if (kind < 55) {
+      TRecord* record = fetch(slot);
+      record->Data()[11 + step % 40] = static_cast<std::uint8_t>(next());
+      record->MarkDirty();
+      model[static_cast<std::size_t>(slot - 1)].assign(record->Data(), record->Data() + recordSize);
+      file_->PutRecord(record);
+    } else if (kind < 72) {
+      file_->PutRecord(fetch(slot));
+    } else if (kind < 80) {
+      // A walk in order, either way, so that misses read runs ahead.
+      const int way = kind % 2 == 0 ? 1 : -1;
+      for (std::int32_t n = slot, i = 0; i < 300 && n >= 1 && n <= used; n += way, ++i) {
+        file_->PutRecord(fetch(n, way));
+      }
+    } else if (kind < 90) {
+      // Held buffers are never recycled; holding many makes the cache grow.
+      if (held.size() < 600) held.push_back(fetch(slot));
+    } else if (kind < 95) {
+      for (std::size_t i = 0; i < held.size(); i += 2) file_->PutRecord(held[i]);
+      std::erase_if(held, [&, i = 0](TRecord*) mutable { return i++ % 2 == 0; });
+    } else if (kind < 97) {
+      file_->FlushRecordBuffers();
+    } else if (kind < 98) {
+      file_->AdjustRecordBuffers();
+    } else if (held.empty()) {
+      // Dropping the cache loses what was not written: write it first.
+      file_->FlushRecordBuffers();
+      file_->FreeRecordBuffers();
+    }
+    ASSERT_FALSE(::testing::Test::HasFailure()) << "step " << step;
+  }
+  for (TRecord* record : held) file_->PutRecord(record);
+  for (std::int32_t slot = 1; slot <= static_cast<std::int32_t>(model.size()); ++slot) {
+    file_->PutRecord(fetch(slot));
+  }
+  file_->FlushBuffers();
+  const std::vector<std::uint8_t> bytes = FileBytes();
+  ASSERT_EQ(bytes.size(), 3967 + model.size() * recordSize);
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    ASSERT_TRUE(std::equal(model[i].begin(), model[i].end(), bytes.begin() + 3967 + i * recordSize))
+        << "slot " << i + 1;
+  }
 }
 
 TEST_F(DataFileTest, FlushWritesOnlyDirtyRecordsNotInUse) {

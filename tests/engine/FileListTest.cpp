@@ -193,6 +193,70 @@ TEST_F(MemoryFileListTest, ChunkedBufferReadsAsOneArray) {
   List().CloseFile(file, again);
 }
 
+// Writing pieces must leave exactly what one write of them laid end to end
+// leaves: bytes, size, position, across chunk boundaries and past the end,
+// in memory and on disk.
+TEST_F(DiskFileTest, WritePiecesAtWritesWhatOneWriteOfThemWould) {
+  constexpr std::int64_t kChunk = TMemoryFile::kChunkSize;
+  struct Case {
+    bool inMemory;
+    std::int64_t before;  // bytes in the file first
+    std::int64_t at;
+    std::int64_t count, size;
+  };
+  const Case cases[] = {
+      {true, 0, 0, 1, 65},                 // a single piece into an empty file
+      {true, 5000, 127, 3, 65},            // inside what is there
+      {true, 5000, 4990, 4, 65},           // over the end
+      {true, 100, 9000, 2, 33},            // past the end: a zero gap first
+      {true, kChunk - 50, kChunk - 130, 4, 65},  // a piece across the chunk boundary
+      {true, 0, 2 * kChunk - 65, 3, 65},   // the pieces meet at a boundary
+      {false, 300, 250, 5, 60},
+      {false, 0, 4096, 2, 7},
+  };
+  std::uint8_t seed = 1;
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(number);
+    std::vector<std::vector<std::uint8_t>> pieces(static_cast<std::size_t>(c.count));
+    std::vector<const std::uint8_t*> pointers;
+    std::vector<std::uint8_t> joined;
+    for (auto& piece : pieces) {
+      piece.resize(static_cast<std::size_t>(c.size));
+      for (auto& b : piece) b = seed += 37;
+      pointers.push_back(piece.data());
+      joined.insert(joined.end(), piece.begin(), piece.end());
+    }
+    const std::vector<std::uint8_t> first(static_cast<std::size_t>(c.before), 0x5A);
+    auto name = [&](const char* side) {
+      const std::string leaf = "pieces_" + std::to_string(number) + side;
+      return c.inMemory ? "mem_" + leaf : PathOf(leaf);
+    };
+    TFileHandler whole(name("whole"), c.inMemory);
+    TFileHandler inPieces(name("pieces"), c.inMemory);
+    for (TFileHandler* h : {&whole, &inPieces}) {
+      h->CreateFile();
+      if (!first.empty()) h->WriteAt(0, first.data(), c.before);
+    }
+    whole.WriteAt(c.at, joined.data(), static_cast<std::int64_t>(joined.size()));
+    inPieces.WritePiecesAt(c.at, pointers.data(), c.count, c.size);
+    EXPECT_EQ(inPieces.GetPos(), whole.GetPos());
+    ASSERT_EQ(inPieces.GetSize(), whole.GetSize());
+    std::vector<std::uint8_t> a(static_cast<std::size_t>(whole.GetSize()));
+    std::vector<std::uint8_t> b(a.size());
+    whole.ReadAt(0, a.data(), static_cast<std::int64_t>(a.size()));
+    inPieces.ReadAt(0, b.data(), static_cast<std::int64_t>(b.size()));
+    EXPECT_TRUE(a == b);
+    // Nothing to write writes nothing, and, unlike WriteAt, never cuts.
+    const std::int64_t size = inPieces.GetSize();
+    inPieces.WritePiecesAt(0, pointers.data(), 0, c.size);
+    EXPECT_EQ(inPieces.GetSize(), size);
+    whole.DeleteFile();
+    inPieces.DeleteFile();
+    ++number;
+  }
+}
+
 TEST_F(MemoryFileListTest, OpenCloseDeleteLifecycle) {
   TAbstractFile* file = nullptr;
   TAbstractFile* other = nullptr;
