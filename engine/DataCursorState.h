@@ -61,6 +61,11 @@ struct TDataCursor::TState {
   std::vector<std::uint8_t> key;
   // The cursor's copy of the current record.
   std::vector<std::uint8_t> record;
+  // The table's change stamp when `record` was last read from its slot; 0
+  // when `record` may differ from the slot (an older copy kept on purpose).
+  // Every change of a slot moves the stamp, so while the two agree the copy
+  // is what a fresh read would give.
+  std::uint64_t recordStamp = 0;
   // The table's change stamp when this cursor last looked.
   std::uint64_t stamp = 0;
   // Record held for editing by this cursor (0 = none).

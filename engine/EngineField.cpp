@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "engine/Bytes.h"
@@ -400,10 +401,10 @@ void TEngineField::SetAsBoolean(bool v) {
 void TEngineField::SetAsString(const std::string& text) {
   if (engineType_ == etString) {
     CheckBound();
-    TValueBuffer value{};
+    std::uint8_t* record = dataSet_.EditBuffer();
     const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size_));
-    std::memcpy(value.data(), text.data(), n);
-    WriteValue(value.data());
+    dataSet_.Cursor().PutFieldText(fieldNo_, record, std::string_view(text.data(), n));
+    dataSet_.RecordChanged();
     return;
   }
   if (text.empty()) {

@@ -340,10 +340,10 @@ void TEngineTable::ReturnToCurrent() {
 
 void TEngineTable::Resync() {
   CheckActive();
-  int status = cursor_.GetCurrentRecord(current_.data(), false);
+  int status = cursor_.ReadCurrentPosition(current_.data(), currentRecNo_, currentBookmark_);
   CheckReadStatus(status == kNoCurrentRecord ? kEndOfTable : status, TableName());
   if (status == 0) {
-    TakeCurrent();
+    hasRecord_ = true;
     bof_ = eof_ = false;
     return;
   }
