@@ -380,6 +380,11 @@ TEST_F(TimeTableTest, CurrentRecordWithPositionAnswersAsTheSeparateReads) {
     auto apart = Buffer();
     ASSERT_EQ(cursor.GetCurrentRecord(apart.data()), 0);
     EXPECT_EQ(together, apart);
+    // Both may answer the copy the last positioning read: it must be the
+    // record as its slot holds it.
+    auto stored = Buffer();
+    ASSERT_TRUE(cursor.ReadPhysicalRecord(cursor.GetPhysicalRecordNumber(), stored.data()));
+    EXPECT_EQ(together, stored);
     EXPECT_EQ(number, cursor.GetRecordNumber());
     EXPECT_EQ(bookmark, cursor.GetBookmark());
   };
@@ -584,6 +589,12 @@ TEST(BlobRecordTest, BlobContentsArePostedWithTheRecordAndFreedWithIt) {
                              contents.data()),
               0);
     cursor.AppendRecord(record.data());
+    // The cursor stands on the new record as stored, blob block included.
+    std::vector<std::uint8_t> current(record.size()), stored(record.size());
+    ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
+    ASSERT_TRUE(cursor.ReadPhysicalRecord(cursor.GetPhysicalRecordNumber(), stored.data()));
+    EXPECT_EQ(current, stored);
+    EXPECT_EQ(current, record);
   };
   appendWithBlob(1);
   TBlobFile& blobs = *cursor.Table().BlobFile();
