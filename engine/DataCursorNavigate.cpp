@@ -541,7 +541,10 @@ void TDataCursor::GetBookmark(TBookmark& bookmark) const {
     bookmark.clear();
     return;
   }
-  bookmark.assign(s.key.begin(), s.key.begin() + GetBookmarkSize());
+  // Resized in place: a dataset hands in its last bookmark, of the same size.
+  const auto size = static_cast<std::size_t>(s.physical ? 4 : s.context->KeySize);
+  bookmark.resize(size);
+  std::memcpy(bookmark.data(), s.key.data(), size);
 }
 
 bool TDataCursor::SetToBookmark(std::span<const std::uint8_t> bookmark) {

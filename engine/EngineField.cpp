@@ -1,5 +1,6 @@
 #include "engine/EngineField.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -372,7 +373,11 @@ void TEngineField::SetAsDateTime(double v) {
   const auto ms = static_cast<std::int64_t>(std::llround(v * kMsPerDay));
   const std::int64_t days = FloorDiv(ms, kMsPerDay) + kDayNumberOf18991230;
   const std::int64_t time = ms - FloorDiv(ms, kMsPerDay) * kMsPerDay;
-  TValueBuffer value{};
+  // Zeros wherever the write reads beyond the stored number.
+  TValueBuffer value;
+  std::memset(value.data(), 0,
+              std::min(value.size(),
+                       std::max<std::size_t>(8, static_cast<std::size_t>(physicalSize_))));
   switch (engineType_) {
     case etTime:
       StoreI32(value.data(), static_cast<std::int32_t>(time));
