@@ -260,6 +260,8 @@ class TDataCursor {
   // Notices changes made through other cursors: filters are evaluated
   // again and the current record is found again by its key.
   void Synchronize();
+  // The work of Synchronize once the stamp moved.
+  void SynchronizeChanged();
   std::int32_t GetRecordCountLocked();
   // GetCurrentRecord and GetRecordNumber under a lock already held.
   int GetCurrentRecordLocked(std::uint8_t* buffer, bool lock);

@@ -310,11 +310,9 @@ bool TDataCursor::FindNearest(const std::uint8_t* key) {
   return std::memcmp(s.key.data(), key, static_cast<std::size_t>(size)) == 0;
 }
 
-void TDataCursor::Synchronize() {
+void TDataCursor::SynchronizeChanged() {
   TState& s = *s_;
-  const std::uint64_t stamp = s.table->ChangeStamp();
-  if (stamp == s.stamp) return;
-  s.stamp = stamp;
+  s.stamp = s.table->ChangeStamp();
   if (s.FilterActive()) s.filter->Rebuild(*this);
   if (!s.hasPosition || s.bof || s.eof) return;
   // Keep the copy of the record when it is still the same record, so that

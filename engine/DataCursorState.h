@@ -14,6 +14,7 @@
 #include "engine/CursorBlobs.h"
 #include "engine/CursorFilterHook.h"
 #include "engine/DataCursor.h"
+#include "engine/DataTable.h"
 #include "engine/FieldDefinition.h"
 #include "engine/IndexFile.h"
 #include "engine/IndexKey.h"
@@ -122,5 +123,11 @@ struct TDataCursor::TState {
   void BuildKey(int keySlot, const std::uint8_t* rec, std::vector<std::uint8_t>& out) const;
   void BuildDeletedKey(std::uint8_t status, std::int32_t id, std::vector<std::uint8_t>& out) const;
 };
+
+// Before every read, positioning and change: in line, since the table has
+// nearly always not changed since the cursor last looked.
+inline void TDataCursor::Synchronize() {
+  if (s_->table->ChangeStamp() != s_->stamp) SynchronizeChanged();
+}
 
 }  // namespace horvane::engine
