@@ -144,9 +144,12 @@ class TDataCursor {
   int GetCurrentRecord(std::uint8_t* buffer, bool lock = false);
   // GetCurrentRecord(buffer) without the lock, then GetRecordNumber() and
   // GetBookmark(bookmark), in one look at the table: what a dataset keeps
-  // of the record it stands on. `recordNumber` and `bookmark` are set only
-  // when the status is 0.
-  int ReadCurrentPosition(std::uint8_t* buffer, std::int32_t& recordNumber, TBookmark& bookmark);
+  // of the record it stands on. Only when the status is 0 are `hasRecord`
+  // (set to true once the record is read), `recordNumber` and `bookmark`
+  // set, in that order, as separate calls would leave them when a later
+  // one fails.
+  int ReadCurrentPosition(std::uint8_t* buffer, bool& hasRecord, std::int32_t& recordNumber,
+                          TBookmark& bookmark);
   bool Bof() const;
   bool Eof() const;
   // Logical record numbers count entries of the active index from 1.

@@ -394,12 +394,13 @@ int TDataCursor::GetCurrentRecord(std::uint8_t* buffer, bool lock) {
   return GetCurrentRecordLocked(buffer, lock);
 }
 
-int TDataCursor::ReadCurrentPosition(std::uint8_t* buffer, std::int32_t& recordNumber,
-                                     TBookmark& bookmark) {
+int TDataCursor::ReadCurrentPosition(std::uint8_t* buffer, bool& hasRecord,
+                                     std::int32_t& recordNumber, TBookmark& bookmark) {
   CheckOpenCursor();
   TTableReadLock tableLock(*s_->table);
   const int status = GetCurrentRecordLocked(buffer, false);
   if (status != 0) return status;
+  hasRecord = true;
   recordNumber = GetRecordNumberLocked();
   GetBookmark(bookmark);
   return 0;

@@ -336,10 +336,10 @@ void TEngineTable::ReturnToCurrent() {
 
 void TEngineTable::Resync() {
   CheckActive();
-  int status = cursor_.ReadCurrentPosition(current_.data(), currentRecNo_, currentBookmark_);
+  int status =
+      cursor_.ReadCurrentPosition(current_.data(), hasRecord_, currentRecNo_, currentBookmark_);
   CheckReadStatus(status == kNoCurrentRecord ? kEndOfTable : status, TableName());
   if (status == 0) {
-    hasRecord_ = true;
     bof_ = eof_ = false;
     return;
   }

@@ -371,9 +371,11 @@ TEST_F(TimeTableTest, AppendStandsWhereASearchForTheNewRecordLands) {
 TEST_F(TimeTableTest, CurrentRecordWithPositionAnswersAsTheSeparateReads) {
   auto expectAsSeparateReads = [this](TDataCursor& cursor, const TLine& line) {
     auto together = Buffer();
+    bool onRecord = false;
     std::int32_t number = -1;
     TBookmark bookmark;
-    ASSERT_EQ(cursor.ReadCurrentPosition(together.data(), number, bookmark), 0);
+    ASSERT_EQ(cursor.ReadCurrentPosition(together.data(), onRecord, number, bookmark), 0);
+    EXPECT_TRUE(onRecord);
     const TLine read = GetLine(cursor, together.data());
     EXPECT_EQ(read.Employee, line.Employee);
     EXPECT_EQ(read.Start, line.Start);
@@ -390,10 +392,13 @@ TEST_F(TimeTableTest, CurrentRecordWithPositionAnswersAsTheSeparateReads) {
   };
   Open(other_);
   auto record = Buffer();
+  bool onRecord = false;
   std::int32_t number = -1;
   TBookmark bookmark{7};
   // No record: a status, and nothing else changed.
-  EXPECT_EQ(cursor_.ReadCurrentPosition(record.data(), number, bookmark), kNoCurrentRecord);
+  EXPECT_EQ(cursor_.ReadCurrentPosition(record.data(), onRecord, number, bookmark),
+            kNoCurrentRecord);
+  EXPECT_FALSE(onRecord);
   EXPECT_EQ(number, -1);
   EXPECT_EQ(bookmark, TBookmark{7});
 
@@ -423,7 +428,8 @@ TEST_F(TimeTableTest, CurrentRecordWithPositionAnswersAsTheSeparateReads) {
     // Past the end the dataset's fallback takes over; nothing is set.
     other_.SetToEnd();
     number = -1;
-    EXPECT_EQ(other_.ReadCurrentPosition(record.data(), number, bookmark), kEndOfTable);
+    EXPECT_EQ(other_.ReadCurrentPosition(record.data(), onRecord, number, bookmark), kEndOfTable);
+    EXPECT_FALSE(onRecord);
     EXPECT_EQ(number, -1);
   }
   ExpectIntact();
