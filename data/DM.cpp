@@ -149,7 +149,12 @@ void TDM::CloseTimeTables() {
 }
 
 void TDM::TimeTrxNewRecord(TEngineTable& dataSet) {
-  dataSet.FieldByName("Employee ID").SetAsString(CurrentEmployee ? CurrentEmployee() : "");
+  // Every new line passes here: the two cursors' own field objects for the
+  // employee spare a search by name.
+  TEngineField& employee = &dataSet == &TimeTrx  ? *TimeTrxEmployeeID
+                           : &dataSet == &WorkTab ? *StringField3
+                                                  : dataSet.FieldByName("Employee ID");
+  employee.SetAsString(CurrentEmployee ? CurrentEmployee() : "");
 }
 
 void TDM::TrxTableChange(TEngineTable&) {

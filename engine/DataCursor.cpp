@@ -237,6 +237,10 @@ void TDataCursor::PutField(int fieldNo, std::uint8_t* record, const std::uint8_t
   InternalPutField(GetFieldDefinition(fieldNo), record, value, blobHasData, s_->collation);
 }
 
+void TDataCursor::PutFieldText(int fieldNo, std::uint8_t* record, std::string_view text) const {
+  InternalPutText(GetFieldDefinition(fieldNo), record, text, s_->collation);
+}
+
 std::uint8_t TDataCursor::GetRecordStatus(const std::uint8_t* record) {
   return engine::GetRecordStatus(record);
 }

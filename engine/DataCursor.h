@@ -32,6 +32,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/IndexDefinition.h"
@@ -44,6 +45,7 @@ class TCursorRecordFilter;
 class TCursorBlobs;
 struct TIntegrityReport;
 struct TFieldDefinition;
+struct TIndexPosition;
 
 // A bookmark: the full key of the record in the active index, or its
 // 4-byte physical record number when the cursor walks in physical order.
@@ -104,6 +106,9 @@ class TDataCursor {
   // makes the field null. `blobHasData` tells a blob handle's null state.
   void PutField(int fieldNo, std::uint8_t* record, const std::uint8_t* value,
                 bool blobHasData = false) const;
+  // PutField with the value bytes `text` followed by zeros. A string field
+  // is written from the text itself instead of a padded copy.
+  void PutFieldText(int fieldNo, std::uint8_t* record, std::string_view text) const;
   // Record header accessors (status byte, slot number, record ID).
   static std::uint8_t GetRecordStatus(const std::uint8_t* record);
   static std::int32_t GetRecordNo(const std::uint8_t* record);
@@ -137,6 +142,14 @@ class TDataCursor {
   // record changed since this cursor read it, 10258 when another cursor
   // holds it).
   int GetCurrentRecord(std::uint8_t* buffer, bool lock = false);
+  // GetCurrentRecord(buffer) without the lock, then GetRecordNumber() and
+  // GetBookmark(bookmark), in one look at the table: what a dataset keeps
+  // of the record it stands on. Only when the status is 0 are `hasRecord`
+  // (set to true once the record is read), `recordNumber` and `bookmark`
+  // set, in that order, as separate calls would leave them when a later
+  // one fails.
+  int ReadCurrentPosition(std::uint8_t* buffer, bool& hasRecord, std::int32_t& recordNumber,
+                          TBookmark& bookmark);
   bool Bof() const;
   bool Eof() const;
   // Logical record numbers count entries of the active index from 1.
@@ -231,6 +244,14 @@ class TDataCursor {
   void CheckOpenCursor() const;
   bool SlotActive(std::int32_t number);
   void TakePosition();
+  // After this cursor inserted `key` of physical record `number` into its
+  // active index at `placed` and wrote `record` into that slot: stands there
+  // as FindNearest would, without reading back the key and the record just
+  // written. Only for an index position and without an active filter (a
+  // filter may pass over the new record); callers take FindNearest or
+  // SkipToPassing otherwise.
+  void TakeInsertedPosition(const TIndexPosition& placed, std::int32_t number,
+                            const std::uint8_t* key, const std::uint8_t* record);
   void LosePosition(bool bof, bool eof);
   bool PhysicalScan(std::int32_t from, int direction);
   bool SkipToPassing(int direction);
@@ -242,7 +263,12 @@ class TDataCursor {
   // Notices changes made through other cursors: filters are evaluated
   // again and the current record is found again by its key.
   void Synchronize();
+  // The work of Synchronize once the stamp moved.
+  void SynchronizeChanged();
   std::int32_t GetRecordCountLocked();
+  // GetCurrentRecord and GetRecordNumber under a lock already held.
+  int GetCurrentRecordLocked(std::uint8_t* buffer, bool lock);
+  std::int32_t GetRecordNumberLocked();
   // Change internals (DataCursorWrite.cpp).
   void CheckWritable() const;
   void AfterOwnChange();

@@ -16,6 +16,7 @@
 #include "engine/DataCursorState.h"
 #include "engine/DataTable.h"
 #include "engine/EngineError.h"
+#include "engine/Record.h"
 
 namespace horvane::engine {
 
@@ -59,6 +60,23 @@ void TDataCursor::TakePosition() {
     s.ReadSlot(number, s.record.data());
     if (s.record[0] != 0) s.indexFile->Raise(kIndexPagesCorrupt);
   }
+  s.recordStamp = s.table->ChangeStamp();
+  s.hasPosition = true;
+  s.bof = s.eof = false;
+}
+
+void TDataCursor::TakeInsertedPosition(const TIndexPosition& placed, std::int32_t number,
+                                       const std::uint8_t* key, const std::uint8_t* record) {
+  TState& s = *s_;
+  // The same checks TakePosition makes of what it reads back.
+  if (number < 1 || number > s.PhysicalRecordsUsed() || record[0] != kRecordActive) {
+    s.indexFile->Raise(kIndexPagesCorrupt);
+  }
+  s.position = placed;
+  std::memcpy(s.key.data(), key, static_cast<std::size_t>(s.context->KeySize));
+  s.recordNumber = number;
+  std::memcpy(s.record.data(), record, s.record.size());
+  s.recordStamp = s.table->ChangeStamp();
   s.hasPosition = true;
   s.bof = s.eof = false;
 }
@@ -292,11 +310,9 @@ bool TDataCursor::FindNearest(const std::uint8_t* key) {
   return std::memcmp(s.key.data(), key, static_cast<std::size_t>(size)) == 0;
 }
 
-void TDataCursor::Synchronize() {
+void TDataCursor::SynchronizeChanged() {
   TState& s = *s_;
-  const std::uint64_t stamp = s.table->ChangeStamp();
-  if (stamp == s.stamp) return;
-  s.stamp = stamp;
+  s.stamp = s.table->ChangeStamp();
   if (s.FilterActive()) s.filter->Rebuild(*this);
   if (!s.hasPosition || s.bof || s.eof) return;
   // Keep the copy of the record when it is still the same record, so that
@@ -305,7 +321,10 @@ void TDataCursor::Synchronize() {
   const std::vector<std::uint8_t> copy = s.record;
   const std::vector<std::uint8_t> key = s.key;
   FindNearest(key.data());
-  if (s.hasPosition && s.recordNumber == previous) s.record = copy;
+  if (s.hasPosition && s.recordNumber == previous) {
+    s.record = copy;
+    s.recordStamp = 0;
+  }
 }
 
 // --- navigation --------------------------------------------------------------
@@ -371,8 +390,24 @@ int TDataCursor::GetPriorRecord(std::uint8_t* buffer) {
 
 int TDataCursor::GetCurrentRecord(std::uint8_t* buffer, bool lock) {
   CheckOpenCursor();
+  TTableReadLock tableLock(*s_->table);
+  return GetCurrentRecordLocked(buffer, lock);
+}
+
+int TDataCursor::ReadCurrentPosition(std::uint8_t* buffer, bool& hasRecord,
+                                     std::int32_t& recordNumber, TBookmark& bookmark) {
+  CheckOpenCursor();
+  TTableReadLock tableLock(*s_->table);
+  const int status = GetCurrentRecordLocked(buffer, false);
+  if (status != 0) return status;
+  hasRecord = true;
+  recordNumber = GetRecordNumberLocked();
+  GetBookmark(bookmark);
+  return 0;
+}
+
+int TDataCursor::GetCurrentRecordLocked(std::uint8_t* buffer, bool lock) {
   TState& s = *s_;
-  TTableReadLock tableLock(*s.table);
   Synchronize();
   int status = 0;
   if (s.bof && s.eof) {
@@ -388,16 +423,19 @@ int TDataCursor::GetCurrentRecord(std::uint8_t* buffer, bool lock) {
     ClearBuffer(buffer, s.recordSize);
     return status;
   }
-  s.ReadSlot(s.recordNumber, s.stored.data());
   if (lock) {
+    s.ReadSlot(s.recordNumber, s.stored.data());
     if (s.stored != s.record) RaiseEngineError(kRecordChanged, {s.tableName});
     if (!s.table->LockRecord(s.recordNumber, this)) {
       RaiseEngineError(kRecordInUse, {s.tableName});
     }
     s.lockedRecord = s.recordNumber;
-  } else {
-    // A plain read shows the record as it is stored now.
+  } else if (s.recordStamp != s.table->ChangeStamp()) {
+    // A plain read shows the record as it is stored now. A copy read since
+    // the last change of the table already is (the read after a post).
+    s.ReadSlot(s.recordNumber, s.stored.data());
     s.record = s.stored;
+    s.recordStamp = s.table->ChangeStamp();
   }
   if (buffer != nullptr) std::memcpy(buffer, s.record.data(), s.record.size());
   return 0;
@@ -453,8 +491,12 @@ bool TDataCursor::SetToRecordNumber(std::int32_t recordNumber) {
 
 std::int32_t TDataCursor::GetRecordNumber() {
   CheckOpenCursor();
+  TTableReadLock lock(*s_->table);
+  return GetRecordNumberLocked();
+}
+
+std::int32_t TDataCursor::GetRecordNumberLocked() {
   TState& s = *s_;
-  TTableReadLock lock(*s.table);
   Synchronize();
   if (!s.hasPosition || s.bof || s.eof) return 0;
   if (!s.physical) return static_cast<std::int32_t>(s.position.LogicalNumber);
@@ -498,7 +540,10 @@ void TDataCursor::GetBookmark(TBookmark& bookmark) const {
     bookmark.clear();
     return;
   }
-  bookmark.assign(s.key.begin(), s.key.begin() + GetBookmarkSize());
+  // Resized in place: a dataset hands in its last bookmark, of the same size.
+  const auto size = static_cast<std::size_t>(s.physical ? 4 : s.context->KeySize);
+  bookmark.resize(size);
+  std::memcpy(bookmark.data(), s.key.data(), size);
 }
 
 bool TDataCursor::SetToBookmark(std::span<const std::uint8_t> bookmark) {
@@ -534,7 +579,10 @@ void TDataCursor::Refresh() {
   // again and the current record is found again by its key.
   s.stamp = 0;
   Synchronize();
-  if (s.hasPosition && !s.bof && !s.eof) s.ReadSlot(s.recordNumber, s.record.data());
+  if (s.hasPosition && !s.bof && !s.eof) {
+    s.ReadSlot(s.recordNumber, s.record.data());
+    s.recordStamp = s.table->ChangeStamp();
+  }
 }
 
 }  // namespace horvane::engine

@@ -14,6 +14,7 @@
 #include "engine/CursorBlobs.h"
 #include "engine/CursorFilterHook.h"
 #include "engine/DataCursor.h"
+#include "engine/DataTable.h"
 #include "engine/FieldDefinition.h"
 #include "engine/IndexFile.h"
 #include "engine/IndexKey.h"
@@ -61,6 +62,11 @@ struct TDataCursor::TState {
   std::vector<std::uint8_t> key;
   // The cursor's copy of the current record.
   std::vector<std::uint8_t> record;
+  // The table's change stamp when `record` was last read from its slot; 0
+  // when `record` may differ from the slot (an older copy kept on purpose).
+  // Every change of a slot moves the stamp, so while the two agree the copy
+  // is what a fresh read would give.
+  std::uint64_t recordStamp = 0;
   // The table's change stamp when this cursor last looked.
   std::uint64_t stamp = 0;
   // Record held for editing by this cursor (0 = none).
@@ -117,5 +123,11 @@ struct TDataCursor::TState {
   void BuildKey(int keySlot, const std::uint8_t* rec, std::vector<std::uint8_t>& out) const;
   void BuildDeletedKey(std::uint8_t status, std::int32_t id, std::vector<std::uint8_t>& out) const;
 };
+
+// Before every read, positioning and change: in line, since the table has
+// nearly always not changed since the cursor last looked.
+inline void TDataCursor::Synchronize() {
+  if (s_->table->ChangeStamp() != s_->stamp) SynchronizeChanged();
+}
 
 }  // namespace horvane::engine

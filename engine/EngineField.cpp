@@ -1,10 +1,12 @@
 #include "engine/EngineField.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "engine/Bytes.h"
@@ -371,7 +373,11 @@ void TEngineField::SetAsDateTime(double v) {
   const auto ms = static_cast<std::int64_t>(std::llround(v * kMsPerDay));
   const std::int64_t days = FloorDiv(ms, kMsPerDay) + kDayNumberOf18991230;
   const std::int64_t time = ms - FloorDiv(ms, kMsPerDay) * kMsPerDay;
-  TValueBuffer value{};
+  // Zeros wherever the write reads beyond the stored number.
+  TValueBuffer value;
+  std::memset(value.data(), 0,
+              std::min(value.size(),
+                       std::max<std::size_t>(8, static_cast<std::size_t>(physicalSize_))));
   switch (engineType_) {
     case etTime:
       StoreI32(value.data(), static_cast<std::int32_t>(time));
@@ -400,10 +406,10 @@ void TEngineField::SetAsBoolean(bool v) {
 void TEngineField::SetAsString(const std::string& text) {
   if (engineType_ == etString) {
     CheckBound();
-    TValueBuffer value{};
+    std::uint8_t* record = dataSet_.EditBuffer();
     const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size_));
-    std::memcpy(value.data(), text.data(), n);
-    WriteValue(value.data());
+    dataSet_.Cursor().PutFieldText(fieldNo_, record, std::string_view(text.data(), n));
+    dataSet_.RecordChanged();
     return;
   }
   if (text.empty()) {

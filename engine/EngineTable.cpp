@@ -263,7 +263,7 @@ void TEngineTable::SetState(TDataSetState state) {
   Notify(deUpdateState);
 }
 
-void TEngineTable::Notify(TDataEvent event) {
+void TEngineTable::NotifyObservers(TDataEvent event) {
   if (disableCount_ > 0) {
     pendingNotify_ = true;
     return;
@@ -308,16 +308,12 @@ const std::uint8_t* TEngineTable::ActiveBuffer() const {
   return current_.data();
 }
 
-std::uint8_t* TEngineTable::EditBuffer() {
+std::uint8_t* TEngineTable::RefuseEditBuffer() {
   CheckActive();
   if (state_ != dsEdit && state_ != dsInsert) {
     RaiseDataSetError("Table is not in edit or insert mode.");
   }
   return edit_.data();
-}
-
-void TEngineTable::RecordChanged() {
-  Notify(deRecordChange);
 }
 
 void TEngineTable::TakeCurrent() {
@@ -340,10 +336,10 @@ void TEngineTable::ReturnToCurrent() {
 
 void TEngineTable::Resync() {
   CheckActive();
-  int status = cursor_.GetCurrentRecord(current_.data(), false);
+  int status =
+      cursor_.ReadCurrentPosition(current_.data(), hasRecord_, currentRecNo_, currentBookmark_);
   CheckReadStatus(status == kNoCurrentRecord ? kEndOfTable : status, TableName());
   if (status == 0) {
-    TakeCurrent();
     bof_ = eof_ = false;
     return;
   }

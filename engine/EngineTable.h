@@ -223,10 +223,13 @@ class TEngineTable {
   const std::uint8_t* ActiveBuffer() const;
   // The edit or insert buffer; error "Table is not in edit or insert
   // mode." in any other state.
-  std::uint8_t* EditBuffer();
+  std::uint8_t* EditBuffer() {
+    if (state_ == dsEdit || state_ == dsInsert) return edit_.data();
+    return RefuseEditBuffer();
+  }
   // Called after the active record's values were changed in place (field
   // writes, blob streams): tells the views.
-  void RecordChanged();
+  void RecordChanged() { Notify(deRecordChange); }
   // Re-reads the cursor's current record into the dataset, as after a
   // change made beside the dataset (filters switched, an image loaded).
   void Resync();
@@ -235,7 +238,15 @@ class TEngineTable {
   void CheckInactive() const;
 
  private:
-  void Notify(TDataEvent event);
+  // Every field write and state change passes here: with nobody to tell
+  // and nothing held back, there is nothing to do.
+  void Notify(TDataEvent event) {
+    if (disableCount_ == 0 && observers_.empty()) return;
+    NotifyObservers(event);
+  }
+  void NotifyObservers(TDataEvent event);
+  // EditBuffer outside edit and insert state: raises.
+  std::uint8_t* RefuseEditBuffer();
   void SetState(TDataSetState state);
   void BindFields();
   void ApplyIndexSelection();

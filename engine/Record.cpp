@@ -31,27 +31,45 @@ std::uint8_t LowerChar1252(std::uint8_t c) {
   }
 }
 
-void PutString(const TFieldDefinition& definition, std::uint8_t* slot, const std::uint8_t* value,
-               TCollationIds collation) {
-  std::uint8_t scratch[256] = {};
-  // Only the bytes up to the terminator count; reading no further keeps a
-  // short caller buffer safe.
+// The bytes a string slot may hold before its terminator.
+std::size_t StringLimit(const TFieldDefinition& definition) {
   // The slot holds PhysicalSize bytes, the terminator included.
-  const std::size_t size = std::min<std::size_t>(
-      definition.Size, definition.PhysicalSize > 0 ? definition.PhysicalSize - 1u : 0u);
-  const std::size_t length = strnlen(reinterpret_cast<const char*>(value), size);
-  std::memcpy(scratch, value, length);
+  return std::min<std::size_t>(definition.Size,
+                               definition.PhysicalSize > 0 ? definition.PhysicalSize - 1u : 0u);
+}
+
+// Stores the first `length` bytes of `text` (no terminator among them) in a
+// string slot.
+void PutStringBytes(const TFieldDefinition& definition, std::uint8_t* slot,
+                    const std::uint8_t* text, std::size_t length, TCollationIds collation) {
   std::size_t end = length;
-  while (end > 0 && scratch[end - 1] == ' ') --end;
+  while (end > 0 && text[end - 1] == ' ') --end;
+  if (definition.CharCase != fcUpperCase && definition.CharCase != fcLowerCase) {
+    // Copied with its terminator; bytes after it stay as they were.
+    std::memmove(slot + 1, text, end);
+    slot[1 + end] = 0;
+    slot[0] = end != 0 ? 1 : 0;
+    return;
+  }
+  std::uint8_t scratch[256];
+  end = std::min(end, sizeof scratch - 1);
+  std::memcpy(scratch, text, end);
   scratch[end] = 0;
   if (definition.CharCase == fcUpperCase) {
     OSUpperString(collation.LanguageID, collation.SortID, std::span(scratch, end + 1));
-  } else if (definition.CharCase == fcLowerCase) {
+  } else {
     for (std::size_t i = 0; i < end; ++i) scratch[i] = LowerChar1252(scratch[i]);
   }
-  // Copied with its terminator; bytes after it stay as they were.
   std::memcpy(slot + 1, scratch, end + 1);
   slot[0] = scratch[0] != 0 ? 1 : 0;
+}
+
+void PutString(const TFieldDefinition& definition, std::uint8_t* slot, const std::uint8_t* value,
+               TCollationIds collation) {
+  // Only the bytes up to the terminator count; reading no further keeps a
+  // short caller buffer safe.
+  const std::size_t length = strnlen(reinterpret_cast<const char*>(value), StringLimit(definition));
+  PutStringBytes(definition, slot, value, length, collation);
 }
 
 }  // namespace
@@ -115,6 +133,21 @@ void InternalPutField(const TFieldDefinition& definition, std::uint8_t* record,
       std::memcpy(slot + 1, value, definition.PhysicalSize);
       break;
   }
+}
+
+void InternalPutText(const TFieldDefinition& definition, std::uint8_t* record,
+                     std::string_view text, TCollationIds collation) {
+  if (definition.DataType != etString || definition.IsAutoInc()) {
+    std::uint8_t value[256] = {};
+    std::memcpy(value, text.data(), std::min(text.size(), sizeof value));
+    InternalPutField(definition, record, value, false, collation);
+    return;
+  }
+  // The value bytes stop at the text's end or at a zero within it.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::size_t length =
+      strnlen(text.data(), std::min(text.size(), StringLimit(definition)));
+  PutStringBytes(definition, record + definition.Offset, bytes, length, collation);
 }
 
 bool InternalGetField(const TFieldDefinition& definition, const std::uint8_t* record,

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/FieldDefinition.h"
 
@@ -51,6 +52,12 @@ struct TCollationIds {
 void InternalPutField(const TFieldDefinition& definition, std::uint8_t* record,
                       const std::uint8_t* value, bool blobHasData = false,
                       TCollationIds collation = {});
+
+// InternalPutField with the value bytes `text` followed by zeros (at most
+// 256 bytes in all). A string field takes the bytes from `text` itself, up
+// to its end or a zero byte, whichever comes first.
+void InternalPutText(const TFieldDefinition& definition, std::uint8_t* record,
+                     std::string_view text, TCollationIds collation = {});
 
 // Reads one field into `value` (PhysicalSize bytes, 4 for a blob, zero for
 // null); answers whether it is null. The autoinc field is never null.

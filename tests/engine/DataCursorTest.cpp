@@ -364,6 +364,77 @@ TEST_F(TimeTableTest, AppendStandsWhereASearchForTheNewRecordLands) {
   }
 }
 
+// The record with its number and bookmark in one look answers what the
+// three separate reads answer: after the cursor's own append and edit,
+// whose positioning has just read the record, and after another cursor
+// changed the record underneath, when it must be read again.
+TEST_F(TimeTableTest, CurrentRecordWithPositionAnswersAsTheSeparateReads) {
+  auto expectAsSeparateReads = [this](TDataCursor& cursor, const TLine& line) {
+    auto together = Buffer();
+    bool onRecord = false;
+    std::int32_t number = -1;
+    TBookmark bookmark;
+    ASSERT_EQ(cursor.ReadCurrentPosition(together.data(), onRecord, number, bookmark), 0);
+    EXPECT_TRUE(onRecord);
+    const TLine read = GetLine(cursor, together.data());
+    EXPECT_EQ(read.Employee, line.Employee);
+    EXPECT_EQ(read.Start, line.Start);
+    auto apart = Buffer();
+    ASSERT_EQ(cursor.GetCurrentRecord(apart.data()), 0);
+    EXPECT_EQ(together, apart);
+    // Both may answer the copy the last positioning read: it must be the
+    // record as its slot holds it.
+    auto stored = Buffer();
+    ASSERT_TRUE(cursor.ReadPhysicalRecord(cursor.GetPhysicalRecordNumber(), stored.data()));
+    EXPECT_EQ(together, stored);
+    EXPECT_EQ(number, cursor.GetRecordNumber());
+    EXPECT_EQ(bookmark, cursor.GetBookmark());
+  };
+  Open(other_);
+  auto record = Buffer();
+  bool onRecord = false;
+  std::int32_t number = -1;
+  TBookmark bookmark{7};
+  // No record: a status, and nothing else changed.
+  EXPECT_EQ(cursor_.ReadCurrentPosition(record.data(), onRecord, number, bookmark),
+            kNoCurrentRecord);
+  EXPECT_FALSE(onRecord);
+  EXPECT_EQ(number, -1);
+  EXPECT_EQ(bookmark, TBookmark{7});
+
+  for (const int slot : {kPrimaryIndexSlot, 1, kNoIndexSlot}) {
+    SCOPED_TRACE("index slot " + std::to_string(slot));
+    cursor_.SetIndexPos(slot);
+    other_.SetIndexPos(slot);
+    for (const char* who : {"M", "C", "X"}) {
+      AppendLine(cursor_, {who, "08:00", "09:00", 3600000});
+      expectAsSeparateReads(cursor_, {who, "08:00", "", 0});
+    }
+    // An edit that moves the record in "Employee" order.
+    ASSERT_EQ(cursor_.GetCurrentRecord(record.data(), true), 0);
+    test::PutString(cursor_, record.data(), test::kEmployeeField, "A");
+    cursor_.ModifyRecord(record.data());
+    expectAsSeparateReads(cursor_, {"A", "08:00", "", 0});
+
+    // The other cursor read the record before this cursor changed it (not
+    // its keys, so that it stays on the record).
+    const std::int32_t id = TDataCursor::GetRecordID(record.data());
+    GoToId(other_, id);
+    expectAsSeparateReads(other_, {"A", "08:00", "", 0});
+    ASSERT_EQ(cursor_.GetCurrentRecord(record.data(), true), 0);
+    test::PutString(cursor_, record.data(), test::kStartField, "07:15");
+    cursor_.ModifyRecord(record.data());
+    expectAsSeparateReads(other_, {"A", "07:15", "", 0});
+    // Past the end the dataset's fallback takes over; nothing is set.
+    other_.SetToEnd();
+    number = -1;
+    EXPECT_EQ(other_.ReadCurrentPosition(record.data(), onRecord, number, bookmark), kEndOfTable);
+    EXPECT_FALSE(onRecord);
+    EXPECT_EQ(number, -1);
+  }
+  ExpectIntact();
+}
+
 TEST_F(TimeTableTest, SecondCursorSeesChangesAtItsNextPositioning) {
   for (const char* who : {"A", "B", "C"}) AppendLine(cursor_, {who, "", "", 0});
   Open(other_);
@@ -524,6 +595,12 @@ TEST(BlobRecordTest, BlobContentsArePostedWithTheRecordAndFreedWithIt) {
                              contents.data()),
               0);
     cursor.AppendRecord(record.data());
+    // The cursor stands on the new record as stored, blob block included.
+    std::vector<std::uint8_t> current(record.size()), stored(record.size());
+    ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
+    ASSERT_TRUE(cursor.ReadPhysicalRecord(cursor.GetPhysicalRecordNumber(), stored.data()));
+    EXPECT_EQ(current, stored);
+    EXPECT_EQ(current, record);
   };
   appendWithBlob(1);
   TBlobFile& blobs = *cursor.Table().BlobFile();

@@ -126,6 +126,49 @@ TEST_F(TimeTrxRecordTest, AutoIncIsTheRecordIdAndNeverNull) {
   EXPECT_EQ(GetRecordID(record_.data()), 42);
 }
 
+// Writing a text straight from the caller's string must leave every byte of
+// the record as writing the same text from a zero-padded value buffer does,
+// also around the field and past the terminator.
+TEST_F(TimeTrxRecordTest, TextWriteGivesTheBytesOfThePaddedValueWrite) {
+  struct Case {
+    std::uint8_t charCase;
+    std::string text;
+  };
+  const Case cases[] = {
+      {fcNoChange, "E01234"},
+      {fcNoChange, ""},
+      {fcNoChange, "    "},
+      {fcNoChange, "  ab  "},
+      {fcNoChange, "ABCDEFGHIJKLMNOPQRSTUVWXY"},        // exactly the size
+      {fcNoChange, "ABCDEFGHIJKLMNOPQRSTUVWXYZ12345"},  // longer: cut
+      {fcNoChange, "ABCDEFGHIJKLMNOPQRSTUVWX   Z"},     // blanks before the cut
+      {fcNoChange, std::string("AB\0CD", 5)},          // a zero ends the value
+      {fcNoChange, std::string("\0AB", 3)},
+      {fcUpperCase, "smith \xE9t\xE9  "},
+      {fcLowerCase, "SMITH \xC9"},
+      {fcUpperCase, ""},
+  };
+  // Every field, the autoinc and the time among them, and two fillings of
+  // the record before the write.
+  for (int field = 0; field < 5; ++field) {
+    for (const auto& c : cases) {
+      for (std::uint8_t fill : {std::uint8_t{0}, std::uint8_t{0xA5}}) {
+        SCOPED_TRACE("field " + std::to_string(field) + " fill " + std::to_string(fill) +
+                     " text '" + c.text + "'");
+        defs_[field].CharCase = c.charCase;
+        std::vector<std::uint8_t> slow(record_.size(), fill);
+        std::vector<std::uint8_t> fast(record_.size(), fill);
+        std::uint8_t value[256] = {};
+        std::memcpy(value, c.text.data(), c.text.size());
+        InternalPutField(defs_[field], slow.data(), value);
+        InternalPutText(defs_[field], fast.data(), c.text);
+        EXPECT_EQ(fast, slow);
+      }
+    }
+    defs_[field].CharCase = fcNoChange;
+  }
+}
+
 TEST(RecordTest, NullBooleanAndBlobSlots) {
   std::vector<TFieldDefinition> defs = {MakeField(1, "Flag", ftBoolean),
                                         MakeField(2, "Count", ftInteger),
