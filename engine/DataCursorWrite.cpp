@@ -133,6 +133,10 @@ void TDataCursor::AppendRecord(std::uint8_t* buffer, bool reposition) {
   if (s.physical) {
     StoreU32(s.key.data(), static_cast<std::uint32_t>(slot));
     FindNearest(s.key.data());
+  } else if (placed.PageNumber != 0 && !s.FilterActive()) {
+    // Where FindNearest would have found the new key, holding what was just
+    // written there.
+    TakeInsertedPosition(placed, slot, s.newKeys[s.slot].data(), buffer);
   } else if (placed.PageNumber != 0) {
     // Where FindNearest would have found the new key.
     s.position = placed;
