@@ -50,6 +50,7 @@ void TPage::Bind(std::int32_t number, int slot, const TIndexDefinition& definiti
 
 void TPage::Initialize(std::uint8_t type) {
   type_ = type;
+  stride_ = StrideFor(type);
   count_ = 0;
   lowerSum_ = 0;
   left_ = 0;
@@ -65,6 +66,20 @@ void TPage::Initialize(std::uint8_t type) {
 
 void TPage::SetType(std::uint8_t type) {
   if (type == type_) return;
+  const int stride = StrideFor(type);
+  if (stride != stride_) {
+    // Between leaf and branch the entries take their new width; a branch
+    // entry made from a leaf entry counts no keys below it.
+    std::vector<std::uint8_t> entries(static_cast<std::size_t>(count_ + 1) *
+                                      static_cast<std::size_t>(stride));
+    const int kept = std::min(stride, stride_);
+    for (int i = 1; i <= count_; ++i) {
+      std::memcpy(entries.data() + (i - 1) * stride, EntryAt(i), static_cast<std::size_t>(kept));
+    }
+    entries_ = std::move(entries);
+    stride_ = stride;
+    lowerSum_ = 0;
+  }
   type_ = type;
   if (type_ == ptData && data_.size() != kPageDataSize) data_.assign(kPageDataSize, 0);
   EntriesChanged();
@@ -144,14 +159,16 @@ void TPage::InsertKeyEntry(int position, const std::uint8_t* key, std::int32_t n
   }
   std::memcpy(at, key, static_cast<std::size_t>(keySize_));
   std::memcpy(at + keySize_, &number, 4);
-  std::memcpy(at + keySize_ + 4, &lowerCount, 4);
-  lowerSum_ += lowerCount;
+  if (IsBranch()) {
+    std::memcpy(at + keySize_ + 4, &lowerCount, 4);
+    lowerSum_ += lowerCount;
+  }
   ++count_;
   EntriesChanged();
 }
 
 void TPage::DeleteKeyEntry(int position) {
-  lowerSum_ -= StoredLower(position);
+  if (IsBranch()) lowerSum_ -= StoredLower(position);
   std::uint8_t* at = EntryAt(position);
   std::memmove(at, at + stride_, static_cast<std::size_t>(count_ - position) * stride_);
   --count_;
@@ -165,7 +182,7 @@ void TPage::UpdateKeyEntry(int position, const std::uint8_t* key) {
 
 void TPage::MoveEntriesTo(TPage& target, int from, int count, int to) {
   if (count <= 0 || &target == this || target.stride_ != stride_) return;
-  const std::int64_t moved = SumStoredLower(from, from + count - 1);
+  const std::int64_t moved = IsBranch() ? SumStoredLower(from, from + count - 1) : 0;
   target.EnsureCapacity(target.count_ + count);
   std::uint8_t* dest = target.EntryAt(to);
   std::memmove(dest + count * stride_, dest,
@@ -328,6 +345,7 @@ int TPage::FindScan(const std::uint8_t* key, int length, const TKeyComparer& com
 
 void TPage::ReadHeaderOnly(const std::uint8_t* buffer) {
   type_ = buffer[0];
+  stride_ = StrideFor(type_);
   count_ = 0;
   lowerSum_ = 0;
   left_ = LoadI32(buffer + 3);
@@ -364,11 +382,11 @@ bool TPage::Read(const std::uint8_t* buffer) {
     EnsureCapacity(count);
     const int entrySize = IsBranch() ? BranchEntrySize() : k + 4;
     if constexpr (std::endian::native == std::endian::little) {
-      // Key and number are stored as the unpacked stride holds them; only
-      // leaves and count-less branches lack the count, which reads 0.
+      // Entries are stored as the unpacked stride holds them; only
+      // count-less branches lack the count, which reads 0.
       if (entrySize == stride_) {
         std::memcpy(entries_.data(), area, static_cast<std::size_t>(count) * stride_);
-        lowerSum_ = SumStoredLower(1, count);
+        lowerSum_ = IsBranch() ? SumStoredLower(1, count) : 0;
       } else {
         for (int i = 1; i <= count; ++i) {
           std::uint8_t* out = EntryAt(i);
@@ -384,10 +402,12 @@ bool TPage::Read(const std::uint8_t* buffer) {
       std::uint8_t* out = EntryAt(i);
       std::memcpy(out, in, static_cast<std::size_t>(k));
       const std::int32_t number = LoadI32(in + k);
-      const std::int32_t lower = (IsBranch() && !noKeyCounts_) ? LoadI32(in + k + 4) : 0;
       std::memcpy(out + k, &number, 4);
-      std::memcpy(out + k + 4, &lower, 4);
-      lowerSum_ += lower;
+      if (IsBranch()) {
+        const std::int32_t lower = noKeyCounts_ ? 0 : LoadI32(in + k + 4);
+        std::memcpy(out + k + 4, &lower, 4);
+        lowerSum_ += lower;
+      }
     }
     count_ = count;
     return true;
@@ -431,9 +451,7 @@ bool TPage::Read(const std::uint8_t* buffer) {
     }
     at += stored;
     const std::int32_t number = LoadI32(area + at);
-    const std::int32_t lower = 0;
     std::memcpy(out + k, &number, 4);
-    std::memcpy(out + k + 4, &lower, 4);
     at += 4;
   }
   if (at != storedSize) return fail();

@@ -154,6 +154,7 @@ class TPage {
     return StoredLower(position);
   }
   void SetLowerKeyEntryCount(int position, std::int32_t count) {
+    if (!IsBranch()) return;  // a leaf has no counts to keep
     lowerSum_ += std::int64_t{count} - StoredLower(position);
     std::memcpy(EntryAt(position) + keySize_ + 4, &count, sizeof count);
     MarkModified();
@@ -256,6 +257,10 @@ class TPage {
   };
   TPacked Measure(const std::uint8_t* key, const std::uint8_t* previous) const;
   int BranchEntrySize() const { return keySize_ + (noKeyCounts_ ? 4 : 8); }
+  // The unpacked entry size for a page of `type`.
+  int StrideFor(std::uint8_t type) const {
+    return keySize_ + (type == ptRootBranch || type == ptBranch ? 8 : 4);
+  }
   // The lower-count slots of entries as stored, whatever the page type, and
   // their sum over entries first..last.
   std::int32_t StoredLower(int position) const {
@@ -294,7 +299,9 @@ class TPage {
   std::uint64_t lastUse_ = 0;
 
   // Entry i (1-based) at (i - 1) * stride_: key, then the record or child
-  // number and the lower key count as host integers.
+  // number and, on branches only, the lower key count, as host integers. A
+  // leaf's entries are thus laid out as a stored page holds them, and are
+  // read and written in one copy.
   std::vector<std::uint8_t> entries_;
   // The raw data area of a type-4 page.
   std::vector<std::uint8_t> data_;

@@ -182,6 +182,31 @@ TEST(IndexPageTest, PagesStoreTheirEntriesBackToBackAndReadThemBack) {
   }
 }
 
+// Leaves hold no key counts and branches do, so their entries differ in
+// width: a page that changes between the two keeps every key and number,
+// and a branch made from a leaf counts nothing below its entries.
+TEST(IndexPageTest, EntriesSurviveAChangeBetweenLeafAndBranch) {
+  const TIndexDefinition definition = MakeDefinition("I", 6, true);
+  TPage page;
+  FillLeaf(page, definition, {{1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3}});
+  page.SetType(ptBranch);
+  page.SetLowerKeyEntryCount(2, 40);
+  page.InsertKeyEntry(4, Bytes{4, 4, 4, 4, 4, 4}.data(), 99, 5);
+  ASSERT_EQ(page.EntryCount(), 4);
+  EXPECT_EQ(page.GetTotalLowerKeyEntryCount(), 45);
+  page.SetType(ptLeaf);
+  ASSERT_EQ(page.EntryCount(), 4);
+  EXPECT_EQ(page.GetTotalLowerKeyEntryCount(), 4);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(Bytes(page.Key(i), page.Key(i) + 6), Bytes(6, static_cast<std::uint8_t>(i)));
+    EXPECT_EQ(page.GetRecordNumber(i), i < 4 ? 6 + i : 99);
+    EXPECT_EQ(page.GetLowerKeyEntryCount(i), 0);
+  }
+  page.SetType(ptBranch);
+  EXPECT_EQ(page.GetTotalLowerKeyEntryCount(), 0);
+  EXPECT_EQ(page.GetRecordNumber(4), 99);
+}
+
 TEST(IndexPageTest, CapacityFollowsKeySizeAndPageKind) {
   struct TCase {
     int keySize;
