@@ -369,9 +369,7 @@ TPage* TIndexFile::GetPageMissed(int slot, std::int32_t number, bool reuse) {
   if (number <= 0 || number > ending) Raise(kIndexPagesCorrupt);
   TPageCache& cache = caches_[slot];
   TPage* page = FindCached(cache, number);
-  if (page == nullptr && cache.pages.size() >= cacheLimit_) {
-    TrimCache(cache, cacheLimit_ * 3 / 4);
-  }
+  if (page == nullptr && CachedPageCount() >= cacheLimit_) TrimCaches(cacheLimit_ * 3 / 4);
   if (number == ending) {
     if (number > kMaxPageNumber ||
         std::int64_t{number} * kIndexPageSize + kIndexPageSize > kMaxFileSize) {
@@ -531,13 +529,16 @@ void TIndexFile::FreePageBuffers() {
   for (int slot = 0; slot < kIndexSlotCount; ++slot) ClearCache(slot);
 }
 
-void TIndexFile::TrimCache(TPageCache& cache, std::size_t limit) {
-  if (cache.pages.size() <= limit) return;
+void TIndexFile::TrimCaches(std::size_t limit) {
+  const std::size_t total = CachedPageCount();
+  if (total <= limit) return;
   std::vector<TPage*> candidates;
-  for (TPage* page : cache.pages) {
-    if (page->UseCount() == 0) candidates.push_back(page);
+  for (const TPageCache& cache : caches_) {
+    for (TPage* page : cache.pages) {
+      if (page->UseCount() == 0) candidates.push_back(page);
+    }
   }
-  const std::size_t surplus = cache.pages.size() - limit;
+  const std::size_t surplus = total - limit;
   if (candidates.size() > surplus) {
     std::nth_element(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(surplus),
                      candidates.end(),
@@ -550,15 +551,21 @@ void TIndexFile::TrimCache(TPageCache& cache, std::size_t limit) {
   }
   WritePages(dirty);
   std::sort(candidates.begin(), candidates.end());
-  std::erase_if(cache.pages, [&](TPage* page) {
-    return std::binary_search(candidates.begin(), candidates.end(), page);
-  });
-  for (TPage* page : candidates) cache.byNumber[static_cast<std::size_t>(page->PageNumber())] = nullptr;
-  for (TPage* page : candidates) spare_.push_back(page);
+  for (TPageCache& cache : caches_) {
+    if (cache.pages.empty()) continue;
+    std::erase_if(cache.pages, [&](TPage* page) {
+      return std::binary_search(candidates.begin(), candidates.end(), page);
+    });
+  }
+  for (TPage* page : candidates) {
+    TPageCache& cache = caches_[static_cast<std::size_t>(page->Slot())];
+    cache.byNumber[static_cast<std::size_t>(page->PageNumber())] = nullptr;
+    spare_.push_back(page);
+  }
 }
 
 void TIndexFile::AdjustPageBuffers() {
-  for (TPageCache& cache : caches_) TrimCache(cache, cacheLimit_);
+  TrimCaches(cacheLimit_);
 }
 
 void TIndexFile::SetPageCacheLimit(std::size_t limit) {

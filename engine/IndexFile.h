@@ -214,8 +214,8 @@ class TIndexFile : public TFileHandler {
   // Trims the caches to their limit, writing the pages it drops.
   void AdjustPageBuffers();
   bool HasModifiedPages() const;
-  // Pages kept per index before the least recently used unpinned ones are
-  // dropped (modified ones written first). At least 16.
+  // Pages kept, all indexes together, before the least recently used
+  // unpinned ones are dropped (modified ones written first). At least 16.
   void SetPageCacheLimit(std::size_t limit);
   std::size_t CachedPageCount() const;
 
@@ -287,7 +287,9 @@ class TIndexFile : public TFileHandler {
   TPage* NewPageObject();
   TPage* FindCached(TPageCache& cache, std::int32_t number);
   void InsertCached(TPageCache& cache, TPage* page);
-  void TrimCache(TPageCache& cache, std::size_t limit);
+  // Drops the least recently used unpinned pages of all indexes together
+  // (writing the modified ones) until at most `limit` are cached.
+  void TrimCaches(std::size_t limit);
   void WritePages(std::vector<TPage*>& pages);
   void ClearCache(int slot);
 
@@ -324,10 +326,11 @@ class TIndexFile : public TFileHandler {
   std::vector<TPage*> spare_;                     // objects free for reuse
   std::vector<TPage*> dirty_;                     // pages that may need writing
   std::uint64_t tick_ = 0;
-  // Appends touch only the right edge of a tree and a few pages of each
-  // secondary index; a larger cache mostly holds pages that are done with,
-  // and every fresh page of memory has its price.
-  std::size_t cacheLimit_ = 512;
+  // One budget for all indexes: pages an append is done with (the right
+  // edge of a tree moves on) age out in favour of the pages in use, so a
+  // secondary index filled at random and lookups spread over a large
+  // primary index keep their pages, while fresh memory stays bounded.
+  std::size_t cacheLimit_ = 4096;
   std::vector<std::uint8_t> writeBuffer_;
   std::array<TPathLevel, kMaxLevels> path_{};
   // Per index, the page and entry each level of the last descent took. The

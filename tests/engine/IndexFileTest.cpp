@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,32 @@ TEST_F(IndexFileTest, FlushedTreeReadsBackThroughAnotherFileObject) {
   EXPECT_EQ(file_->GetKeyCount(0), 3333);
   EXPECT_TRUE(file_->VerifyIndexKey(0, PrimaryKey(4999).data(), 4999));
   EXPECT_FALSE(file_->SearchIndexKeys(0, PrimaryKey(5000).data()));
+}
+
+// The page cache is one budget for all indexes: two trees filled side by
+// side (one in order, one at random) never hold more than the limit, and
+// every page that left the cache comes back from its bytes intact.
+TEST_F(IndexFileTest, IndexesShareOnePageBudget) {
+  AddRecordNumberIndex();
+  const int second = file_->AddSecondaryIndex(MakeDefinition("Second", 5, true));
+  file_->SetPageCacheLimit(16);
+  std::vector<std::int32_t> shuffled(4000);
+  for (std::int32_t i = 0; i < 4000; ++i) shuffled[static_cast<std::size_t>(i)] = i + 1;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+  for (std::int32_t id = 1; id <= 4000; ++id) {
+    file_->AddIndexKey(0, PrimaryKey(id).data(), id);
+    const std::int32_t other = shuffled[static_cast<std::size_t>(id - 1)];
+    file_->AddIndexKey(second, PrimaryKey(other).data(), other);
+    ASSERT_LE(file_->CachedPageCount(), 16u);
+  }
+  file_->SetActualRecordCount(4000);
+  file_->FlushPageBuffers();
+  Reopen();
+  const TIntegrityReport report = CheckIndexFileIntegrity(*file_);
+  EXPECT_TRUE(report.Ok()) << report.ToString();
+  EXPECT_EQ(file_->GetKeyCount(0), 4000);
+  EXPECT_EQ(file_->GetKeyCount(second), 4000);
+  EXPECT_TRUE(file_->VerifyIndexKey(second, PrimaryKey(1234).data(), 1234));
 }
 
 TEST_F(IndexFileTest, WriteBehindLeavesTheSameBytesAsFlushingEachChange) {
