@@ -31,61 +31,44 @@ class TTableLock {
   TTableLock& operator=(const TTableLock&) = delete;
 
   void ReadLock() {
-    const std::uint64_t self = ThreadOwner();
-    std::uint64_t word = word_.load(std::memory_order_relaxed);
-    if (word == kFree) {
-      if (self != kNoOwner &&
-          word_.compare_exchange_strong(word, self | kOneRead, std::memory_order_acquire)) {
-        return;
-      }
-    } else if (OwnerOf(word) == self && (word & kReadMask) != kReadMask) {
-      if (word_.compare_exchange_strong(word, word + kOneRead, std::memory_order_acquire)) return;
-    }
-    SharedReadLock();
+    if (!TryTake(kOneRead, kReadMask)) SharedReadLock();
   }
-
   void ReadUnlock() {
-    const std::uint64_t self = ThreadOwner();
-    std::uint64_t word = word_.load(std::memory_order_relaxed);
-    if (OwnerOf(word) == self && (word & kReadMask) != 0) {
-      if (word_.compare_exchange_strong(word, Settled(word - kOneRead),
-                                        std::memory_order_release)) {
-        return;
-      }
-    }
-    SharedReadUnlock();
+    if (!TryGive(kOneRead, kReadMask)) SharedReadUnlock();
   }
-
   void WriteLock() {
-    const std::uint64_t self = ThreadOwner();
-    std::uint64_t word = word_.load(std::memory_order_relaxed);
-    if (word == kFree) {
-      if (self != kNoOwner &&
-          word_.compare_exchange_strong(word, self | kOneWrite, std::memory_order_acquire)) {
-        return;
-      }
-    } else if (OwnerOf(word) == self && (word & kWriteMask) != kWriteMask) {
-      if (word_.compare_exchange_strong(word, word + kOneWrite, std::memory_order_acquire)) return;
-    }
-    SharedWriteLock();
+    if (!TryTake(kOneWrite, kWriteMask)) SharedWriteLock();
   }
-
   void WriteUnlock() {
-    const std::uint64_t self = ThreadOwner();
-    std::uint64_t word = word_.load(std::memory_order_relaxed);
-    if (OwnerOf(word) == self && (word & kWriteMask) != 0) {
-      if (word_.compare_exchange_strong(word, Settled(word - kOneWrite),
-                                        std::memory_order_release)) {
-        return;
-      }
-    }
-    SharedWriteUnlock();
+    if (!TryGive(kOneWrite, kWriteMask)) SharedWriteUnlock();
   }
 
   // What the calling thread holds: read and write depth.
   std::pair<int, int> HeldByThisThread();
 
  private:
+  // The fast path of taking one level of a lock (`one` and `mask` name the
+  // read or the write depth): a free word becomes this thread's, or this
+  // thread's word gains a level, in one compare-and-swap. False when the
+  // shared path has to decide.
+  bool TryTake(std::uint64_t one, std::uint64_t mask) {
+    const std::uint64_t self = ThreadOwner();
+    std::uint64_t word = word_.load(std::memory_order_relaxed);
+    if (word == kFree) {
+      return self != kNoOwner &&
+             word_.compare_exchange_strong(word, self | one, std::memory_order_acquire);
+    }
+    return OwnerOf(word) == self && (word & mask) != mask &&
+           word_.compare_exchange_strong(word, word + one, std::memory_order_acquire);
+  }
+  // Giving one level back the same way.
+  bool TryGive(std::uint64_t one, std::uint64_t mask) {
+    const std::uint64_t self = ThreadOwner();
+    std::uint64_t word = word_.load(std::memory_order_relaxed);
+    return OwnerOf(word) == self && (word & mask) != 0 &&
+           word_.compare_exchange_strong(word, Settled(word - one), std::memory_order_release);
+  }
+
   // The word: the owner's thread number in the high 32 bits (never 0),
   // write depth in bits 16..31, read depth in bits 0..15. kFree: nobody
   // holds anything; kShared: the holders are listed under the mutex.
