@@ -329,8 +329,9 @@ class TIndexFile : public TFileHandler {
   // One budget for all indexes: pages an append is done with (the right
   // edge of a tree moves on) age out in favour of the pages in use, so a
   // secondary index filled at random and lookups spread over a large
-  // primary index keep their pages, while fresh memory stays bounded.
-  std::size_t cacheLimit_ = 4096;
+  // primary index keep their pages (the primary index of a million time
+  // lines has about 4,500), while fresh memory stays bounded (some 36 MB).
+  std::size_t cacheLimit_ = 8192;
   std::vector<std::uint8_t> writeBuffer_;
   std::array<TPathLevel, kMaxLevels> path_{};
   // Per index, the page and entry each level of the last descent took. The
