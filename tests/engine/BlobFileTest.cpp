@@ -68,11 +68,7 @@ class BlobFileTest : public ::testing::Test {
   // Stores new contents as the blob a record slot points at.
   std::int32_t Store(const Bytes& contents, std::int32_t signature, std::int32_t firstBlock = 0,
                      std::int32_t oldSignature = 0) {
-    TBlobBuffer buffer(*file_, 1, 1, firstBlock, oldSignature, kBlobOpenWrite);
-    buffer.PutData(0, std::ssize(contents), contents.data());
-    buffer.SetSignature(signature);
-    buffer.Write();
-    return buffer.FirstBlock();
+    return test_util::StoreBlob(*file_, contents, signature, firstBlock, oldSignature);
   }
 
   Bytes Load(std::int32_t firstBlock, std::int32_t signature) {

@@ -52,14 +52,12 @@ class BlobRunTest : public ::testing::Test {
 
   std::int32_t Store(const Bytes& contents, std::int32_t signature, std::int32_t firstBlock = 0,
                      std::int32_t oldSignature = 0) {
-    TBlobBuffer buffer(*file_, 1, 1, firstBlock, oldSignature, kBlobOpenWrite);
-    buffer.PutData(0, std::ssize(contents), contents.data());
-    buffer.SetSignature(signature);
-    buffer.Write();
+    const std::int32_t first =
+        test_util::StoreBlob(*file_, contents, signature, firstBlock, oldSignature);
     // As posting the record does.
     file_->FlushBlockBuffers();
     file_->WriteHeader();
-    return buffer.FirstBlock();
+    return first;
   }
 
   // The contents read back, or the engine error code the read raised.

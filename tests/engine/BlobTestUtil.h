@@ -1,9 +1,13 @@
 #pragma once
 
-// Damage made to order in a blob file, shared by the blob tests.
+// Blobs stored and damage made to order in a blob file, shared by the blob
+// tests.
 
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
+#include "engine/BlobBuffer.h"
 #include "engine/BlobFile.h"
 #include "engine/Bytes.h"
 
@@ -19,6 +23,18 @@ inline void PokeBlobFile(TBlobFile& file, std::int64_t offset, std::int32_t valu
   file.WriteAt(offset, bytes, 4);
   file.FreeBlockBuffers();
   file.ReadHeader();
+}
+
+// Stores new contents as the blob a record slot points at (replacing the
+// one at `firstBlock`, if any); returns its first block.
+inline std::int32_t StoreBlob(TBlobFile& file, const std::vector<std::uint8_t>& contents,
+                              std::int32_t signature, std::int32_t firstBlock = 0,
+                              std::int32_t oldSignature = 0) {
+  TBlobBuffer buffer(file, 1, 1, firstBlock, oldSignature, kBlobOpenWrite);
+  buffer.PutData(0, std::ssize(contents), contents.data());
+  buffer.SetSignature(signature);
+  buffer.Write();
+  return buffer.FirstBlock();
 }
 
 }  // namespace horvane::engine::test_util
