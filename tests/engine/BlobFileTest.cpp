@@ -77,13 +77,7 @@ class BlobFileTest : public ::testing::Test {
     return Bytes(buffer.Data(), buffer.Data() + buffer.Size());
   }
 
-  Bytes FileBytes() {
-    file_->FlushBlockBuffers();
-    file_->WriteHeader();
-    Bytes bytes(static_cast<std::size_t>(file_->GetSize()));
-    file_->ReadAt(0, bytes.data(), std::ssize(bytes));
-    return bytes;
-  }
+  Bytes FileBytes() { return test_util::BlobFileBytes(*file_); }
 
   StoredBlock Block(std::int32_t number) {
     const Bytes bytes = FileBytes();

@@ -76,13 +76,7 @@ class BlobRunTest : public ::testing::Test {
     return {0, Bytes(buffer.Data(), buffer.Data() + buffer.Size())};
   }
 
-  Bytes FileBytes() {
-    file_->FlushBlockBuffers();
-    file_->WriteHeader();
-    Bytes bytes(static_cast<std::size_t>(file_->GetSize()));
-    file_->ReadAt(0, bytes.data(), std::ssize(bytes));
-    return bytes;
-  }
+  Bytes FileBytes() { return test_util::BlobFileBytes(*file_); }
 
   // Writes the blocks of a chain into `image` as the block layout has them.
   void PutChain(Bytes& image, const std::vector<std::int32_t>& blocks, std::int32_t signature,

@@ -37,4 +37,13 @@ inline std::int32_t StoreBlob(TBlobFile& file, const std::vector<std::uint8_t>& 
   return buffer.FirstBlock();
 }
 
+// The whole file as it stands once everything cached is written.
+inline std::vector<std::uint8_t> BlobFileBytes(TBlobFile& file) {
+  file.FlushBlockBuffers();
+  file.WriteHeader();
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.GetSize()));
+  file.ReadAt(0, bytes.data(), std::ssize(bytes));
+  return bytes;
+}
+
 }  // namespace horvane::engine::test_util
