@@ -265,6 +265,12 @@ namespace {
 
 // Runs `scan` with a comparison of an entry's key against `key` in the
 // comparer's order: in line for byte order, else through the comparer.
+// Pages with fewer entries are searched by halving alone.
+constexpr int kInterpolateAbove = 16;
+// Probes of an interpolated search placed by value before halving takes
+// over.
+constexpr int kInterpolatedRounds = 3;
+
 template <typename Scan>
 int WithComparison(const std::uint8_t* key, int length, const TKeyComparer& comparer, Scan scan) {
   const auto count = static_cast<std::size_t>(std::max(length, 0));
@@ -327,7 +333,11 @@ int TPage::SearchScan(const std::uint8_t* key, int length, const TKeyComparer& c
   return std::max(1, InsertScan(key, length, comparer, hint));
 }
 
-int TPage::FindScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
+int TPage::FindScan(const std::uint8_t* key, int length, const TKeyComparer& comparer,
+                    const TKeySpan* span) const {
+  if (comparer.ByteOrder() == 1 && length > 0 && count_ > kInterpolateAbove) {
+    return InterpolatedScan(key, length, span);
+  }
   return WithComparison(key, length, comparer, [this](auto compare) {
     int low = 1;
     int high = count_;
@@ -341,6 +351,55 @@ int TPage::FindScan(const std::uint8_t* key, int length, const TKeyComparer& com
     }
     return low;
   });
+}
+
+int TPage::InterpolatedScan(const std::uint8_t* key, int length, const TKeySpan* span) const {
+  // The lower-bound search of FindScan, with the first few probes placed
+  // by where the key's value lies between the bounds' values rather than
+  // halfway. Any probe inside the bounds keeps the search correct; the
+  // guesses only make it shorter, and halving takes over after them so that
+  // a skewed page costs a few probes more at worst. Record numbers and
+  // dates, the usual byte-ordered keys, are spread evenly enough that the
+  // first guess lands on or next to the answer: a page out of the
+  // processor's caches costs one or two trips to memory instead of one per
+  // halving.
+  const auto count = static_cast<std::size_t>(length);
+  const std::uint64_t target = KeyPrefixValue(key, length);
+  int low = 1;
+  int high = count_;
+  std::uint64_t lowValue = span != nullptr && span->first ? *span->first
+                                                          : KeyPrefixValue(Key(low), length);
+  std::uint64_t highValue = span != nullptr && span->next ? *span->next
+                                                          : KeyPrefixValue(Key(high), length);
+  for (int round = 0; low <= high; ++round) {
+    int middle = low + (high - low) / 2;
+    if (round < kInterpolatedRounds) {
+      if (target <= lowValue) {
+        middle = low;
+      } else if (target >= highValue) {
+        middle = high;
+      } else {
+        const double share = static_cast<double>(target - lowValue) /
+                             static_cast<double>(highValue - lowValue);
+        middle = low + static_cast<int>(share * (high - low));
+      }
+    }
+    if (CompareBytes(Key(middle), key, count, false) < 0) {
+      low = middle + 1;
+      if (low <= high) lowValue = KeyPrefixValue(Key(low), length);
+    } else {
+      high = middle - 1;
+      if (low <= high) highValue = KeyPrefixValue(Key(high), length);
+    }
+  }
+  return low;
+}
+
+TKeySpan TPage::ChildSpan(int position, int length) const {
+  TKeySpan span;
+  if (position >= 1 && position <= count_) span.first = KeyPrefixValue(Key(position), length);
+  if (position >= 1 && position < count_) span.next = KeyPrefixValue(Key(position + 1), length);
+  return span;
 }
 
 void TPage::ReadHeaderOnly(const std::uint8_t* buffer) {

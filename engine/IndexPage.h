@@ -31,8 +31,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "engine/Bytes.h"
 #include "engine/IndexDefinition.h"
 
 namespace horvane::engine {
@@ -76,6 +78,28 @@ class TByteKeyComparer final : public TKeyComparer {
  private:
   bool descending_;
 };
+
+// The values (KeyPrefixValue) of the keys around one page's keys: the
+// page's first key and the first key after the page, when known.
+struct TKeySpan {
+  std::optional<std::uint64_t> first;
+  std::optional<std::uint64_t> next;
+};
+
+// The first up to 8 of a key's `length` bytes as a big-endian number,
+// zero-filled: in plain byte order keys sort as these numbers do, ties
+// aside.
+inline std::uint64_t KeyPrefixValue(const std::uint8_t* key, int length) {
+  if (length >= 8) return LoadBigU64(key);
+  if (length >= 4) {
+    // Two overlapping words; the bytes both hold land in the same place.
+    const auto tail = static_cast<std::uint64_t>(LoadBigU32(key + length - 4));
+    return static_cast<std::uint64_t>(LoadBigU32(key)) << 32 | tail << (8 * (8 - length));
+  }
+  std::uint64_t value = 0;
+  for (int i = 0; i < 8; ++i) value = value << 8 | (i < length ? key[i] : 0);
+  return value;
+}
 
 class TPage {
  public:
@@ -200,8 +224,16 @@ class TPage {
   int DeleteScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
     return SearchScan(key, length, comparer);
   }
-  // The first entry whose key is >= `key`; count + 1 when none is.
-  int FindScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const;
+  // The first entry whose key is >= `key`; count + 1 when none is. In
+  // plain ascending byte order the probes are placed by interpolating
+  // `key` between the values of the bounds' keys, which `span` (from the
+  // parent branch) may give so that the page's ends need not be read;
+  // the answer never depends on them.
+  int FindScan(const std::uint8_t* key, int length, const TKeyComparer& comparer,
+               const TKeySpan* span = nullptr) const;
+  // What this branch tells of the keys of child `position`, for FindScan
+  // on the child: its first key and the next child's, over `length` bytes.
+  TKeySpan ChildSpan(int position, int length) const;
 
   // --- data pages ----------------------------------------------------------
   std::uint8_t* Data() { return data_.data(); }
@@ -219,6 +251,8 @@ class TPage {
   bool Write(std::uint8_t* buffer);
 
  private:
+  // FindScan in ascending byte order.
+  int InterpolatedScan(const std::uint8_t* key, int length, const TKeySpan* span) const;
   std::uint8_t* EntryAt(int position) { return entries_.data() + (position - 1) * stride_; }
   const std::uint8_t* EntryAt(int position) const {
     return entries_.data() + (position - 1) * stride_;

@@ -443,11 +443,12 @@ bool TIndexFile::FindKeyPosition(int slot, const std::uint8_t* key, int length,
   length = std::clamp(length, 0, GetKeySize(slot));
   std::int64_t before = 0;
   bool counted = true;
+  TKeySpan span;
   for (int level = 0; level < kMaxLevels; ++level) {
     TPin page(*this, GetPage(slot, number));
     const int count = page->EntryCount();
     if (count == 0 || page->Type() > ptRootLeaf) Raise(kIndexPagesCorrupt);
-    const int first = page->FindScan(key, length, comparer);
+    const int first = page->FindScan(key, length, comparer, &span);
     if (page->IsLeaf()) {
       if (!counted) before = KeysBeforeLeaf(slot, number);
       if (first <= count) {
@@ -465,6 +466,7 @@ bool TIndexFile::FindKeyPosition(int slot, const std::uint8_t* key, int length,
     if (!page->HasKeyCounts()) counted = false;
     before += page->GetPageKeyCount(child);
     number = page->GetRecordNumber(child);
+    span = page->ChildSpan(child, length);
   }
   Raise(kIndexPagesCorrupt);
 }

@@ -264,6 +264,110 @@ TEST(IndexPageTest, AHintNeverChangesWhereAScanLands) {
   }
 }
 
+// Searches in ascending byte order guess where a key lies from the values
+// of the keys around it; the guesses, and the spans a parent passes down,
+// may only shorten the search. Each page shape below is searched for every
+// key, every key's neighbours and the values beyond both ends, against a
+// plain lower bound over the keys.
+TEST(IndexPageTest, GuessedProbesLandWhereALowerBoundDoes) {
+  struct TCase {
+    const char* name;
+    int keySize;
+    std::vector<std::uint64_t> values;  // stored big-endian in the key's last bytes
+  };
+  std::vector<TCase> cases;
+  std::vector<std::uint64_t> dense, cubes, squares, duplicates, clustered;
+  for (std::uint64_t i = 0; i < 400; ++i) dense.push_back(1000 + i);
+  for (std::uint64_t i = 0; i < 300; ++i) cubes.push_back(i * i * i);
+  for (std::uint64_t i = 0; i < 300; ++i) squares.push_back(i * i);
+  for (std::uint64_t i = 0; i < 300; ++i) duplicates.push_back(i / 37);
+  for (std::uint64_t i = 0; i < 200; ++i) clustered.push_back(i < 199 ? i : 0xFFFFFFFFull);
+  cases.push_back({"record numbers", 4, dense});
+  cases.push_back({"skewed", 4, cubes});
+  cases.push_back({"runs of duplicates", 5, duplicates});
+  cases.push_back({"one far outlier", 4, clustered});
+  // Keys longer than 8 bytes whose first 8 bytes are all equal: the values
+  // tie and halving must do the work.
+  cases.push_back({"long keys with a common head", 12, dense});
+  cases.push_back({"three-byte keys", 3, squares});
+
+  const TByteKeyComparer comparer(false);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Bytes> keys;
+    for (std::uint64_t value : c.values) {
+      Bytes key(static_cast<std::size_t>(c.keySize), 0);
+      for (int i = 0; i < std::min(c.keySize, 8); ++i) {
+        key[static_cast<std::size_t>(c.keySize - 1 - i)] = static_cast<std::uint8_t>(value >> (8 * i));
+      }
+      keys.push_back(key);
+    }
+    TPage page;
+    FillLeaf(page, MakeDefinition("I", c.keySize, false), keys);
+    ASSERT_EQ(page.EntryCount(), static_cast<int>(keys.size()));
+
+    std::vector<Bytes> probes = keys;
+    for (const Bytes& key : keys) {
+      for (const int step : {-1, 1}) {
+        Bytes near = key;
+        std::size_t i = near.size();
+        // key + 1 or key - 1 as a big-endian number, unless it wraps.
+        while (i > 0 && near[i - 1] == (step > 0 ? 0xFF : 0x00)) near[--i] = step > 0 ? 0 : 0xFF;
+        if (i == 0) continue;
+        near[i - 1] = static_cast<std::uint8_t>(near[i - 1] + step);
+        probes.push_back(near);
+      }
+    }
+    probes.push_back(Bytes(static_cast<std::size_t>(c.keySize), 0x00));
+    probes.push_back(Bytes(static_cast<std::size_t>(c.keySize), 0xFF));
+
+    const auto value = [&](const Bytes& key) { return KeyPrefixValue(key.data(), c.keySize); };
+    const std::vector<TKeySpan> spans = {
+        {},
+        {value(keys.front()), std::nullopt},
+        {value(keys.front()), value(keys.back()) + 1},
+        // Spans that mislead: reversed, and far off on both sides.
+        {value(keys.back()), value(keys.front())},
+        {std::uint64_t{0}, ~std::uint64_t{0}},
+        {~std::uint64_t{0}, std::uint64_t{0}},
+    };
+    for (const Bytes& probe : probes) {
+      for (int length : {c.keySize, std::max(1, c.keySize - 2)}) {
+        const auto lower = std::lower_bound(keys.begin(), keys.end(), probe,
+                                            [length](const Bytes& a, const Bytes& b) {
+                                              return std::memcmp(a.data(), b.data(),
+                                                                 static_cast<std::size_t>(length)) < 0;
+                                            });
+        const int expected = static_cast<int>(lower - keys.begin()) + 1;
+        for (const TKeySpan& span : spans) {
+          ASSERT_EQ(page.FindScan(probe.data(), length, comparer, &span), expected)
+              << "length " << length;
+        }
+        ASSERT_EQ(page.FindScan(probe.data(), length, comparer), expected) << "length " << length;
+      }
+    }
+  }
+}
+
+TEST(IndexPageTest, KeyValuesSortAsTheirBytesDo) {
+  // Every length from 1 to 10, a pair of keys differing in each byte
+  // position that the value covers.
+  for (int length = 1; length <= 10; ++length) {
+    SCOPED_TRACE(length);
+    for (int at = 0; at < std::min(length, 8); ++at) {
+      Bytes low(static_cast<std::size_t>(length), 0x5A);
+      Bytes high = low;
+      low[static_cast<std::size_t>(at)] = 0x10;
+      high[static_cast<std::size_t>(at)] = 0xF0;
+      EXPECT_LT(KeyPrefixValue(low.data(), length), KeyPrefixValue(high.data(), length));
+    }
+    const Bytes key = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    std::uint64_t expected = 0;
+    for (int i = 0; i < 8; ++i) expected = expected << 8 | (i < length ? key[i] : 0);
+    EXPECT_EQ(KeyPrefixValue(key.data(), length), expected);
+  }
+}
+
 TEST(IndexPageTest, DamagedPageBytesAreRefused) {
   struct TCase {
     const char* name;
