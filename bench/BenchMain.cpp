@@ -2,9 +2,11 @@
 //
 //   horvane-bench                  every measurement at 10k, 100k and 1M lines
 //   horvane-bench --lines=1000,5000  the same at the line counts given
-//   horvane-bench --summary        only the figures to beat; the output ends
-//                                  with one "ratio <name> <measured> goal <goal>"
-//                                  line each
+//   horvane-bench --summary        only the figures to beat, each measured
+//                                  three times in random order, the fastest
+//                                  counting; the output ends with one
+//                                  "ratio <name> <measured> goal <goal>" line
+//                                  each
 //
 // Any other option goes to Google Benchmark (--benchmark_filter=...,
 // --benchmark_min_time=...).
@@ -15,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -52,8 +55,13 @@ class CollectingReporter : public benchmark::ConsoleReporter {
       if (items != run.counters.end()) {
         measured.itemsPerIteration = items->second.value * run.cpu_accumulated_time / iterations;
       }
-      // The name as registered, without Google Benchmark's suffixes.
-      results_[run.run_name.function_name] = measured;
+      // The name as registered, without Google Benchmark's suffixes. Of
+      // repetitions the fastest counts: a slow spell of a shared machine
+      // only ever makes a run slower.
+      const auto [kept, added] = results_.try_emplace(run.run_name.function_name, measured);
+      if (!added && measured.secondsPerIteration < kept->second.secondsPerIteration) {
+        kept->second = measured;
+      }
     }
   }
 
@@ -99,6 +107,22 @@ int main(int argc, char** argv) {
     }
   }
   if (lines.empty()) lines = {10000, 100000, 1000000};
+
+  // A ratio divides two times taken a while apart, and this machine's
+  // neighbours slow it down in spells: the summary measures every figure
+  // three times in random order and keeps the fastest of each, unless the
+  // command line says otherwise.
+  std::string repetitions = "--benchmark_repetitions=3";
+  std::string interleaving = "--benchmark_enable_random_interleaving=true";
+  if (summary) {
+    const auto given = [&](const char* option) {
+      return std::any_of(rest.begin() + 1, rest.end(), [option](const char* argument) {
+        return std::strncmp(argument, option, std::strlen(option)) == 0;
+      });
+    };
+    if (!given("--benchmark_repetitions")) rest.push_back(repetitions.data());
+    if (!given("--benchmark_enable_random_interleaving")) rest.push_back(interleaving.data());
+  }
 
   int restCount = static_cast<int>(rest.size());
   benchmark::Initialize(&restCount, rest.data());
