@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/Benchmarks.h"
+#include "bench/MemoryLatency.h"
 #include "bench/Ratios.h"
 
 namespace {
@@ -141,6 +142,9 @@ int main(int argc, char** argv) {
   horvane::bench::ReleaseBenchmarkTables();
 
   horvane::bench::PrintSideBySide(results, std::cout);
-  if (summary) horvane::bench::PrintGoals(horvane::bench::Goals(results), std::cout);
+  if (summary) {
+    horvane::bench::PrintMemoryLatency(std::cout);
+    horvane::bench::PrintGoals(horvane::bench::Goals(results), std::cout);
+  }
   return reporter.Failed() ? 1 : 0;
 }
