@@ -101,7 +101,7 @@ inline std::uint64_t KeyPrefixValue(const std::uint8_t* key, int length) {
   return value;
 }
 
-class TPage {
+class alignas(64) TPage {
  public:
   TPage() = default;
   TPage(const TPage&) = delete;
@@ -304,17 +304,28 @@ class TPage {
   }
   std::int64_t SumStoredLower(int first, int last) const;
 
-  std::int32_t pageNumber_ = 0;
-  int slot_ = 0;
-  int keySize_ = 0;
+  // What a lookup reads of a page comes first: with the object aligned to
+  // a cache line, a page out of the processor's caches costs one trip to
+  // memory for these, not two.
+  //
+  // Entry i (1-based) at (i - 1) * stride_: key, then the record or child
+  // number and, on branches only, the lower key count, as host integers. A
+  // leaf's entries are thus laid out as a stored page holds them, and are
+  // read and written in one copy.
+  std::vector<std::uint8_t> entries_;
+  std::uint64_t lastUse_ = 0;
+  int useCount_ = 0;
+  int count_ = 0;
   int stride_ = 8;
-  bool descending_ = false;
-  bool unique_ = false;
+  int keySize_ = 0;
+  std::uint8_t type_ = ptRootBranch;
   bool noKeyCounts_ = false;
   std::uint8_t compression_ = icNone;
+  bool descending_ = false;
+  bool unique_ = false;
 
-  std::uint8_t type_ = ptRootBranch;
-  int count_ = 0;
+  std::int32_t pageNumber_ = 0;
+  int slot_ = 0;
   std::int32_t left_ = 0;
   std::int32_t right_ = 0;
   // The sum of the stored lower-count slots of all entries, kept with every
@@ -329,14 +340,6 @@ class TPage {
   bool modified_ = false;
   bool listed_ = false;
   std::vector<TPage*>* dirtyList_ = nullptr;
-  int useCount_ = 0;
-  std::uint64_t lastUse_ = 0;
-
-  // Entry i (1-based) at (i - 1) * stride_: key, then the record or child
-  // number and, on branches only, the lower key count, as host integers. A
-  // leaf's entries are thus laid out as a stored page holds them, and are
-  // read and written in one copy.
-  std::vector<std::uint8_t> entries_;
   // The raw data area of a type-4 page.
   std::vector<std::uint8_t> data_;
 };
