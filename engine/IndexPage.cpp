@@ -11,6 +11,10 @@ namespace horvane::engine {
 
 namespace {
 
+// Sums of a branch's lower counts taken without a change between before
+// the page keeps running sums.
+constexpr std::uint8_t kSumsBeforePrefix = 4;
+
 // Copies one entry of `size` bytes between a page and its unpacked form in
 // 8-byte words, which the compiler keeps in line. Before the last entry of
 // a page the words may run up to 7 bytes into the next entry, which exists
@@ -145,9 +149,26 @@ std::int64_t TPage::SumStoredLower(int first, int last) const {
 std::int64_t TPage::GetPageKeyCount(int position) const {
   if (!IsBranch()) return position - 1;
   if (noKeyCounts_) return 0;
-  const int end = std::min(position - 1, count_);
-  if (end <= count_ - end) return SumStoredLower(1, end);
-  return lowerSum_ - SumStoredLower(end + 1, count_);
+  const int end = std::clamp(position - 1, 0, count_);
+  if (!prefixValid_ && sumsSinceChange_ < kSumsBeforePrefix) {
+    ++sumsSinceChange_;
+    if (end <= count_ - end) return SumStoredLower(1, end);
+    return lowerSum_ - SumStoredLower(end + 1, count_);
+  }
+  if (!prefixValid_) BuildLowerPrefix();
+  return lowerPrefix_[static_cast<std::size_t>(end)];
+}
+
+void TPage::BuildLowerPrefix() const {
+  lowerPrefix_.resize(static_cast<std::size_t>(count_) + 1);
+  lowerPrefix_[0] = 0;
+  const std::uint8_t* slot = EntryAt(1) + keySize_ + 4;
+  for (int i = 1; i <= count_; ++i, slot += stride_) {
+    std::int32_t value;
+    std::memcpy(&value, slot, sizeof value);
+    lowerPrefix_[static_cast<std::size_t>(i)] = lowerPrefix_[static_cast<std::size_t>(i) - 1] + value;
+  }
+  prefixValid_ = true;
 }
 
 void TPage::InsertKeyEntry(int position, const std::uint8_t* key, std::int32_t number,
@@ -403,6 +424,8 @@ TKeySpan TPage::ChildSpan(int position, int length) const {
 }
 
 void TPage::ReadHeaderOnly(const std::uint8_t* buffer) {
+  prefixValid_ = false;
+  sumsSinceChange_ = 0;
   type_ = buffer[0];
   stride_ = StrideFor(type_);
   count_ = 0;

@@ -258,6 +258,10 @@ class alignas(64) TPage {
     return entries_.data() + (position - 1) * stride_;
   }
   void MarkModified() {
+    // Every change of a page comes through here (reads of a stored page
+    // through ReadHeaderOnly): the running sums go with it.
+    prefixValid_ = false;
+    sumsSinceChange_ = 0;
     modified_ = true;
     if (!listed_ && dirtyList_ != nullptr) {
       listed_ = true;
@@ -303,6 +307,7 @@ class alignas(64) TPage {
     return value;
   }
   std::int64_t SumStoredLower(int first, int last) const;
+  void BuildLowerPrefix() const;
 
   // What a lookup reads of a page comes first: with the object aligned to
   // a cache line, a page out of the processor's caches costs one trip to
@@ -332,6 +337,13 @@ class alignas(64) TPage {
   // change, so that the keys before an entry near the end of a branch are
   // the total less the few after it.
   std::int64_t lowerSum_ = 0;
+  // Running sums of a branch's lower counts, lowerPrefix_[i] over entries
+  // 1..i, built once the counts before an entry are asked for a few times
+  // with no change between (lookups), dropped at any change (so a page
+  // being filled never pays for them).
+  mutable std::vector<std::int64_t> lowerPrefix_;
+  mutable bool prefixValid_ = false;
+  mutable std::uint8_t sumsSinceChange_ = 0;
   // Recomputed lazily after entry changes of a compressed leaf.
   mutable int compressedSize_ = 0;
   mutable bool sizeStale_ = false;

@@ -124,6 +124,61 @@ TEST(IndexPageTest, BranchEntriesCarryKeyCountsUnlessTheIndexHasNone) {
   }
 }
 
+// The keys before a branch entry, asked for again and again (as lookups
+// do), come from running sums the page builds; every kind of change must
+// drop them. After each change every position is asked for several times
+// and checked against the counts summed by hand.
+TEST(IndexPageTest, KeysBeforeAnEntryFollowEveryChangeOfTheCounts) {
+  const TIndexDefinition definition = MakeDefinition("I", 2, true);
+  TPage page;
+  page.Bind(5, 1, definition);
+  page.SetType(ptBranch);
+  std::vector<std::int32_t> counts;
+  const auto insert = [&](int position, std::int32_t lower) {
+    const Bytes key = {static_cast<std::uint8_t>(position), 0};
+    page.InsertKeyEntry(position, key.data(), 100 + position, lower);
+    counts.insert(counts.begin() + (position - 1), lower);
+  };
+  const auto check = [&](const char* after) {
+    SCOPED_TRACE(after);
+    ASSERT_EQ(page.EntryCount(), static_cast<int>(counts.size()));
+    for (int round = 0; round < 6; ++round) {
+      std::int64_t before = 0;
+      for (int position = 1; position <= page.EntryCount() + 1; ++position) {
+        ASSERT_EQ(page.GetPageKeyCount(position), before) << "position " << position;
+        if (position <= page.EntryCount()) before += counts[static_cast<std::size_t>(position - 1)];
+      }
+      ASSERT_EQ(page.GetTotalLowerKeyEntryCount(), before);
+    }
+  };
+  for (int i = 1; i <= 40; ++i) insert(i, i * 3);
+  check("filling");
+  insert(7, 1000);
+  check("an insert in the middle");
+  page.SetLowerKeyEntryCount(20, 5);
+  counts[19] = 5;
+  check("a count changed");
+  page.DeleteKeyEntry(3);
+  counts.erase(counts.begin() + 2);
+  check("a delete");
+
+  TPage right;
+  right.Bind(6, 1, definition);
+  right.SetType(ptBranch);
+  page.MoveEntriesTo(right, 30, page.EntryCount() - 29, 1);
+  counts.resize(29);
+  check("entries moved out");
+
+  Bytes stored(kIndexPageSize);
+  ASSERT_TRUE(right.Write(stored.data()));
+  ASSERT_TRUE(page.Read(stored.data()));
+  counts.clear();
+  for (int position = 1; position <= right.EntryCount(); ++position) {
+    counts.push_back(right.GetLowerKeyEntryCount(position));
+  }
+  check("another page read over it");
+}
+
 // Full pages and single entries of every shape, key sizes on both sides of
 // a word: the stored bytes are the entries back to back (key, number, and
 // for a branch with key counts the count), zeros after, and reading them
