@@ -284,14 +284,14 @@ int TPage::CalculateCompressedSize() const {
 
 namespace {
 
-// Runs `scan` with a comparison of an entry's key against `key` in the
-// comparer's order: in line for byte order, else through the comparer.
 // Pages with fewer entries are searched by halving alone.
 constexpr int kInterpolateAbove = 16;
 // Probes of an interpolated search placed by value before halving takes
 // over.
 constexpr int kInterpolatedRounds = 3;
 
+// Runs `scan` with a comparison of an entry's key against `key` in the
+// comparer's order: in line for byte order, else through the comparer.
 template <typename Scan>
 int WithComparison(const std::uint8_t* key, int length, const TKeyComparer& comparer, Scan scan) {
   const auto count = static_cast<std::size_t>(std::max(length, 0));
