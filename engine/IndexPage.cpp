@@ -290,6 +290,12 @@ constexpr int kInterpolateAbove = 16;
 // over.
 constexpr int kInterpolatedRounds = 3;
 
+// Searches in plain ascending byte order guess their probes from the keys'
+// values.
+bool Interpolates(const TKeyComparer& comparer, int length) {
+  return comparer.ByteOrder() == 1 && length > 0;
+}
+
 // Runs `scan` with a comparison of an entry's key against `key` in the
 // comparer's order: in line for byte order, else through the comparer.
 template <typename Scan>
@@ -356,7 +362,7 @@ int TPage::SearchScan(const std::uint8_t* key, int length, const TKeyComparer& c
 
 int TPage::FindScan(const std::uint8_t* key, int length, const TKeyComparer& comparer,
                     const TKeySpan* span) const {
-  if (comparer.ByteOrder() == 1 && length > 0 && count_ > kInterpolateAbove) {
+  if (Interpolates(comparer, length) && count_ > kInterpolateAbove) {
     return InterpolatedScan(key, length, span);
   }
   return WithComparison(key, length, comparer, [this](auto compare) {
@@ -416,8 +422,9 @@ int TPage::InterpolatedScan(const std::uint8_t* key, int length, const TKeySpan*
   return low;
 }
 
-TKeySpan TPage::ChildSpan(int position, int length) const {
+TKeySpan TPage::ChildSpan(int position, int length, const TKeyComparer& comparer) const {
   TKeySpan span;
+  if (!Interpolates(comparer, length)) return span;
   if (position >= 1 && position <= count_) span.first = KeyPrefixValue(Key(position), length);
   if (position >= 1 && position < count_) span.next = KeyPrefixValue(Key(position + 1), length);
   return span;

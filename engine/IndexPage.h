@@ -233,7 +233,8 @@ class alignas(64) TPage {
                const TKeySpan* span = nullptr) const;
   // What this branch tells of the keys of child `position`, for FindScan
   // on the child: its first key and the next child's, over `length` bytes.
-  TKeySpan ChildSpan(int position, int length) const;
+  // Empty in an order FindScan does not interpolate in.
+  TKeySpan ChildSpan(int position, int length, const TKeyComparer& comparer) const;
 
   // --- data pages ----------------------------------------------------------
   std::uint8_t* Data() { return data_.data(); }

@@ -466,7 +466,7 @@ bool TIndexFile::FindKeyPosition(int slot, const std::uint8_t* key, int length,
     if (!page->HasKeyCounts()) counted = false;
     before += page->GetPageKeyCount(child);
     number = page->GetRecordNumber(child);
-    span = page->ChildSpan(child, length);
+    span = page->ChildSpan(child, length, comparer);
   }
   Raise(kIndexPagesCorrupt);
 }
