@@ -3,11 +3,12 @@
 # the build without touching CMake; CONFIGURE_DEPENDS re-globs on each build.
 
 # horvane_library(<folder> [DEPENDS <lib>...])
-# Builds every <folder>/*.cpp into the static library horvane_<folder>.
-# Include paths start at the repository root: #include "engine/DataFile.h".
+# Builds every .cpp under <folder>/ (subfolders too) into the static library
+# horvane_<folder>. Include paths start at the repository root:
+# #include "engine/storage/DataFile.h".
 function(horvane_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
     return()
   endif()

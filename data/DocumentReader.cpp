@@ -8,8 +8,8 @@
 #include "data/TableCheck.h"
 #include "data/TableImageIo.h"
 #include "data/TextLines.h"
-#include "engine/Database.h"
-#include "engine/FileList.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/FileList.h"
 
 namespace horvane {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "data/DocumentName.h"
-#include "engine/Collation.h"
+#include "engine/public/Collation.h"
 
 namespace horvane {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/EngineTable.h"
+#include "engine/public/EngineTable.h"
 
 namespace horvane {
 

@@ -1,6 +1,6 @@
 #include "data/TableCheck.h"
 
-#include "engine/IndexIntegrity.h"
+#include "engine/storage/IndexIntegrity.h"
 
 namespace horvane {
 

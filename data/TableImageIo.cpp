@@ -8,9 +8,9 @@
 #include <cstring>
 #include <exception>
 
-#include "engine/BlobStream.h"
-#include "engine/Stream.h"
-#include "engine/TableImage.h"
+#include "engine/public/BlobStream.h"
+#include "engine/public/Stream.h"
+#include "engine/dataset/TableImage.h"
 
 namespace horvane {
 

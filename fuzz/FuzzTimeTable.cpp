@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/Stream.h"
-#include "engine/TableImage.h"
+#include "engine/public/Stream.h"
+#include "engine/dataset/TableImage.h"
 
 namespace horvane::fuzz {
 

@@ -13,9 +13,9 @@
 #include "data/DocumentFile.h"
 #include "data/DocumentState.h"
 #include "data/SettingsLines.h"
-#include "engine/EngineTable.h"
-#include "engine/Stream.h"
-#include "engine/TableImage.h"
+#include "engine/public/EngineTable.h"
+#include "engine/public/Stream.h"
+#include "engine/dataset/TableImage.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/DataCursor.h"
-#include "engine/IndexIntegrity.h"
-#include "engine/Stream.h"
-#include "engine/TableImage.h"
+#include "engine/cursor/DataCursor.h"
+#include "engine/storage/IndexIntegrity.h"
+#include "engine/public/Stream.h"
+#include "engine/dataset/TableImage.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzTimeTable.h"
 

@@ -12,7 +12,7 @@
 #include "data/StreamTable.h"
 #include "data/TableImageIo.h"
 #include "data/TextLines.h"
-#include "engine/FileList.h"
+#include "engine/storage/FileList.h"
 #include "settings/IniCodec.h"
 #include "settings/SettingsFile.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineError.h"
-#include "engine/EngineTable.h"
-#include "engine/FilterSet.h"
+#include "engine/public/EngineError.h"
+#include "engine/public/EngineTable.h"
+#include "engine/filter/CursorFilters.h"
 #include "tests/engine/TableFixture.h"
 
 namespace horvane::engine {

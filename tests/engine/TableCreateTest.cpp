@@ -1,4 +1,4 @@
-#include "engine/TableCreate.h"
+#include "engine/storage/TableCreate.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/BlobBuffer.h"
-#include "engine/Bytes.h"
-#include "engine/DataCursor.h"
-#include "engine/DataFile.h"
-#include "engine/DataTable.h"
-#include "engine/Database.h"
-#include "engine/EngineError.h"
-#include "engine/EngineTable.h"
-#include "engine/FileList.h"
-#include "engine/IndexIntegrity.h"
-#include "engine/TableRestructure.h"
+#include "engine/storage/BlobBuffer.h"
+#include "engine/base/Bytes.h"
+#include "engine/cursor/DataCursor.h"
+#include "engine/storage/DataFile.h"
+#include "engine/storage/DataTable.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/public/EngineError.h"
+#include "engine/public/EngineTable.h"
+#include "engine/storage/FileList.h"
+#include "engine/storage/IndexIntegrity.h"
+#include "engine/dataset/TableRestructure.h"
 
 namespace horvane::engine {
 namespace {
