@@ -10,7 +10,6 @@
 
 #include "engine/public/BlobStream.h"
 #include "engine/public/Stream.h"
-#include "engine/dataset/TableImage.h"
 
 namespace horvane {
 
@@ -132,7 +131,7 @@ bool LoadTableImageFromFile(TEngineTable& table, const std::string& path) {
   // image is checked as a whole only after the copy.
   std::exception_ptr error;
   try {
-    engine::LoadDataSetFromStream(table, stream);
+    table.LoadFromStream(stream);
   } catch (...) {
     error = std::current_exception();
   }
@@ -144,24 +143,24 @@ bool LoadTableImageFromFile(TEngineTable& table, const std::string& path) {
 void LoadTableImageFromBlob(TEngineTable& table, TEngineTable& source,
                             const std::string& fieldName) {
   engine::TEngineBlobStream blob(source.FieldByName(fieldName), engine::bmRead);
-  engine::LoadDataSetFromStream(table, blob);
+  table.LoadFromStream(blob);
 }
 
 bool SaveTableImage(TEngineTable& table, TFileSink& sink) {
   TSinkStream stream(sink);
-  engine::SaveDataSetToStream(table, stream);
+  table.SaveToStream(stream);
   return !stream.Failed();
 }
 
 void LoadTableImage(TEngineTable& table, std::span<const std::uint8_t> image) {
   TSpanStream stream(image);
-  engine::LoadDataSetFromStream(table, stream);
+  table.LoadFromStream(stream);
 }
 
 void WriteTableImageToBlob(TEngineTable& source, TEngineTable& table,
                            const std::string& fieldName) {
   engine::TEngineBlobStream blob(table.FieldByName(fieldName), engine::bmWrite);
-  engine::SaveDataSetToStream(source, blob);
+  source.SaveToStream(blob);
 }
 
 engine::TLargeBuffer TakeBlobField(TEngineTable& table, const std::string& fieldName,

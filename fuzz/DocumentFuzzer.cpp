@@ -15,10 +15,7 @@
 #include <vector>
 
 #include "data/DocumentFile.h"
-#include "engine/cursor/DataCursor.h"
-#include "engine/storage/IndexIntegrity.h"
 #include "engine/public/Stream.h"
-#include "engine/dataset/TableImage.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzTimeTable.h"
 
@@ -60,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The same work in memory before every input.
   horvane::engine::TMemoryStream image(fixture.Image());
-  horvane::engine::LoadDataSetFromStream(dm.TimeTrx, image);
+  dm.TimeTrx.LoadFromStream(image);
   fixture.Settings().WriteLines(kSettingsBefore);
   context.State.SetEmployeeList({"ALICE", "BOB"});
   dm.Modified = true;
@@ -78,13 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HORVANE_FUZZ_CHECK(dm.TimeTrx.RecordCount() == linesBefore);
     HORVANE_FUZZ_CHECK(fixture.Settings().Lines() == kSettingsBefore);
     HORVANE_FUZZ_CHECK(context.State.EmployeeList().size() == 2);
-    HORVANE_FUZZ_CHECK(dm.TimeTrx.Cursor().CheckTableIntegrity().Ok());
+    HORVANE_FUZZ_CHECK(dm.TimeTrx.CheckIntegrity().empty());
     return 0;
   }
 
   // Installed: sound, summable, and it goes round again unchanged.
   HORVANE_FUZZ_CHECK(!dm.Modified);
-  HORVANE_FUZZ_CHECK(dm.TimeTrx.Cursor().CheckTableIntegrity().Ok());
+  HORVANE_FUZZ_CHECK(dm.TimeTrx.CheckIntegrity().empty());
   const std::int32_t lines = dm.TimeTrx.RecordCount();
   const double total = dm.SumAllElapsed();
   HORVANE_FUZZ_CHECK(horvane::SaveDocument(context, scratch.Output()));

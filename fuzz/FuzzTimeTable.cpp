@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/public/Stream.h"
-#include "engine/dataset/TableImage.h"
 
 namespace horvane::fuzz {
 
@@ -53,7 +52,7 @@ FuzzTimeTable::FuzzTimeTable() : context_{dm_, state_, settings_} {
   employee_.clear();
 
   engine::TMemoryStream image;
-  engine::SaveDataSetToStream(trx, image);
+  trx.SaveToStream(image);
   image_ = image.Bytes();
 }
 

@@ -15,7 +15,6 @@
 #include "data/SettingsLines.h"
 #include "engine/public/EngineTable.h"
 #include "engine/public/Stream.h"
-#include "engine/dataset/TableImage.h"
 
 namespace {
 
@@ -124,7 +123,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     horvane::engine::TMemoryStream image;
-    horvane::engine::SaveDataSetToStream(dm.TimeTrx, image);
+    dm.TimeTrx.SaveToStream(image);
     if (!WriteBytes(images / shape.name, image.Bytes())) {
       std::fprintf(stderr, "cannot write %s\n", (images / shape.name).c_str());
       return 1;

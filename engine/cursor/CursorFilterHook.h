@@ -17,16 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/public/CursorTypes.h"
+
 namespace horvane::engine {
 
 class TDataCursor;
-
-// Filter options, combined as a bit set.
-enum TFilterOption : unsigned {
-  foCaseInsensitive = 1u << 0,
-  foNoPartialCompare = 1u << 1,
-};
-using TFilterOptions = unsigned;
 
 // The hook through which a filter restricts a cursor (records bitmaps).
 // The cursor asks it before visiting an entry and tells it about every

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "engine/storage/IndexDefinition.h"
+#include "engine/public/CursorTypes.h"
 #include "engine/public/LargeBuffer.h"
 
 namespace horvane::engine {
@@ -46,10 +47,6 @@ class TCursorBlobs;
 struct TIntegrityReport;
 struct TFieldDefinition;
 struct TIndexPosition;
-
-// A bookmark: the full key of the record in the active index, or its
-// 4-byte physical record number when the cursor walks in physical order.
-using TBookmark = std::vector<std::uint8_t>;
 
 // The active index slot of a cursor that walks in physical order.
 inline constexpr int kNoIndexSlot = 255;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/base/Bytes.h"
+#include "engine/cursor/DataCursor.h"
 #include "engine/public/DataSetError.h"
 #include "engine/public/EngineTable.h"
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/cursor/CursorFilterHook.h"
+#include "engine/cursor/DataCursor.h"
 #include "engine/public/DataSetError.h"
 #include "engine/public/EngineError.h"
 #include "engine/storage/FieldDefinition.h"
@@ -25,7 +27,7 @@ void CheckReadStatus(int status, const std::string& table) {
 
 }  // namespace
 
-TEngineTable::TEngineTable() = default;
+TEngineTable::TEngineTable() : cursor_(std::make_unique<TDataCursor>()) {}
 
 TEngineTable::~TEngineTable() {
   try {
@@ -39,34 +41,34 @@ TEngineTable::~TEngineTable() {
 
 void TEngineTable::SetDatabaseName(const std::string& name) {
   CheckInactive();
-  cursor_.SetDatabaseName(name);
+  cursor_->SetDatabaseName(name);
 }
 const std::string& TEngineTable::DatabaseName() const {
-  return cursor_.GetDatabaseName();
+  return cursor_->GetDatabaseName();
 }
 bool TEngineTable::InMemory() const {
-  return cursor_.GetInMemory();
+  return cursor_->GetInMemory();
 }
 void TEngineTable::SetTableName(const std::string& name) {
   CheckInactive();
-  cursor_.SetTableName(name);
+  cursor_->SetTableName(name);
 }
 const std::string& TEngineTable::TableName() const {
-  return cursor_.GetTableName();
+  return cursor_->GetTableName();
 }
 void TEngineTable::SetExclusive(bool exclusive) {
   CheckInactive();
-  cursor_.SetExclusive(exclusive);
+  cursor_->SetExclusive(exclusive);
 }
 bool TEngineTable::Exclusive() const {
-  return cursor_.GetExclusive();
+  return cursor_->GetExclusive();
 }
 void TEngineTable::SetReadOnly(bool readOnly) {
   CheckInactive();
-  cursor_.SetReadOnly(readOnly);
+  cursor_->SetReadOnly(readOnly);
 }
 bool TEngineTable::ReadOnly() const {
-  return cursor_.GetReadOnly();
+  return cursor_->GetReadOnly();
 }
 
 void TEngineTable::CheckActive() const {
@@ -80,16 +82,16 @@ void TEngineTable::CheckInactive() const {
 // --- index order ---------------------------------------------------------
 
 std::vector<TIndexDef> TEngineTable::GetIndexDefs() const {
-  if (!cursor_.IsOpen()) CheckActive();
+  if (!cursor_->IsOpen()) CheckActive();
   std::vector<TIndexDef> defs;
   auto describe = [this](const TIndexDefinition& d, TIndexOptions options) {
     TIndexDef def;
     def.Name = GetIndexName(d);
     for (int i = 0; i < UsedKeyFieldCount(d); ++i) {
       const int fieldNo = d.KeyFields[i];
-      if (fieldNo < 1 || fieldNo > cursor_.GetFieldCount()) continue;
+      if (fieldNo < 1 || fieldNo > cursor_->GetFieldCount()) continue;
       if (!def.Fields.empty()) def.Fields += ';';
-      def.Fields += cursor_.GetFieldDefinition(fieldNo).GetName();
+      def.Fields += cursor_->GetFieldDefinition(fieldNo).GetName();
     }
     if (d.KeyUnique) options |= ixUnique;
     if (d.KeyDescending) options |= ixDescending;
@@ -97,12 +99,12 @@ std::vector<TIndexDef> TEngineTable::GetIndexDefs() const {
     def.Options = options;
     return def;
   };
-  if (cursor_.HasPrimaryIndex()) {
-    defs.push_back(describe(cursor_.GetIndexDefinition(kPrimaryIndexSlot), ixPrimary));
+  if (cursor_->HasPrimaryIndex()) {
+    defs.push_back(describe(cursor_->GetIndexDefinition(kPrimaryIndexSlot), ixPrimary));
     defs.back().Name.clear();
   }
-  for (int slot = 1; slot <= cursor_.GetIndexCount(); ++slot) {
-    defs.push_back(describe(cursor_.GetIndexDefinition(slot), 0));
+  for (int slot = 1; slot <= cursor_->GetIndexCount(); ++slot) {
+    defs.push_back(describe(cursor_->GetIndexDefinition(slot), 0));
   }
   return defs;
 }
@@ -128,16 +130,16 @@ void TEngineTable::ApplyIndexSelection() {
   if (!indexFieldNames_.empty()) {
     const int found = FindIndexForFields(indexFieldNames_);
     if (found < 0) RaiseDataSetError("No index for fields '%s'", indexFieldNames_);
-    cursor_.SetIndexName(GetIndexDefs()[static_cast<std::size_t>(found)].Name);
+    cursor_->SetIndexName(GetIndexDefs()[static_cast<std::size_t>(found)].Name);
   } else {
-    cursor_.SetIndexName(indexName_);
+    cursor_->SetIndexName(indexName_);
   }
 }
 
 void TEngineTable::SetIndexName(const std::string& name) {
   if (Active()) {
     CheckBrowseMode();
-    cursor_.SetIndexName(name);
+    cursor_->SetIndexName(name);
     indexName_ = name;
     indexFieldNames_.clear();
     Resync();
@@ -195,26 +197,26 @@ TEngineField& TEngineTable::FieldByName(const std::string& name) {
 
 void TEngineTable::BindFields() {
   if (fields_.empty() && !fieldsDeclared_) {
-    for (int no = 1; no <= cursor_.GetFieldCount(); ++no) {
+    for (int no = 1; no <= cursor_->GetFieldCount(); ++no) {
       fields_.push_back(
-          std::make_unique<TEngineField>(*this, cursor_.GetFieldDefinition(no).GetName()));
+          std::make_unique<TEngineField>(*this, cursor_->GetFieldDefinition(no).GetName()));
     }
   }
   for (auto& field : fields_) {
-    const int no = cursor_.GetFieldNumber(field->FieldName());
+    const int no = cursor_->GetFieldNumber(field->FieldName());
     if (no == 0) RaiseDataSetError("Field '%s' not found", field->FieldName());
-    const TFieldDefinition& d = cursor_.GetFieldDefinition(no);
+    const TFieldDefinition& d = cursor_->GetFieldDefinition(no);
     field->Bind(no, d.DataType, d.SubType, d.Size, d.PhysicalSize);
   }
 }
 
 void TEngineTable::Open() {
   if (Active()) return;
-  cursor_.OpenCursor();
+  cursor_->OpenCursor();
   try {
     ApplyIndexSelection();
     BindFields();
-    const auto size = static_cast<std::size_t>(cursor_.GetRecordSize());
+    const auto size = static_cast<std::size_t>(cursor_->GetRecordSize());
     current_.assign(size, 0);
     edit_.assign(size, 0);
     visit_.assign(size, 0);
@@ -223,7 +225,7 @@ void TEngineTable::Open() {
   } catch (...) {
     state_ = dsInactive;
     for (auto& field : fields_) field->Unbind();
-    cursor_.CloseCursor();
+    cursor_->CloseCursor();
     throw;
   }
   Notify(deLayoutChange);
@@ -232,11 +234,11 @@ void TEngineTable::Open() {
 
 void TEngineTable::Close() {
   if (!Active()) return;
-  if (state_ == dsEdit || state_ == dsInsert) cursor_.CancelBlobs(edit_.data());
-  if (state_ == dsEdit) cursor_.CancelRecord();
+  if (state_ == dsEdit || state_ == dsInsert) cursor_->CancelBlobs(edit_.data());
+  if (state_ == dsEdit) cursor_->CancelRecord();
   state_ = dsBrowse;
   CloseFilter();
-  cursor_.CloseCursor();
+  cursor_->CloseCursor();
   for (auto& field : fields_) field->Unbind();
   state_ = dsInactive;
   ClearCurrent();
@@ -245,13 +247,13 @@ void TEngineTable::Close() {
 
 void TEngineTable::OpenFilter() {
   if (!filter_) return;
-  filter_->Compile(cursor_);
-  if (filtered_) cursor_.SetRecordFilter(filter_.get());
+  filter_->Compile(*cursor_);
+  if (filtered_) cursor_->SetRecordFilter(filter_.get());
 }
 
 void TEngineTable::CloseFilter() {
   if (!filter_) return;
-  cursor_.SetRecordFilter(nullptr);
+  cursor_->SetRecordFilter(nullptr);
   filter_->Release();
 }
 
@@ -318,8 +320,8 @@ std::uint8_t* TEngineTable::RefuseEditBuffer() {
 
 void TEngineTable::TakeCurrent() {
   hasRecord_ = true;
-  currentRecNo_ = cursor_.GetRecordNumber();
-  cursor_.GetBookmark(currentBookmark_);
+  currentRecNo_ = cursor_->GetRecordNumber();
+  cursor_->GetBookmark(currentBookmark_);
 }
 
 void TEngineTable::ClearCurrent() {
@@ -331,13 +333,13 @@ void TEngineTable::ClearCurrent() {
 }
 
 void TEngineTable::ReturnToCurrent() {
-  if (hasRecord_) cursor_.SetToBookmark(currentBookmark_);
+  if (hasRecord_) cursor_->SetToBookmark(currentBookmark_);
 }
 
 void TEngineTable::Resync() {
   CheckActive();
   int status =
-      cursor_.ReadCurrentPosition(current_.data(), hasRecord_, currentRecNo_, currentBookmark_);
+      cursor_->ReadCurrentPosition(current_.data(), hasRecord_, currentRecNo_, currentBookmark_);
   CheckReadStatus(status == kNoCurrentRecord ? kEndOfTable : status, TableName());
   if (status == 0) {
     bof_ = eof_ = false;
@@ -345,8 +347,8 @@ void TEngineTable::Resync() {
   }
   // Past the end (the last record was deleted, or the view shrank): the
   // dataset shows the new last record.
-  cursor_.SetToEnd();
-  status = cursor_.GetPriorRecord(current_.data());
+  cursor_->SetToEnd();
+  status = cursor_->GetPriorRecord(current_.data());
   CheckReadStatus(status, TableName());
   if (status == 0) {
     TakeCurrent();
@@ -366,8 +368,8 @@ void TEngineTable::CheckBrowseMode() {
 
 void TEngineTable::Append() {
   CheckBrowseMode();
-  if (cursor_.GetReadOnly()) RaiseEngineError(kAccessDenied, {TableName()});
-  cursor_.InitRecord(edit_.data());
+  if (cursor_->GetReadOnly()) RaiseEngineError(kAccessDenied, {TableName()});
+  cursor_->InitRecord(edit_.data());
   SetState(dsInsert);
   try {
     Fire(OnNewRecord);
@@ -386,8 +388,8 @@ void TEngineTable::Edit() {
     Append();
     return;
   }
-  if (cursor_.GetReadOnly()) RaiseEngineError(kAccessDenied, {TableName()});
-  const int status = cursor_.GetCurrentRecord(edit_.data(), true);
+  if (cursor_->GetReadOnly()) RaiseEngineError(kAccessDenied, {TableName()});
+  const int status = cursor_->GetCurrentRecord(edit_.data(), true);
   if (status != 0) RaiseEngineError(status, {TableName()});
   current_ = edit_;
   SetState(dsEdit);
@@ -398,9 +400,9 @@ void TEngineTable::Edit() {
 void TEngineTable::Post() {
   CheckActive();
   if (state_ == dsInsert) {
-    cursor_.AppendRecord(edit_.data(), true);
+    cursor_->AppendRecord(edit_.data(), true);
   } else if (state_ == dsEdit) {
-    cursor_.ModifyRecord(edit_.data(), true, true);
+    cursor_->ModifyRecord(edit_.data(), true, true);
   } else {
     return;
   }
@@ -414,10 +416,10 @@ void TEngineTable::Post() {
 void TEngineTable::Cancel() {
   CheckActive();
   if (state_ == dsEdit) {
-    cursor_.CancelBlobs(edit_.data());
-    cursor_.CancelRecord();
+    cursor_->CancelBlobs(edit_.data());
+    cursor_->CancelRecord();
   } else if (state_ == dsInsert) {
-    cursor_.CancelBlobs(edit_.data());
+    cursor_->CancelBlobs(edit_.data());
   } else {
     return;
   }
@@ -439,8 +441,8 @@ void TEngineTable::Delete() {
     return;
   }
   if (!hasRecord_) RaiseDataSetError("Cannot perform this operation on an empty dataset");
-  if (state_ == dsEdit) cursor_.CancelBlobs(edit_.data());
-  cursor_.DeleteRecord(true);
+  if (state_ == dsEdit) cursor_->CancelBlobs(edit_.data());
+  cursor_->DeleteRecord(true);
   state_ = dsBrowse;
   Resync();
   Notify(deUpdateState);
@@ -453,12 +455,12 @@ void TEngineTable::Delete() {
 void TEngineTable::GoToEnd(bool last) {
   CheckBrowseMode();
   if (last) {
-    cursor_.SetToEnd();
+    cursor_->SetToEnd();
   } else {
-    cursor_.SetToBegin();
+    cursor_->SetToBegin();
   }
   const int status =
-      last ? cursor_.GetPriorRecord(current_.data()) : cursor_.GetNextRecord(current_.data());
+      last ? cursor_->GetPriorRecord(current_.data()) : cursor_->GetNextRecord(current_.data());
   CheckReadStatus(status, TableName());
   if (status == 0) {
     TakeCurrent();
@@ -492,7 +494,7 @@ int TEngineTable::MoveBy(int distance) {
   int moved = 0;
   if (!hasRecord_) return 0;
   while (distance > 0 && !eof_) {
-    const int status = cursor_.GetNextRecord(visit_.data());
+    const int status = cursor_->GetNextRecord(visit_.data());
     CheckReadStatus(status, TableName());
     if (status == 0) {
       std::swap(current_, visit_);
@@ -506,7 +508,7 @@ int TEngineTable::MoveBy(int distance) {
     }
   }
   while (distance < 0 && !bof_) {
-    const int status = cursor_.GetPriorRecord(visit_.data());
+    const int status = cursor_->GetPriorRecord(visit_.data());
     CheckReadStatus(status, TableName());
     if (status == 0) {
       std::swap(current_, visit_);
@@ -533,7 +535,7 @@ std::int32_t TEngineTable::RecNo() const {
 void TEngineTable::SetRecNo(std::int32_t recNo) {
   CheckBrowseMode();
   if (recNo == currentRecNo_ && hasRecord_) return;
-  if (cursor_.SetToRecordNumber(recNo) && cursor_.GetCurrentRecord(visit_.data(), false) == 0) {
+  if (cursor_->SetToRecordNumber(recNo) && cursor_->GetCurrentRecord(visit_.data(), false) == 0) {
     std::swap(current_, visit_);
     TakeCurrent();
     bof_ = eof_ = false;
@@ -546,7 +548,7 @@ void TEngineTable::SetRecNo(std::int32_t recNo) {
 
 std::int32_t TEngineTable::RecordCount() {
   if (!Active()) return 0;
-  return cursor_.GetRecordCount();
+  return cursor_->GetRecordCount();
 }
 
 // --- bookmarks ---------------------------------------------------------------
@@ -559,7 +561,7 @@ TBookmark TEngineTable::GetBookmark() const {
 void TEngineTable::GotoBookmark(const TBookmark& bookmark) {
   CheckBrowseMode();
   if (bookmark.empty()) RaiseDataSetError("Record not found");
-  const bool exact = cursor_.SetToBookmark(bookmark);
+  const bool exact = cursor_->SetToBookmark(bookmark);
   Resync();
   Notify(deDataSetScroll);
   Fire(AfterScroll);
@@ -574,23 +576,23 @@ void TEngineTable::FreeBookmark(TBookmark& bookmark) {
 int TEngineTable::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
   if (a.empty() || b.empty()) return a.empty() == b.empty() ? 0 : (a.empty() ? -1 : 1);
   CheckActive();
-  return cursor_.CompareBookmarks(a, b);
+  return cursor_->CompareBookmarks(a, b);
 }
 
 bool TEngineTable::BookmarkValid(const TBookmark& bookmark) {
   if (!Active() || bookmark.empty() ||
-      static_cast<int>(bookmark.size()) != cursor_.GetBookmarkSize()) {
+      static_cast<int>(bookmark.size()) != cursor_->GetBookmarkSize()) {
     return false;
   }
   CheckBrowseMode();
-  const bool exact = cursor_.SetToBookmark(bookmark);
+  const bool exact = cursor_->SetToBookmark(bookmark);
   ReturnToCurrent();
   return exact;
 }
 
 void TEngineTable::Refresh() {
   CheckBrowseMode();
-  cursor_.Refresh();
+  cursor_->Refresh();
   Resync();
   Notify(deDataSetChange);
 }
@@ -603,7 +605,7 @@ bool TEngineTable::VisitRecord(std::int32_t recNo, const std::function<void()>& 
     return true;
   }
   bool found =
-      cursor_.SetToRecordNumber(recNo) && cursor_.GetCurrentRecord(visit_.data(), false) == 0;
+      cursor_->SetToRecordNumber(recNo) && cursor_->GetCurrentRecord(visit_.data(), false) == 0;
   if (found) {
     visiting_ = true;
     try {

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "engine/cursor/CursorFilterHook.h"
+#include "engine/cursor/DataCursor.h"
 #include "engine/public/EngineTable.h"
 
 namespace horvane::engine {
@@ -30,7 +32,7 @@ void TEngineTable::ReplaceFilter(const std::string& text, TFilterOptions options
   filterText_ = text;
   filterOptions_ = options;
   if (!Active()) return;
-  if (filter_ && filtered_) cursor_.SetRecordFilter(filter_.get());
+  if (filter_ && filtered_) cursor_->SetRecordFilter(filter_.get());
   if (filtered_) First();
 }
 
@@ -52,7 +54,7 @@ void TEngineTable::SetFiltered(bool filtered) {
   }
   CheckBrowseMode();
   filtered_ = filtered;
-  cursor_.SetRecordFilter(filtered_ && filter_ ? filter_.get() : nullptr);
+  cursor_->SetRecordFilter(filtered_ && filter_ ? filter_.get() : nullptr);
   First();
 }
 

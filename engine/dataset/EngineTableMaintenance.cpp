@@ -7,6 +7,7 @@
 
 #include "engine/cursor/DataCursor.h"
 #include "engine/public/EngineTable.h"
+#include "engine/storage/IndexIntegrity.h"
 #include "engine/storage/TableCreate.h"
 #include "engine/dataset/TableEncoding.h"
 #include "engine/dataset/TableRestructure.h"
@@ -104,8 +105,16 @@ void TEngineTable::EmptyTable() {
   // the records.
   if (state_ == dsEdit || state_ == dsInsert) Cancel();
   EngineEmptyTable(TTableAccess{TableName(), InMemory(), Exclusive(), ReadOnly()},
-                   &cursor_.Table());
+                   &cursor_->Table());
   Refresh();
+}
+
+std::vector<std::string> TEngineTable::CheckIntegrity() {
+  std::vector<std::string> problems;
+  for (const TIntegrityProblem& problem : cursor_->CheckTableIntegrity().Problems) {
+    problems.push_back(problem.ToString());
+  }
+  return problems;
 }
 
 }  // namespace horvane::engine

@@ -27,8 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cursor/CursorFilterHook.h"
-#include "engine/cursor/DataCursor.h"
+#include "engine/public/CursorTypes.h"
 #include "engine/public/DataLoss.h"
 #include "engine/public/EngineField.h"
 #include "engine/public/EngineTableDefs.h"
@@ -36,6 +35,8 @@
 namespace horvane::engine {
 
 class TStream;
+class TDataCursor;
+class TTableFilter;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -202,6 +203,10 @@ class TEngineTable {
   bool Exists() const;
   void DeleteTable();
   void EmptyTable();
+  // Every problem the full integrity check finds in the open table (its
+  // indexes against its records, and its blobs), one text each; empty when
+  // the table is sound. Changes nothing.
+  std::vector<std::string> CheckIntegrity();
   // Told of every record or value a restructure cannot carry over; without
   // a handler the restructure goes on and drops it.
   TDataLostEvent OnDataLost;
@@ -216,8 +221,8 @@ class TEngineTable {
 
   // --- For the layers beside the dataset --------------------------------
   // The cursor under the dataset (blob streams, image streams, filters).
-  TDataCursor& Cursor() { return cursor_; }
-  const TDataCursor& Cursor() const { return cursor_; }
+  TDataCursor& Cursor() { return *cursor_; }
+  const TDataCursor& Cursor() const { return *cursor_; }
   // The buffer field objects read: the visited row, the edit buffer or the
   // current record.
   const std::uint8_t* ActiveBuffer() const;
@@ -267,7 +272,9 @@ class TEngineTable {
   // an error the previous filter stays.
   void ReplaceFilter(const std::string& text, TFilterOptions options);
 
-  TDataCursor cursor_;
+  // Held apart so that users of the table component see nothing of the
+  // cursor's own headers.
+  std::unique_ptr<TDataCursor> cursor_;
   TDataSetState state_ = dsInactive;
   std::string indexName_;
   std::string indexFieldNames_;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/public/FieldTypes.h"
-#include "engine/storage/IndexDefinition.h"
+#include "engine/public/IndexTypes.h"
 
 namespace horvane::engine {
 

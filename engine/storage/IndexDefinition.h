@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "engine/base/Bytes.h"
+#include "engine/public/IndexTypes.h"
 
 namespace horvane::engine {
 
@@ -46,14 +47,6 @@ inline std::int32_t WrappingAdd(std::int32_t value, std::int32_t step) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
                                    static_cast<std::uint32_t>(step));
 }
-
-// How leaf entries are packed. Branch pages are never compressed.
-enum TIndexCompression : std::uint8_t {
-  icNone = 0,
-  icDuplicateByte = 1,
-  icTrailingByte = 2,
-  icFull = 3,
-};
 
 inline constexpr int kIndexPageSize = 4096;
 inline constexpr int kIndexHeaderSize = 4096;

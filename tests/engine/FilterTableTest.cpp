@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cursor/DataCursor.h"
 #include "engine/public/EngineError.h"
 #include "engine/public/EngineTable.h"
 #include "engine/filter/CursorFilters.h"
