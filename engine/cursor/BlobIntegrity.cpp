@@ -8,8 +8,8 @@
 
 #include "engine/base/Bytes.h"
 #include "engine/cursor/DataCursor.h"
-#include "engine/storage/DataTable.h"
 #include "engine/public/EngineError.h"
+#include "engine/storage/DataTable.h"
 #include "engine/storage/FieldDefinition.h"
 #include "engine/storage/Record.h"
 

@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/storage/BlobFile.h"
 #include "engine/base/Bytes.h"
 #include "engine/public/EngineError.h"
 #include "engine/public/FieldTypes.h"
+#include "engine/storage/BlobFile.h"
 #include "engine/storage/Record.h"
 
 namespace horvane::engine {

@@ -9,10 +9,10 @@
 
 #include "engine/base/Bytes.h"
 #include "engine/cursor/DataCursorState.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/DataDirectory.h"
 #include "engine/storage/DataFile.h"
 #include "engine/storage/DataTable.h"
-#include "engine/storage/DataDirectory.h"
-#include "engine/public/EngineError.h"
 #include "engine/storage/Record.h"
 
 namespace horvane::engine {

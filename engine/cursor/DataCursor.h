@@ -35,9 +35,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/storage/IndexDefinition.h"
 #include "engine/public/CursorTypes.h"
 #include "engine/public/LargeBuffer.h"
+#include "engine/storage/IndexDefinition.h"
 
 namespace horvane::engine {
 

@@ -1,11 +1,11 @@
 // Blob operations of TDataCursor: handed to the cursor's open-blob set,
 // under the table's locks, and the posting of blobs with a record.
 
-#include "engine/storage/BlobFile.h"
 #include "engine/cursor/DataCursorState.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/BlobFile.h"
 #include "engine/storage/DataFile.h"
 #include "engine/storage/DataTable.h"
-#include "engine/public/EngineError.h"
 
 namespace horvane::engine {
 

@@ -14,8 +14,8 @@
 
 #include "engine/base/Bytes.h"
 #include "engine/cursor/DataCursorState.h"
-#include "engine/storage/DataTable.h"
 #include "engine/public/EngineError.h"
+#include "engine/storage/DataTable.h"
 #include "engine/storage/Record.h"
 
 namespace horvane::engine {

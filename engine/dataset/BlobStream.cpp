@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/storage/BlobBuffer.h"
 #include "engine/cursor/DataCursor.h"
 #include "engine/public/DataSetError.h"
 #include "engine/public/EngineError.h"
 #include "engine/public/EngineField.h"
 #include "engine/public/EngineTable.h"
+#include "engine/storage/BlobBuffer.h"
 
 namespace horvane::engine {
 

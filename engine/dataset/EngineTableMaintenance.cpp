@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/cursor/DataCursor.h"
+#include "engine/dataset/TableEncoding.h"
+#include "engine/dataset/TableRestructure.h"
 #include "engine/public/EngineTable.h"
 #include "engine/storage/IndexIntegrity.h"
 #include "engine/storage/TableCreate.h"
-#include "engine/dataset/TableEncoding.h"
-#include "engine/dataset/TableRestructure.h"
 
 namespace horvane::engine {
 namespace {

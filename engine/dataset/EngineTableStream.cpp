@@ -1,8 +1,8 @@
 // Table images of the table component: the whole table written to, or
 // replaced from, a stream (the image format lives with TTableImage).
 
-#include "engine/public/EngineTable.h"
 #include "engine/dataset/TableImage.h"
+#include "engine/public/EngineTable.h"
 
 namespace horvane::engine {
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/BlobFile.h"
 #include "engine/base/Bytes.h"
 #include "engine/cursor/DataCursor.h"
-#include "engine/storage/DataFile.h"
-#include "engine/storage/DataTable.h"
 #include "engine/public/EngineError.h"
 #include "engine/public/EngineTable.h"
+#include "engine/public/LargeBuffer.h"
+#include "engine/storage/BlobFile.h"
+#include "engine/storage/DataFile.h"
+#include "engine/storage/DataTable.h"
 #include "engine/storage/FileList.h"
 #include "engine/storage/IndexFile.h"
-#include "engine/public/LargeBuffer.h"
 #include "engine/storage/TableCreate.h"
 
 namespace horvane::engine {

@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/storage/BlobBuffer.h"
-#include "engine/storage/BlobFile.h"
 #include "engine/base/Bytes.h"
 #include "engine/cursor/DataCursor.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/BlobBuffer.h"
+#include "engine/storage/BlobFile.h"
+#include "engine/storage/DataDirectory.h"
 #include "engine/storage/DataFile.h"
 #include "engine/storage/DataTable.h"
-#include "engine/storage/DataDirectory.h"
-#include "engine/public/EngineError.h"
 #include "engine/storage/FieldConversion.h"
 #include "engine/storage/FileList.h"
 #include "engine/storage/IndexKey.h"

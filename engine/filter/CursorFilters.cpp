@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "engine/cursor/DataCursor.h"
+#include "engine/filter/FilterIndexScan.h"
+#include "engine/public/EngineError.h"
 #include "engine/storage/DataFile.h"
 #include "engine/storage/DataTable.h"
-#include "engine/public/EngineError.h"
 #include "engine/storage/FieldDefinition.h"
-#include "engine/filter/FilterIndexScan.h"
 
 namespace horvane::engine {
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <utility>
 
-#include "engine/storage/FieldValue.h"
 #include "engine/filter/FilterValue.h"
+#include "engine/storage/FieldValue.h"
 
 namespace horvane::engine {
 

@@ -1,7 +1,7 @@
 #include "engine/filter/FilterCompile.h"
 
-#include "engine/public/EngineError.h"
 #include "engine/filter/ExpressionParser.h"
+#include "engine/public/EngineError.h"
 
 namespace horvane::engine {
 

@@ -5,10 +5,10 @@
 #include <span>
 
 #include "engine/base/Bytes.h"
-#include "engine/public/Collation.h"
-#include "engine/storage/FieldValue.h"
 #include "engine/filter/FilterProgram.h"
 #include "engine/filter/FilterValue.h"
+#include "engine/public/Collation.h"
+#include "engine/storage/FieldValue.h"
 
 namespace horvane::engine {
 

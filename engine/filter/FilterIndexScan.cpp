@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "engine/cursor/DataCursor.h"
-#include "engine/storage/DataTable.h"
-#include "engine/public/FieldTypes.h"
 #include "engine/filter/FilterValue.h"
+#include "engine/public/FieldTypes.h"
+#include "engine/storage/DataTable.h"
 #include "engine/storage/IndexDefinition.h"
 #include "engine/storage/IndexFile.h"
 

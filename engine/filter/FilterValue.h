@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/public/FieldTypes.h"
 #include "engine/filter/ExpToken.h"
+#include "engine/public/FieldTypes.h"
 
 namespace horvane::engine {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "engine/filter/FilterValue.h"
 #include "engine/public/Collation.h"
 #include "engine/storage/FieldDefinition.h"
-#include "engine/filter/FilterValue.h"
 
 namespace horvane::engine {
 

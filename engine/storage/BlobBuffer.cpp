@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/storage/BlobFile.h"
 #include "engine/base/Bytes.h"
 #include "engine/public/EngineError.h"
+#include "engine/storage/BlobFile.h"
 
 namespace horvane::engine {
 

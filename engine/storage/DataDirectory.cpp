@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/storage/DataTable.h"
 #include "engine/public/EngineError.h"
+#include "engine/storage/DataTable.h"
 #include "engine/storage/FileList.h"
 
 namespace horvane::engine {

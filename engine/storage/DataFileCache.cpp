@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/storage/DataFile.h"
 #include "engine/public/EngineError.h"
+#include "engine/storage/DataFile.h"
 #include "engine/storage/FileList.h"
 #include "engine/storage/Record.h"
 

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "engine/storage/BlobFile.h"
-#include "engine/storage/DataFile.h"
-#include "engine/storage/DataDirectory.h"
 #include "engine/public/EngineError.h"
+#include "engine/storage/BlobFile.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/DataFile.h"
 #include "engine/storage/IndexFile.h"
 #include "engine/storage/IndexKey.h"
 

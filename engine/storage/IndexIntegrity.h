@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/IndexFile.h"
 #include "engine/public/LargeBuffer.h"
+#include "engine/storage/IndexFile.h"
 
 namespace horvane::engine {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <utility>
 
-#include "engine/storage/BlobFile.h"
 #include "engine/public/Collation.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/BlobFile.h"
+#include "engine/storage/DataDirectory.h"
 #include "engine/storage/DataFile.h"
 #include "engine/storage/DataTable.h"
-#include "engine/storage/DataDirectory.h"
-#include "engine/public/EngineError.h"
 #include "engine/storage/FileList.h"
 #include "engine/storage/IndexKey.h"
 

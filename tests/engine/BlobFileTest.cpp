@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/BlobBuffer.h"
-#include "engine/cursor/BlobIntegrity.h"
 #include "engine/base/Bytes.h"
+#include "engine/cursor/BlobIntegrity.h"
 #include "engine/public/EngineError.h"
+#include "engine/storage/BlobBuffer.h"
 #include "engine/storage/FileList.h"
 #include "tests/engine/BlobTestUtil.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Bytes.h"
+#include "engine/cursor/BlobIntegrity.h"
+#include "engine/public/EngineError.h"
 #include "engine/storage/BlobBuffer.h"
 #include "engine/storage/BlobFile.h"
-#include "engine/cursor/BlobIntegrity.h"
-#include "engine/base/Bytes.h"
-#include "engine/public/EngineError.h"
 #include "engine/storage/FileList.h"
 #include "tests/engine/BlobTestUtil.h"
 

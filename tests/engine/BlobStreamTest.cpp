@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/BlobFile.h"
-#include "engine/cursor/BlobIntegrity.h"
 #include "engine/base/Bytes.h"
+#include "engine/cursor/BlobIntegrity.h"
 #include "engine/cursor/DataCursor.h"
+#include "engine/dataset/TableImage.h"
 #include "engine/public/DataSetError.h"
-#include "engine/storage/DataTable.h"
-#include "engine/storage/DataDirectory.h"
 #include "engine/public/EngineError.h"
 #include "engine/public/EngineTable.h"
+#include "engine/storage/BlobFile.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/DataTable.h"
 #include "engine/storage/FieldDefinition.h"
 #include "engine/storage/FileHandler.h"
-#include "engine/dataset/TableImage.h"
 #include "tests/engine/TableFixture.h"
 
 namespace horvane::engine {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Bytes.h"
+#include "engine/public/EngineError.h"
 #include "engine/storage/BlobBuffer.h"
 #include "engine/storage/BlobFile.h"
-#include "engine/base/Bytes.h"
-#include "engine/storage/DataTable.h"
 #include "engine/storage/DataDirectory.h"
-#include "engine/public/EngineError.h"
+#include "engine/storage/DataTable.h"
 #include "engine/storage/FileHandler.h"
 #include "engine/storage/IndexIntegrity.h"
 #include "tests/engine/TableFixture.h"

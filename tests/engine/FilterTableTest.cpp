@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/cursor/DataCursor.h"
+#include "engine/filter/CursorFilters.h"
 #include "engine/public/EngineError.h"
 #include "engine/public/EngineTable.h"
-#include "engine/filter/CursorFilters.h"
 #include "tests/engine/TableFixture.h"
 
 namespace horvane::engine {

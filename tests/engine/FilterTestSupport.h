@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/base/Bytes.h"
-#include "engine/storage/FieldDefinition.h"
-#include "engine/public/FieldTypes.h"
 #include "engine/filter/FilterVerify.h"
+#include "engine/public/FieldTypes.h"
+#include "engine/storage/FieldDefinition.h"
 #include "engine/storage/Record.h"
 #include "tests/engine/EngineTestUtil.h"
 

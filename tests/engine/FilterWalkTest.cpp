@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "engine/cursor/DataCursor.h"
-#include "engine/storage/DataFile.h"
-#include "engine/storage/DataDirectory.h"
-#include "engine/public/EngineError.h"
-#include "engine/storage/FileHandler.h"
 #include "engine/filter/CursorFilters.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/DataFile.h"
+#include "engine/storage/FileHandler.h"
 #include "tests/engine/TableFixture.h"
 
 namespace horvane::engine {

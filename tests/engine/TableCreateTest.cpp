@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/BlobBuffer.h"
 #include "engine/base/Bytes.h"
 #include "engine/cursor/DataCursor.h"
-#include "engine/storage/DataFile.h"
-#include "engine/storage/DataTable.h"
-#include "engine/storage/DataDirectory.h"
+#include "engine/dataset/TableRestructure.h"
 #include "engine/public/EngineError.h"
 #include "engine/public/EngineTable.h"
+#include "engine/storage/BlobBuffer.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/DataFile.h"
+#include "engine/storage/DataTable.h"
 #include "engine/storage/FileList.h"
 #include "engine/storage/IndexIntegrity.h"
-#include "engine/dataset/TableRestructure.h"
 
 namespace horvane::engine {
 namespace {

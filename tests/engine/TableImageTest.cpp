@@ -11,11 +11,11 @@
 
 #include "engine/base/Bytes.h"
 #include "engine/cursor/DataCursor.h"
+#include "engine/public/EngineError.h"
+#include "engine/public/Stream.h"
 #include "engine/storage/DataFile.h"
 #include "engine/storage/DataTable.h"
-#include "engine/public/EngineError.h"
 #include "engine/storage/IndexFile.h"
-#include "engine/public/Stream.h"
 #include "tests/engine/TableFixture.h"
 
 namespace horvane::engine {

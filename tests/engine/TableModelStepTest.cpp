@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "engine/cursor/BlobIntegrity.h"
-#include "engine/public/BlobStream.h"
 #include "engine/cursor/DataCursor.h"
+#include "engine/public/BlobStream.h"
 #include "engine/public/EngineTable.h"
-#include "engine/storage/IndexIntegrity.h"
 #include "engine/public/Stream.h"
+#include "engine/storage/IndexIntegrity.h"
 #include "tests/engine/TableFixture.h"
 
 namespace horvane::engine {
