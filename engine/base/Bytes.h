@@ -104,9 +104,6 @@ inline void StoreDouble(void* p, double v) {
 }
 
 // Big-endian loads and stores, for index keys.
-inline std::uint16_t LoadBigU16(const void* p) {
-  return bytes_detail::ToBig(bytes_detail::LoadRaw<std::uint16_t>(p));
-}
 inline std::uint32_t LoadBigU32(const void* p) {
   return bytes_detail::ToBig(bytes_detail::LoadRaw<std::uint32_t>(p));
 }

@@ -227,15 +227,6 @@ bool TCursorBlobs::IsBlobModified(int fieldNo, const std::uint8_t* record) const
   return buffer != nullptr && buffer->Modified();
 }
 
-bool TCursorBlobs::HasModifiedBlobs(const std::uint8_t* record) const {
-  for (const TFieldDefinition& field : fields_) {
-    if (field.DataType != etBlob) continue;
-    const TBlobBuffer* buffer = Lookup(field, record);
-    if (buffer != nullptr && buffer->Modified()) return true;
-  }
-  return false;
-}
-
 // ---------------------------------------------------------------------------
 // Posting
 

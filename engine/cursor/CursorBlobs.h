@@ -95,7 +95,6 @@ class TCursorBlobs {
   void DeleteAllBlobs(std::uint8_t* record);
 
   int OpenCount() const { return openCount_; }
-  bool HasModifiedBlobs(const std::uint8_t* record) const;
 
  private:
   const TFieldDefinition* BlobField(int fieldNo) const;

@@ -322,10 +322,6 @@ void TDataCursor::SetIndexName(const std::string& name) {
   RaiseEngineError(kInvalidIndexName, {name, s.tableName});
 }
 
-int TDataCursor::GetIndexPos() const {
-  return s_->slot;
-}
-
 std::string TDataCursor::GetIndexName() const {
   CheckOpenCursor();
   const TState& s = *s_;
@@ -352,10 +348,6 @@ void TDataCursor::SetRecordFilter(TCursorRecordFilter* filter) {
   } else {
     LosePosition(true, GetRecordCountLocked() == 0);
   }
-}
-
-TCursorRecordFilter* TDataCursor::GetRecordFilter() const {
-  return s_->filter;
 }
 
 bool TDataCursor::ReadPhysicalRecord(std::int32_t recordNumber, std::uint8_t* buffer) {

@@ -122,7 +122,6 @@ class TDataCursor {
   // current record stays current.
   void SetIndexName(const std::string& name);
   void SetIndexPos(int slot);
-  int GetIndexPos() const;
   std::string GetIndexName() const;
   // True when the cursor walks records in physical record number order
   // (no index selected, or a table without a primary index on slot 0).
@@ -216,7 +215,6 @@ class TDataCursor {
   // Owned by the caller; null removes it. Installing or removing a filter
   // re-finds the current record.
   void SetRecordFilter(TCursorRecordFilter* filter);
-  TCursorRecordFilter* GetRecordFilter() const;
   // Reads physical slot `recordNumber` into `buffer` (GetRecordSize bytes)
   // and answers whether it holds an active record. For collaborators that
   // scan the table in physical order (filters).

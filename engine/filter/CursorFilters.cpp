@@ -61,10 +61,6 @@ TFilter& TCursorFilters::Find(int handle) {
   RaiseEngineError(kInvalidFilterHandle, {table_.TableName});
 }
 
-const TFilter& TCursorFilters::GetFilter(int handle) const {
-  return const_cast<TCursorFilters*>(this)->Find(handle);
-}
-
 void TCursorFilters::SetUseIndexes(bool useIndexes) {
   useIndexes_ = useIndexes;
 }
@@ -88,16 +84,6 @@ void TCursorFilters::DropFilter(int handle) {
   TFilter& filter = Find(handle);
   filters_.erase(std::find_if(filters_.begin(), filters_.end(),
                               [&](const auto& f) { return f.get() == &filter; }));
-  RebuildVisible();
-}
-
-void TCursorFilters::ActivateAllFilters() {
-  for (auto& filter : filters_) filter->Active = true;
-  Evaluate(cursor_, nullptr);
-}
-
-void TCursorFilters::DeactivateAllFilters() {
-  for (auto& filter : filters_) filter->Active = false;
   RebuildVisible();
 }
 

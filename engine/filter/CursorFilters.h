@@ -47,12 +47,9 @@ class TCursorFilters : public TCursorRecordFilter {
   void ActivateFilter(int handle, bool evaluate = true);
   void DeactivateFilter(int handle);
   void DropFilter(int handle);
-  void ActivateAllFilters();
-  void DeactivateAllFilters();
   void DropAllFilters();
 
   int FilterCount() const { return static_cast<int>(filters_.size()); }
-  const TFilter& GetFilter(int handle) const;
   const TRecordsBitmap& VisibleBitmap() const { return visible_; }
 
   // Filters that an index can serve are evaluated from the index (see

@@ -114,14 +114,10 @@ enum TExpOperator : std::uint8_t {
 
 enum TOptimizeLevel : std::uint8_t { olNone, olPartial, olFull };
 
-// What a parse may contain beyond plain expressions. Filters are parsed
-// with pmAllowExtPredicates only.
+// What a parse may contain beyond plain expressions: filters allow the
+// extended predicates.
 enum TParseModifier : std::uint8_t {
-  pmAllowAggregates = 1,
-  pmAllowAllFields = 2,
   pmAllowExtPredicates = 4,
-  pmAllowParameters = 8,
-  pmAllowSubSelects = 16
 };
 using TParseModifiers = std::uint8_t;
 

@@ -33,14 +33,11 @@ class TExpressionParser {
   void SetExpression(std::string text);
   // Reads the next token into the current one (raises on a malformed one).
   void NextToken();
-  // The value of the current token (see TFilterTokenizer).
-  const std::string& TokenAsString() const { return token_.Text; }
-  const TFilterToken& Token() const { return token_; }
 
   // Parses one expression from the current position. With no expression in
-  // the text: "filter expression is empty". Of the modifiers only
-  // pmAllowExtPredicates changes anything: aggregates, "*" and parameters
-  // belong to the query language, which this parser does not serve.
+  // the text: "filter expression is empty". Aggregates, "*" and
+  // parameters belong to the query language, which this parser does not
+  // serve, so pmAllowExtPredicates is the only modifier there is.
   TExpTokenPtr ParseExpression1(TParseModifiers modifiers);
 
  private:

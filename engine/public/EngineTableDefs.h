@@ -20,8 +20,6 @@ enum TIndexOption : unsigned {
   ixUnique = 1u << 1,
   ixDescending = 1u << 2,
   ixCaseInsensitive = 1u << 3,
-  ixExpression = 1u << 4,
-  ixNonMaintained = 1u << 5,
 };
 using TIndexOptions = unsigned;
 

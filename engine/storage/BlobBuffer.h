@@ -49,7 +49,6 @@ class TBlobBuffer {
   // The signature the record slot held when the blob was opened, the one
   // the stored chain carries, and the one the next write gives it.
   std::int32_t OpenedSignature() const { return openedSignature_; }
-  std::int32_t ChainSignature() const { return chainSignature_; }
   std::int32_t Signature() const { return signature_; }
   void SetSignature(std::int32_t signature) { signature_ = signature; }
 

@@ -38,7 +38,6 @@ TBlock::TBlock(TBlobFile& file, int dataSize)
     : file_(file), data_(static_cast<std::size_t>(dataSize)) {}
 
 void TBlock::Read(const std::uint8_t* source) {
-  std::memcpy(rawHeader_, source, kHeaderSize);
   PrevBlock = LoadI32(source + 0);
   NextBlock = LoadI32(source + 4);
   UsedCount = LoadU16(source + 8);
@@ -57,7 +56,6 @@ void TBlock::Write(std::uint8_t* target) const {
 }
 
 void TBlock::Initialize() {
-  std::memset(rawHeader_, 0, kHeaderSize);
   PrevBlock = NextBlock = Signature = BlobLength = 0;
   UsedCount = 0;
   std::fill(data_.begin(), data_.end(), std::uint8_t{0});
@@ -513,10 +511,6 @@ void TBlobFile::FreeBlobBlocks(std::int32_t& firstBlock, bool repairing, std::in
   const std::vector<std::int32_t> chain = CollectChain(firstBlock, signature);
   FreeBlocks(chain);
   firstBlock = 0;
-}
-
-void TBlobFile::FreeNextBlocks(std::int32_t nextBlock, std::int32_t signature) {
-  FreeBlocks(CollectChain(nextBlock, signature));
 }
 
 void TBlobFile::CheckFreeBlocks(std::int64_t count) {

@@ -71,8 +71,6 @@ class TBlock {
   std::int32_t BlockNumber() const { return blockNumber_; }
   int DataSize() const { return static_cast<int>(data_.size()); }
   const std::uint8_t* Data() const { return data_.data(); }
-  // The 18 header bytes as last read from the file.
-  const std::uint8_t* RawHeader() const { return rawHeader_; }
 
   // Fills the block from a file image of BlobBlockSize bytes.
   void Read(const std::uint8_t* source);
@@ -103,7 +101,6 @@ class TBlock {
 
   TBlobFile& file_;
   std::int32_t blockNumber_ = 0;
-  std::uint8_t rawHeader_[kHeaderSize] = {};
   std::vector<std::uint8_t> data_;
   std::list<TBlock*>::iterator lru_;
 };
@@ -212,8 +209,6 @@ class TBlobFile : public TFileHandler {
   // 8963), so a broken chain frees nothing. When repairing, a first block
   // with a different signature is given the record's instead.
   void FreeBlobBlocks(std::int32_t& firstBlock, bool repairing, std::int32_t signature);
-  // Frees the rest of a chain from nextBlock on (no repair).
-  void FreeNextBlocks(std::int32_t nextBlock, std::int32_t signature);
 
   // The block numbers of the chain from firstBlock, checked as for
   // FreeBlobBlocks. Raises 8963 on a broken chain.

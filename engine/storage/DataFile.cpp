@@ -309,7 +309,6 @@ void TDataFile::WriteFields() {
 
 void TDataFile::ClearHeader() {
   WriteAt(DefinitionsEnd(), nullptr, 0);
-  if (forceFlush_) Flush();
   header_.LastUpdateStamp = 0;
   header_.NextFreeRecordNumber = 0;
   header_.NextRecordNumber = 1;
@@ -409,10 +408,6 @@ std::string TDataFile::GetDescription() const {
   return GetShortString(header_.Description, sizeof header_.Description);
 }
 
-std::string TDataFile::GetPassword() const {
-  return GetShortString(header_.Password, sizeof header_.Password);
-}
-
 std::int64_t TDataFile::DefinitionsEnd() const {
   return kDataHeaderSize + static_cast<std::int64_t>(kFieldDefinitionSize) * header_.FieldCount;
 }
@@ -431,13 +426,6 @@ const TFieldDefinition& TDataFile::GetFieldDefinitionByPos(int position) const {
     RaiseEngineError(kInvalidFieldDefinition, {std::to_string(position), TableName()});
   }
   return definitions_[static_cast<std::size_t>(position - 1)];
-}
-
-const TFieldDefinition* TDataFile::GetFieldDefinitionByNumber(int fieldNo) const {
-  for (const auto& definition : definitions_) {
-    if (definition.FieldNo == fieldNo) return &definition;
-  }
-  return nullptr;
 }
 
 const TFieldDefinition* TDataFile::GetFieldDefinitionByName(const std::string& name) const {

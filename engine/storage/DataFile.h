@@ -105,8 +105,6 @@ class TRecord {
   bool Dirty() const { return dirty_; }
   void MarkDirty();
   int UseCount() const { return useCount_; }
-  // Scratch space for sorting; kept with the buffer to avoid reallocation.
-  std::vector<std::uint8_t>& SortKey() { return sortKey_; }
 
   // Zero-fills the record and sets bytes 1..4 to its number; with
   // newRecordId, bytes 5..8 get the table's next record ID.
@@ -122,7 +120,6 @@ class TRecord {
   int useCount_ = 0;
   std::int32_t recordNumber_ = 0;
   std::vector<std::uint8_t> bytes_;
-  std::vector<std::uint8_t> sortKey_;
   TRecord* newer_ = nullptr;  // most-recently-used list
   TRecord* older_ = nullptr;
   TRecord* nextInBucket_ = nullptr;
@@ -232,8 +229,6 @@ class TDataFile : public TFileHandler {
   // --- Options and hooks ----------------------------------------------------
   // Set by the table object.
   void SetHasPrimaryIndex(bool hasPrimaryIndex) { hasPrimaryIndex_ = hasPrimaryIndex; }
-  void SetInTransaction(bool inTransaction) { inTransaction_ = inTransaction; }
-  void SetForceFlush(bool forceFlush) { forceFlush_ = forceFlush; }
   // Called before a cache miss reads the file; answering false (the table
   // changed underneath) makes GetRecord answer null.
   std::function<bool()> OnBeforeRead;
@@ -245,15 +240,12 @@ class TDataFile : public TFileHandler {
   int GetFieldCount() const { return header_.FieldCount; }
   int GetBlobFieldCount() const { return header_.BlobFieldCount; }
   int GetBlobBlockSize() const;
-  int GetVersionNum() const { return header_.VersionNum; }
   std::uint16_t GetLanguageID() const { return header_.LanguageID; }
   std::uint16_t GetSortID() const { return header_.SortID; }
   std::uint16_t GetUserMajorVersion() const { return header_.UserMajorVersion; }
   std::uint16_t GetUserMinorVersion() const { return header_.UserMinorVersion; }
   std::string GetDescription() const;
   double GetLastUpdated() const { return header_.LastUpdated + kLastUpdatedBias; }
-  bool GetEncrypted() const { return header_.Encrypted != 0; }
-  std::string GetPassword() const;
   std::int32_t GetNextRecordNumber() const { return header_.NextRecordNumber; }
   std::int32_t GetPhysicalRecordsUsed() const { return header_.NextRecordNumber - 1; }
   // H + RecordSize * (NextRecordNumber - 1).
@@ -263,8 +255,6 @@ class TDataFile : public TFileHandler {
   std::span<const TFieldDefinition> Definitions() const { return definitions_; }
   // 1-based position; raises 10000 out of range.
   const TFieldDefinition& GetFieldDefinitionByPos(int position) const;
-  // By FieldNo; null when absent.
-  const TFieldDefinition* GetFieldDefinitionByNumber(int fieldNo) const;
   // Trimmed, ignoring case; null when absent.
   const TFieldDefinition* GetFieldDefinitionByName(const std::string& name) const;
   // FieldNo of the named field, 0 when absent.
@@ -305,8 +295,6 @@ class TDataFile : public TFileHandler {
   std::vector<TFieldDefinition> definitions_;
   bool definitionsChanged_ = false;
   bool hasPrimaryIndex_ = true;
-  bool inTransaction_ = false;
-  bool forceFlush_ = false;
   int readAhead_ = 1;
   int capacity_ = 1;
   std::int32_t readFirst_ = 0;  // slots of a read in progress

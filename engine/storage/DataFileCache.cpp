@@ -151,7 +151,7 @@ TRecord* TDataFile::TakeBuffer() {
           break;
         }
       }
-      if (record != nullptr || inTransaction_ || attempt == 1) break;
+      if (record != nullptr || attempt == 1) break;
       if (!FlushRecordBuffers()) break;
     }
     if (record != nullptr) {
@@ -361,7 +361,7 @@ bool TDataFile::FlushBuffers(bool osFlush) {
   WriteHeader(false);
   WriteFields();
   wrote = wrote || changed;
-  if (wrote && (osFlush || forceFlush_)) Flush();
+  if (wrote && osFlush) Flush();
   return wrote;
 }
 

@@ -32,12 +32,10 @@ class TFileHandler {
 
   const std::string& FileName() const { return fileName_; }
   bool InMemory() const { return inMemory_; }
-  bool IsExclusive() const { return exclusive_; }
   bool IsReadOnly() const { return readOnly_; }
   bool IsOpen() const { return isOpen_; }
   void SetExclusive(bool exclusive) { exclusive_ = exclusive; }
   void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
-  void SetDeleteOnClose(bool deleteOnClose) { deleteOnClose_ = deleteOnClose; }
 
   // The name that error messages carry; the file name until set.
   const std::string& TableName() const { return tableName_; }

@@ -119,15 +119,6 @@ void TIndexFile::SetIndexDefinition(int slot, const TIndexDefinition& definition
   MarkHeaderChanged();
 }
 
-void TIndexFile::UpdateIndexDefinition(int slot, const TIndexDefinition& definition) {
-  TIndexDefinition& target = MutableDefinition(slot);
-  target.NameLength = definition.NameLength;
-  std::memcpy(target.Name, definition.Name, sizeof target.Name);
-  target.KeyFieldCount = definition.KeyFieldCount;
-  std::memcpy(target.KeyFields, definition.KeyFields, sizeof target.KeyFields);
-  MarkHeaderChanged();
-}
-
 void TIndexFile::DeleteTemporaryIndexes() {
   for (int slot = header_.IndexCount; slot >= 1; --slot) {
     if (header_.Indexes[slot].Temporary == 0) continue;
@@ -316,17 +307,6 @@ void TIndexFile::SetActualRecordCount(std::int32_t count) {
   MarkHeaderChanged();
 }
 
-bool TIndexFile::GetKeyUnique(int slot) const {
-  return slot == kSysDeletedSlot || GetIndexDefinition(slot).KeyUnique != 0;
-}
-
-std::vector<int> TIndexFile::GetKeyFields(int slot) const {
-  const TIndexDefinition& d = GetIndexDefinition(slot);
-  std::vector<int> fields;
-  for (int i = 0; i < UsedKeyFieldCount(d); ++i) fields.push_back(d.KeyFields[i]);
-  return fields;
-}
-
 void TIndexFile::SetKeyComparer(int slot, const TKeyComparer* comparer) {
   CheckSlot(slot);
   comparers_[slot] = comparer;
@@ -426,11 +406,6 @@ void TIndexFile::SetNextFreePage(int slot, TPage* page) {
 
 TPage* TIndexFile::GetRootPage(int slot) {
   const std::int32_t root = GetRootPageNumber(slot);
-  return root == 0 ? nullptr : GetPage(slot, root);
-}
-
-TPage* TIndexFile::GetDataRootPage(int slot) {
-  const std::int32_t root = GetDataRootPageNumber(slot);
   return root == 0 ? nullptr : GetPage(slot, root);
 }
 

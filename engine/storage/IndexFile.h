@@ -87,8 +87,6 @@ class TIndexFile : public TFileHandler {
   // Replaces a descriptor wholesale except its page numbers, which start
   // empty (root 0, no free chain, no data pages).
   void SetIndexDefinition(int slot, const TIndexDefinition& definition);
-  // Replaces only the name and the key fields.
-  void UpdateIndexDefinition(int slot, const TIndexDefinition& definition);
   // Clears temporary descriptors (and their pages from the caches).
   void DeleteTemporaryIndexes();
   const TIndexDefinition& GetIndexDefinition(int slot) const {
@@ -97,7 +95,6 @@ class TIndexFile : public TFileHandler {
   }
   // The slot of the index named `name` (empty = primary), or -1.
   int FindIndexSlot(std::string_view name) const;
-  bool IndexExists(std::string_view name) const { return FindIndexSlot(name) >= 0; }
 
   // --- header ----------------------------------------------------------------
   // Reads the header into memory: 8961 when the file is shorter than a
@@ -139,10 +136,6 @@ class TIndexFile : public TFileHandler {
   int GetKeySize(int slot) const {
     return std::min<int>(GetIndexDefinition(slot).KeySize, kMaxKeySize);
   }
-  int GetKeyFieldCount(int slot) const { return GetIndexDefinition(slot).KeyFieldCount; }
-  bool GetKeyUnique(int slot) const;
-  bool GetKeyDescending(int slot) const { return GetIndexDefinition(slot).KeyDescending != 0; }
-  std::vector<int> GetKeyFields(int slot) const;
   std::int32_t GetPhysicalPagesUsed() const { return GetNextEndingPageNumber() - 1; }
   std::int64_t GetFileSize() const {
     return std::int64_t{GetPhysicalPagesUsed()} * kIndexPageSize + kIndexHeaderSize;
@@ -188,7 +181,6 @@ class TIndexFile : public TFileHandler {
   void SetNextFreePage(int slot, TPage* page);
   // The root page or first data page, pinned, or nullptr when there is none.
   TPage* GetRootPage(int slot);
-  TPage* GetDataRootPage(int slot);
 
   // Writes every modified unpinned page, then the header when it changed or
   // `forceHeader` is set.
@@ -202,7 +194,6 @@ class TIndexFile : public TFileHandler {
   // closing.
   void FlushPageBuffers(bool forceHeader = false);
   void SetWriteBehind(bool writeBehind);
-  bool WriteBehind() const { return writeBehind_; }
   // Writes what write-behind flushes have left pending.
   void SyncFile();
   // Drops temporary indexes and every cached page (changes not flushed are

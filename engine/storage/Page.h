@@ -152,7 +152,6 @@ class alignas(64) TPage {
   // first time it is modified and stays listed until the owner clears the
   // mark, so that a flush visits only pages that changed.
   void SetDirtyList(std::vector<TPage*>* list) { dirtyList_ = list; }
-  bool Listed() const { return listed_; }
   void ClearListed() { listed_ = false; }
 
   // Pinned pages are never written out or recycled by the cache.
@@ -221,9 +220,6 @@ class alignas(64) TPage {
   // The last entry whose key is <= `key`, or 1.
   int SearchScan(const std::uint8_t* key, int length, const TKeyComparer& comparer,
                  int hint = 0) const;
-  int DeleteScan(const std::uint8_t* key, int length, const TKeyComparer& comparer) const {
-    return SearchScan(key, length, comparer);
-  }
   // The first entry whose key is >= `key`; count + 1 when none is. In
   // plain ascending byte order the probes are placed by interpolating
   // `key` between the values of the bounds' keys, which `span` (from the

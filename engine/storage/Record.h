@@ -64,11 +64,6 @@ void InternalPutText(const TFieldDefinition& definition, std::uint8_t* record,
 bool InternalGetField(const TFieldDefinition& definition, const std::uint8_t* record,
                       std::uint8_t* value);
 
-// Bytes a caller's value buffer must hold for the field.
-inline int ValueBufferSize(const TFieldDefinition& definition) {
-  return definition.PhysicalSize < 4 ? 4 : definition.PhysicalSize;
-}
-
 // Zeroes the record and writes every non-empty DefaultValue through
 // InternalPutField (CURRENT_DATE, CURRENT_TIME, CURRENT_TIMESTAMP take the
 // local clock). The header bytes are left zero for the caller.
