@@ -51,6 +51,16 @@ struct TIndexPosition;
 // The active index slot of a cursor that walks in physical order.
 inline constexpr int kNoIndexSlot = 255;
 
+// How a record operation leaves the cursor and the record lock.
+struct TRecordWriteOptions {
+  // Append and Modify: stand on the written record afterwards; Delete: on
+  // the record that followed, or at EOF. Bulk copies that never read back
+  // turn it off.
+  bool Reposition = true;
+  // Modify: give back the edit lock on the record.
+  bool Unlock = true;
+};
+
 class TDataCursor {
  public:
   TDataCursor();
@@ -169,14 +179,12 @@ class TDataCursor {
   // --- Changes --------------------------------------------------------
   // Zero-fills a new record buffer and applies the fields' default values.
   void InitRecord(std::uint8_t* buffer) const;
-  // Inserts a record; its ID is assigned (written back into `buffer`). With
-  // `reposition` the cursor stands on the new record afterwards.
-  void AppendRecord(std::uint8_t* buffer, bool reposition = true);
+  // Inserts a record; its ID is assigned (written back into `buffer`).
+  void AppendRecord(std::uint8_t* buffer, const TRecordWriteOptions& options = {});
   // Replaces the current record, keeping its record ID (written back).
-  void ModifyRecord(std::uint8_t* buffer, bool unlock = true, bool reposition = true);
-  // Deletes the current record; with `reposition` the cursor stands on the
-  // record that followed it, or at EOF.
-  void DeleteRecord(bool reposition = true);
+  void ModifyRecord(std::uint8_t* buffer, const TRecordWriteOptions& options = {});
+  // Deletes the current record.
+  void DeleteRecord(const TRecordWriteOptions& options = {});
   // Releases this cursor's edit lock, if any.
   void CancelRecord();
   // Re-evaluates filters and returns to the current record by its bookmark

@@ -58,7 +58,8 @@ void TDataCursor::InitRecord(std::uint8_t* buffer) const {
   engine::InitRecord(s.fields, buffer, s.recordSize, s.collation);
 }
 
-void TDataCursor::AppendRecord(std::uint8_t* buffer, bool reposition) {
+void TDataCursor::AppendRecord(std::uint8_t* buffer, const TRecordWriteOptions& options) {
+  const bool reposition = options.Reposition;
   CheckWritable();
   TState& s = *s_;
   CheckRecordValidity(s.fields, buffer, s.tableName);
@@ -165,7 +166,8 @@ std::int32_t TDataCursor::CheckCurrentUnchanged() {
   return slot;
 }
 
-void TDataCursor::ModifyRecord(std::uint8_t* buffer, bool unlock, bool reposition) {
+void TDataCursor::ModifyRecord(std::uint8_t* buffer, const TRecordWriteOptions& options) {
+  const bool reposition = options.Reposition;
   CheckWritable();
   TState& s = *s_;
   CheckRecordValidity(s.fields, buffer, s.tableName);
@@ -201,7 +203,7 @@ void TDataCursor::ModifyRecord(std::uint8_t* buffer, bool unlock, bool repositio
   s.WriteSlot(slot, buffer);
   AfterOwnChange();
   std::memcpy(s.record.data(), buffer, s.record.size());
-  if (unlock) UnlockHeldRecord();
+  if (options.Unlock) UnlockHeldRecord();
 
   if (s.filter != nullptr) s.filter->RecordChanged(*this, slot, buffer);
   if (!reposition) {
@@ -219,7 +221,8 @@ void TDataCursor::ModifyRecord(std::uint8_t* buffer, bool unlock, bool repositio
   }
 }
 
-void TDataCursor::DeleteRecord(bool reposition) {
+void TDataCursor::DeleteRecord(const TRecordWriteOptions& options) {
+  const bool reposition = options.Reposition;
   CheckWritable();
   TState& s = *s_;
   TTableWriteLock lock(*s.table);

@@ -400,9 +400,9 @@ void TEngineTable::Edit() {
 void TEngineTable::Post() {
   CheckActive();
   if (state_ == dsInsert) {
-    cursor_->AppendRecord(edit_.data(), true);
+    cursor_->AppendRecord(edit_.data());
   } else if (state_ == dsEdit) {
-    cursor_->ModifyRecord(edit_.data(), true, true);
+    cursor_->ModifyRecord(edit_.data());
   } else {
     return;
   }
@@ -442,7 +442,7 @@ void TEngineTable::Delete() {
   }
   if (!hasRecord_) RaiseDataSetError("Cannot perform this operation on an empty dataset");
   if (state_ == dsEdit) cursor_->CancelBlobs(edit_.data());
-  cursor_->DeleteRecord(true);
+  cursor_->DeleteRecord();
   state_ = dsBrowse;
   Resync();
   Notify(deUpdateState);

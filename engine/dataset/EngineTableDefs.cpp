@@ -11,8 +11,8 @@ bool SameName(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-TFieldDef& TFieldDefs::Add(const std::string& name, TFieldType dataType, int size, bool required) {
-  items_.push_back(TFieldDef{name, dataType, size, required});
+TFieldDef& TFieldDefs::Add(const std::string& name, TFieldType dataType, int size) {
+  items_.push_back(TFieldDef{name, dataType, size});
   return items_.back();
 }
 
@@ -29,22 +29,8 @@ TIndexDef& TIndexDefs::Add(const std::string& name, const std::string& fields,
   return items_.back();
 }
 
-TRestructureFieldDef& TRestructureFieldDefs::Add(
-    const std::string& name, TFieldType dataType, int size, bool required,
-    const std::string& defaultValue, const std::string& minValue, const std::string& maxValue,
-    const std::string& description, TFieldCharCase charCase, int fieldNo) {
-  TRestructureFieldDef item;
-  item.FieldNo = fieldNo;
-  item.Name = name;
-  item.DataType = dataType;
-  item.Size = size;
-  item.Required = required;
-  item.DefaultValue = defaultValue;
-  item.MinValue = minValue;
-  item.MaxValue = maxValue;
-  item.Description = description;
-  item.CharCase = charCase;
-  items_.push_back(std::move(item));
+TRestructureFieldDef& TRestructureFieldDefs::Add(TRestructureFieldDef definition) {
+  items_.push_back(std::move(definition));
   return items_.back();
 }
 
@@ -55,10 +41,8 @@ const TRestructureFieldDef* TRestructureFieldDefs::Find(const std::string& name)
   return nullptr;
 }
 
-TRestructureIndexDef& TRestructureIndexDefs::Add(const std::string& name, const std::string& fields,
-                                                 TIndexOptions options,
-                                                 TIndexCompression compression) {
-  items_.push_back(TRestructureIndexDef{name, fields, options, compression});
+TRestructureIndexDef& TRestructureIndexDefs::Add(TRestructureIndexDef definition) {
+  items_.push_back(std::move(definition));
   return items_.back();
 }
 

@@ -51,11 +51,7 @@ void TEngineTable::CreateTable() {
   EngineCreateTable(MaintenanceAccess(*this), std::move(structure), TTableParameters{});
 }
 
-void TEngineTable::RestructureTable(std::uint16_t languageId, std::uint16_t sortId,
-                                    std::uint16_t userMajorVersion, std::uint16_t userMinorVersion,
-                                    bool encrypted, const std::string& password,
-                                    const std::string& description, int blobBlockSize,
-                                    std::int32_t lastAutoIncValue, bool suppressBackups) {
+void TEngineTable::RestructureTable(const TRestructureOptions& options) {
   CheckInactive();
   TTableStructure structure;
   for (const TRestructureFieldDef& item : restructureFieldDefs_) {
@@ -72,16 +68,16 @@ void TEngineTable::RestructureTable(std::uint16_t languageId, std::uint16_t sort
   ArrangeIndexSlots(std::move(indexes), structure, TableName());
 
   TTableParameters parameters;
-  parameters.LanguageID = languageId;
-  parameters.SortID = sortId;
-  parameters.UserMajorVersion = userMajorVersion;
-  parameters.UserMinorVersion = userMinorVersion;
-  parameters.Encrypted = encrypted;
-  parameters.Password = password;
-  parameters.Description = description;
-  parameters.BlobBlockSize = blobBlockSize;
-  parameters.LastAutoIncValue = lastAutoIncValue;
-  parameters.SuppressBackups = suppressBackups;
+  parameters.LanguageID = options.LanguageID;
+  parameters.SortID = options.SortID;
+  parameters.UserMajorVersion = options.UserMajorVersion;
+  parameters.UserMinorVersion = options.UserMinorVersion;
+  parameters.Encrypted = options.Encrypted;
+  parameters.Password = options.Password;
+  parameters.Description = options.Description;
+  parameters.BlobBlockSize = options.BlobBlockSize;
+  parameters.LastAutoIncValue = options.LastAutoIncValue;
+  parameters.SuppressBackups = options.SuppressBackups;
   EngineRestructureTable(MaintenanceAccess(*this), std::move(structure), parameters, OnDataLost,
                          OnRestructureProgress);
 }

@@ -260,7 +260,7 @@ void DeleteRecords(TDataCursor& cursor, const std::vector<std::int32_t>& numbers
   for (std::int32_t number : numbers) {
     std::uint8_t bookmark[4];
     StoreU32(bookmark, static_cast<std::uint32_t>(number));
-    if (cursor.SetToBookmark(bookmark)) cursor.DeleteRecord(false);
+    if (cursor.SetToBookmark(bookmark)) cursor.DeleteRecord({.Reposition = false});
   }
 }
 
@@ -417,7 +417,7 @@ class TRecordCopier {
     if (newAutoInc_ == 0) PutRecordID(record.data(), GetRecordID(oldRecord));
     to_.SetKeepAutoIncValues(newAutoInc_ == 0 || idFromAutoInc);
     try {
-      to_.AppendRecord(record.data(), false);
+      to_.AppendRecord(record.data(), {.Reposition = false});
     } catch (const EEngineError& error) {
       // The record is dropped, and with it the blobs opened for it.
       if (openedBlobs) to_.CancelBlobs(record.data());

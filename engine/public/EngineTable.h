@@ -196,10 +196,9 @@ class TEngineTable {
   TRestructureFieldDefs& RestructureFieldDefs() { return restructureFieldDefs_; }
   TRestructureIndexDefs& RestructureIndexDefs() { return restructureIndexDefs_; }
   void CreateTable();
-  void RestructureTable(std::uint16_t languageId, std::uint16_t sortId,
-                        std::uint16_t userMajorVersion, std::uint16_t userMinorVersion,
-                        bool encrypted, const std::string& password, const std::string& description,
-                        int blobBlockSize, std::int32_t lastAutoIncValue, bool suppressBackups);
+  // Turns the closed table into RestructureFieldDefs and
+  // RestructureIndexDefs, carrying its records over.
+  void RestructureTable(const TRestructureOptions& options = {});
   bool Exists() const;
   void DeleteTable();
   void EmptyTable();

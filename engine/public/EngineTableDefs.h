@@ -6,6 +6,7 @@
 // into the engine's field and index descriptors happens at creation.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ struct TFieldDef {
 
 class TFieldDefs {
  public:
-  TFieldDef& Add(const std::string& name, TFieldType dataType, int size = 0, bool required = false);
+  // Set Required on the definition returned when the field must be filled.
+  TFieldDef& Add(const std::string& name, TFieldType dataType, int size = 0);
   void Clear() { items_.clear(); }
   std::size_t Count() const { return items_.size(); }
   bool Empty() const { return items_.empty(); }
@@ -76,19 +78,17 @@ struct TRestructureFieldDef {
   TFieldType DataType = ftUnknown;
   int Size = 0;
   bool Required = false;
-  std::string DefaultValue;
-  std::string MinValue;
-  std::string MaxValue;
-  std::string Description;
+  // Initialised here so that a definition can name only what it sets.
+  std::string DefaultValue = {};
+  std::string MinValue = {};
+  std::string MaxValue = {};
+  std::string Description = {};
   TFieldCharCase CharCase = fcNoChange;
 };
 
 class TRestructureFieldDefs {
  public:
-  TRestructureFieldDef& Add(const std::string& name, TFieldType dataType, int size, bool required,
-                            const std::string& defaultValue, const std::string& minValue,
-                            const std::string& maxValue, const std::string& description,
-                            TFieldCharCase charCase, int fieldNo);
+  TRestructureFieldDef& Add(TRestructureFieldDef definition);
   void Clear() { items_.clear(); }
   std::size_t Count() const { return items_.size(); }
   TRestructureFieldDef& operator[](std::size_t i) { return items_[i]; }
@@ -111,8 +111,7 @@ struct TRestructureIndexDef {
 
 class TRestructureIndexDefs {
  public:
-  TRestructureIndexDef& Add(const std::string& name, const std::string& fields,
-                            TIndexOptions options, TIndexCompression compression);
+  TRestructureIndexDef& Add(TRestructureIndexDef definition);
   void Clear() { items_.clear(); }
   std::size_t Count() const { return items_.size(); }
   TRestructureIndexDef& operator[](std::size_t i) { return items_[i]; }
@@ -122,6 +121,24 @@ class TRestructureIndexDefs {
 
  private:
   std::vector<TRestructureIndexDef> items_;
+};
+
+// The header settings RestructureTable gives the table; what a caller
+// leaves alone keeps the value a new table gets.
+struct TRestructureOptions {
+  std::uint16_t LanguageID = 0;
+  std::uint16_t SortID = 0;
+  std::uint16_t UserMajorVersion = 1;
+  std::uint16_t UserMinorVersion = 0;
+  bool Encrypted = false;
+  std::string Password = {};
+  std::string Description = {};
+  int BlobBlockSize = 512;
+  // The new last record ID; -1 keeps the table's.
+  std::int32_t LastAutoIncValue = -1;
+  // A disk table copied into the new structure is deleted rather than kept
+  // under a backup name. Memory tables keep no backup.
+  bool SuppressBackups = true;
 };
 
 }  // namespace horvane::engine
