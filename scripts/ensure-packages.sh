@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build, the tests and the window need,
+# when missing. Qt 6 Widgets and PrintSupport come with qt6-base-dev; the
+# platform plugins (a desktop's xcb and the tests' offscreen) with
+# qt6-qpa-plugins; DejaVu gives the windows readable faces where the
+# designed ones are not installed.
 # Sourced by run.sh and test.sh; quick when everything is already there.
 
 HORVANE_PACKAGES=(
@@ -7,6 +11,7 @@ HORVANE_PACKAGES=(
   libgtest-dev libgmock-dev
   libbenchmark-dev libsqlite3-dev
   clang libclang-rt-14-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
 )
 
 horvane_missing_packages() {

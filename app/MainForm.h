@@ -1,0 +1,190 @@
+// TMainForm: the main window.
+//
+// A thin shell over the data module, the time helpers and the settings:
+// each handler reads its widgets, calls one operation of the core and shows
+// what comes back. The window is composed in MainFormCompose.cpp, started
+// and closed in MainFormLifecycle.cpp, and its toggles and calculator mode
+// live in MainFormToggles.cpp.
+//
+// Every control carries its name as objectName, and every input an
+// accessible name equal to its label, so tests and assistive tools find
+// them.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "data/DocumentFile.h"
+#include "data/DocumentState.h"
+#include "data/SettingsLines.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QToolBar;
+class QToolButton;
+
+namespace horvane::app {
+
+class TPayDateEdit;
+class TTimeEditValidator;
+
+class TMainForm final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TMainForm(QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // --- the document and the card in progress --------------------------------
+  // CardTotal, BatchTotal, CurrentEmployee, the document name, the employee
+  // list and the pay date live here, apart from the widgets.
+  TDocumentState State;
+  TSettingsFileLines SettingsLines;
+  // What the document commands work on; valid once DM exists.
+  TDocumentContext DocumentContext();
+
+  // --- toolbar ----------------------------------------------------------------
+  QToolBar* ToolBar = nullptr;
+  QAction* ExitButton = nullptr;
+  QAction* NewButton = nullptr;
+  QAction* OpenButton = nullptr;
+  QAction* SaveButton = nullptr;
+  QAction* PrintButton = nullptr;
+  QAction* NextCardButton = nullptr;
+  QAction* SettingsButton = nullptr;
+  QAction* Clock12Button = nullptr;
+  QAction* Clock24Button = nullptr;
+  QAction* EntryUnitsMinsButton = nullptr;
+  QAction* EntryUnits100thsButton = nullptr;
+  QAction* ResultUnitsMinsButton = nullptr;
+  QAction* ResultUnits100thsButton = nullptr;
+  QAction* CalculatorModeButton = nullptr;
+
+  // --- main menu --------------------------------------------------------------
+  QAction* NewMenu = nullptr;
+  QAction* OpenMenu = nullptr;
+  QAction* SaveMenu = nullptr;
+  QAction* PrinterSetup1 = nullptr;
+  QAction* PrintMenu = nullptr;
+  QAction* ExitMenu = nullptr;
+  QAction* EditMenu = nullptr;
+  QAction* DeleteMenu = nullptr;
+  QAction* SettingsMenu = nullptr;
+  QAction* CalculatorModeMenu = nullptr;
+  QAction* EntryUnitsMenu = nullptr;
+  QAction* ResultUnitsMenu = nullptr;
+  QAction* Menu24HourClock = nullptr;
+  QAction* About = nullptr;
+  QAction* UserGuide1 = nullptr;
+  QAction* TechSupport1 = nullptr;
+  QAction* VisitOurWebsite1 = nullptr;
+
+  // --- parameter panel --------------------------------------------------------
+  QFrame* ParameterPanel = nullptr;
+  QLabel* PayDateLabel = nullptr;
+  TPayDateEdit* PayDateEdit = nullptr;
+  QLabel* EmployeeIDCaption = nullptr;
+  QComboBox* EmployeeIDCombo = nullptr;
+
+  // --- data-entry panel -------------------------------------------------------
+  QFrame* DataEntryPanel = nullptr;
+  QLabel* StartTimeLabel = nullptr;
+  QLineEdit* StartTimeEdit = nullptr;
+  QToolButton* StartFieldHelpButton = nullptr;
+  QLabel* StopTimeLabel = nullptr;
+  QLineEdit* StopTimeEdit = nullptr;
+  QToolButton* StopFieldHelpButton = nullptr;
+  QLabel* ElapsedLabel = nullptr;
+  QLineEdit* ElapsedEdit = nullptr;
+  QLabel* CardTotalLabel = nullptr;
+  QLineEdit* CardTotalEdit = nullptr;
+  QLabel* BatchTotalLabel = nullptr;
+  QLineEdit* BatchTotalEdit = nullptr;
+  QPushButton* ClearButton = nullptr;
+  QLabel* RoundingIndicator = nullptr;
+
+  // --- grid panel -------------------------------------------------------------
+  QFrame* GridPanel = nullptr;
+  QTableView* TrxGrid = nullptr;
+  QToolButton* TrxGridIButton = nullptr;
+  QMenu* EditDeleteMenu = nullptr;
+  QAction* EditItem1 = nullptr;
+  QAction* DeleteItem1 = nullptr;
+
+  // --- lifecycle --------------------------------------------------------------
+  void FormShow();
+  // True when the window may close.
+  bool FormCloseQuery();
+  void FormClose();
+  void ExitButtonClick();
+  void ExitMenuClick();
+  void PrinterSetup1Click();
+
+  // --- toggles and calculator mode -------------------------------------------
+  void SettingTogglesClick();
+  void EntryUnitsMenuClick();
+  void ResultUnitsMenuClick();
+  void Menu24HourClockClick();
+  void CalculatorModeButtonClick();
+  void CalculatorModeMenuClick();
+  void SyncSettingMenus();
+  void ApplyCalculatorMode();
+
+  // --- settings dialog and fonts ----------------------------------------------
+  void SettingsButtonClick();
+  void SettingsMenuClick();
+  // The window's own font becomes the caption font in force.
+  void ApplyCaptionFont();
+  // "ROUNDING ON" shows exactly while rounding is set.
+  void ShowRoundingIndicator();
+
+  // --- entry helpers shared by the handlers ------------------------------------
+  void ApplyEntryMask();
+  void ShowTotals();
+  void EnableLineCommands(bool on);
+
+  // The document command-line open of the first showing.
+  void OpenCommandLineDocument(const std::string& path);
+  // The program's arguments, its own path first; tests set their own.
+  QStringList Arguments;
+  // The first argument after the program's path when it names an existing
+  // file; further arguments are ignored.
+  std::string CommandLineFile() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ComposeActions();
+  void ComposeMenus();
+  void ComposeToolBar();
+  void ComposeParameterPanel();
+  void ComposeDataEntryPanel();
+  void ComposeGridPanel();
+  void ComposeTabOrder();
+  QAction* MakeAction(const char* name, const QString& text, const QString& toolTip,
+                      const QString& statusTip);
+  void FlipPair(QAction* first, QAction* second);
+
+  QActionGroup* clockGroup_ = nullptr;
+  QActionGroup* entryUnitsGroup_ = nullptr;
+  QActionGroup* resultUnitsGroup_ = nullptr;
+  TTimeEditValidator* startValidator_ = nullptr;
+  TTimeEditValidator* stopValidator_ = nullptr;
+  bool closing_ = false;
+};
+
+// Gives the data-entry controls of `window` (edits, combo boxes, date
+// edits, spin boxes, grids and lists, at any depth) the field font in force
+// and its colour. Does nothing until the settings have been read once.
+void ApplyFieldFont(QWidget* window);
+
+}  // namespace horvane::app
