@@ -60,11 +60,11 @@ void DropMemoryTable(const std::string& tableName) {
   }
 }
 
-void CreateStreamTable() {
-  DropMemoryTable(std::string(kStreamTable));
+void CreateStreamTable(std::string_view tableName) {
+  DropMemoryTable(std::string(tableName));
   TEngineTable table;
   table.SetDatabaseName(std::string(kMemoryDatabase));
-  table.SetTableName(std::string(kStreamTable));
+  table.SetTableName(std::string(tableName));
   TFieldDefs& fields = table.FieldDefs();
   for (const TExpectedField& field : kStreamFields) fields.Add(field.Name, field.DataType);
   table.CreateTable();
@@ -75,7 +75,7 @@ void DropStreamTable(TEngineTable& streamTab) {
     streamTab.Close();
   } catch (const std::exception&) {
   }
-  DropMemoryTable(std::string(kStreamTable));
+  DropMemoryTable(streamTab.TableName());
 }
 
 std::string CheckStreamTableFields(TEngineTable& table) {
