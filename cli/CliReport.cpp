@@ -195,8 +195,9 @@ int RunExport(const std::string& file, const std::string& format, const std::str
 }
 
 int RunCheck(const std::string& file, std::ostream& out, std::ostream& err) {
-  TCliSession session(err);
-  TDocumentReader reader(session.Dm);
+  // No session: the check reads under table names of its own and needs no
+  // time table.
+  TDocumentReader reader;
   if (reader.Read(file)) {
     out << file << ": no problems found\n";
     return kExitOk;
