@@ -8,6 +8,7 @@
 
 #include "cli/CliCommands.h"
 #include "data/DocumentState.h"
+#include "engine/TextCodec.h"
 
 #ifndef HORVANE_VERSION
 #define HORVANE_VERSION "0.0.0"
@@ -172,13 +173,16 @@ std::string UsageText() {
          "         [--entry-units min|100ths] [--result-units min|100ths] [--rounding 0-8]\n"
          "      Makes a document from rows \"employee,start,stop\", entered in that order\n"
          "      under those settings. A first row \"employee,start,stop\" is a header.\n"
+         "      The CSV is UTF-8; characters Windows-1252 lacks are refused. IDs are\n"
+         "      trimmed and upper-cased, and may have at most 25 characters.\n"
          "      Defaults: yesterday's date, 12-hour clock, minutes, no rounding.\n"
          "\n"
          "Options:\n"
          "  --help       show this text\n"
          "  --version    show the version\n"
          "\n"
-         "The user's settings file is never read or written.\n"
+         "Text is read and written as UTF-8. The user's settings file is never read\n"
+         "or written.\n"
          "Exit status: 0 success, 1 input refused or problems found,\n"
          "2 bad usage or a file that cannot be read or written.\n";
 }
@@ -202,7 +206,8 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err) 
     err << "horvane-cli: " << error.what() << "\nTry 'horvane-cli --help'.\n";
     return kExitUsage;
   } catch (const std::exception& error) {
-    err << "horvane-cli: " << error.what() << '\n';
+    // The engine's messages carry names and IDs in the document's text.
+    err << "horvane-cli: " << engine::Windows1252ToUtf8(error.what()) << '\n';
     return kExitUsage;
   }
 }

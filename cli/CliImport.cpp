@@ -6,14 +6,15 @@
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
 #include "cli/Csv.h"
+#include "data/EmployeeId.h"
+#include "engine/Collation.h"
+#include "engine/TextCodec.h"
 #include "settings/IniCodec.h"
 #include "time/Elapsed.h"
 #include "time/TimeUtils.h"
 
 namespace horvane::cli {
 namespace {
-
-constexpr std::size_t kMaxEmployeeIdLength = 25;
 
 struct TImportLine {
   std::string Employee;
@@ -22,18 +23,36 @@ struct TImportLine {
   double Elapsed = 0;
 };
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+constexpr const char* kColumns[] = {"employee", "start", "stop"};
+
+// Excel and Notepad start a UTF-8 file with a byte order mark; it is no
+// part of the first field.
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kMark.size()) == kMark) text.remove_prefix(kMark.size());
   return text;
 }
 
 bool IsHeaderRow(const CsvRow& row) {
-  if (row.size() != 3) return false;
-  const std::string a = Lower(row[0]), b = Lower(row[1]), c = Lower(row[2]);
-  return (a == "employee" && b == "start" && c == "stop") ||
-         (a == "employee id" && b == "start time" && c == "stop time");
+  const auto is = [&row](const char* a, const char* b, const char* c) {
+    return engine::SameNameIgnoringCase(row[0], a) && engine::SameNameIgnoringCase(row[1], b) &&
+           engine::SameNameIgnoringCase(row[2], c);
+  };
+  return is("employee", "start", "stop") || is("employee id", "start time", "stop time");
+}
+
+// The fields of a row of three in the table's Windows-1252; nothing when a
+// character cannot be held, which goes to `err`.
+std::optional<CsvRow> ToWindows1252(const CsvRow& row, const std::string& where,
+                                    std::ostream& err) {
+  CsvRow converted(row.size());
+  for (std::size_t c = 0; c < row.size(); ++c) {
+    if (const auto refusal = engine::Utf8ToWindows1252(row[c], converted[c])) {
+      err << where << ", column " << kColumns[c] << ": " << refusal->Message() << '\n';
+      return std::nullopt;
+    }
+  }
+  return converted;
 }
 
 // The lines of the rows, checked and normalised; nothing on the first
@@ -42,31 +61,32 @@ std::optional<std::vector<TImportLine>> ReadLines(const std::vector<CsvRow>& row
                                                   const TimeSettings& settings, std::ostream& err) {
   std::vector<TImportLine> lines;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const CsvRow& row = rows[i];
-    if (i == 0 && IsHeaderRow(row)) continue;
     const std::string where = "row " + std::to_string(i + 1);
-    if (row.size() != 3) {
-      err << where << ": expected 3 fields (employee,start,stop), found " << row.size() << '\n';
+    if (rows[i].size() != 3) {
+      err << where << ": expected 3 fields (employee,start,stop), found " << rows[i].size() << '\n';
       return std::nullopt;
     }
+    const std::optional<CsvRow> row = ToWindows1252(rows[i], where, err);
+    if (!row) return std::nullopt;
+    if (i == 0 && IsHeaderRow(*row)) continue;
     TImportLine line;
-    line.Employee = UpperCaseId(row[0]);
-    if (line.Employee.size() > kMaxEmployeeIdLength) {
-      err << where << ", column employee: the ID is longer than " << kMaxEmployeeIdLength
-          << " characters\n";
+    // Trimmed as the employee box trims what is typed; the upper case is
+    // the combo's, so that "josé" and "JOSÉ" are one employee.
+    line.Employee = UpperCaseId(TrimEmployeeId((*row)[0]));
+    if (const std::string problem = EmployeeIdProblem(line.Employee); !problem.empty()) {
+      err << where << ", column employee: " << problem << '\n';
       return std::nullopt;
     }
-    const char* const columns[] = {"start", "stop"};
     std::string* const texts[] = {&line.Start, &line.Stop};
-    for (int c = 0; c < 2; ++c) {
-      std::string text = row[static_cast<std::size_t>(c) + 1];
+    for (std::size_t c = 1; c < 3; ++c) {
+      std::string text = (*row)[c];
       TimeUtils utils(settings);
       if (!utils.NormalizeTimeText(text)) {
-        err << where << ", column " << columns[c] << ": '" << row[static_cast<std::size_t>(c) + 1]
+        err << where << ", column " << kColumns[c] << ": '" << rows[i][c]
             << "' is not a valid time\n";
         return std::nullopt;
       }
-      *texts[c] = text;
+      *texts[c - 1] = text;
     }
     try {
       line.Elapsed = LineElapsed(line.Start, line.Stop, settings);
@@ -105,7 +125,7 @@ int RunImport(const TImportOptions& options, std::ostream& out, std::ostream& er
   }
   std::vector<CsvRow> rows;
   try {
-    rows = ParseCsv(text);
+    rows = ParseCsv(WithoutByteOrderMark(text));
   } catch (const std::exception& error) {
     err << options.CsvPath << ": " << error.what() << '\n';
     return kExitRefused;

@@ -10,6 +10,7 @@
 #include "cli/Json.h"
 #include "data/DocumentReader.h"
 #include "data/ReplaceFile.h"
+#include "engine/TextCodec.h"
 #include "settings/FontText.h"
 #include "settings/IniCodec.h"
 #include "time/DurationFormat.h"
@@ -53,6 +54,19 @@ TDocumentTotals ComputeTotals(TCliSession& session) {
   return totals;
 }
 
+// Text read from a document, as it is shown anywhere outside: UTF-8.
+std::string Shown(const std::string& stored) {
+  return engine::Windows1252ToUtf8(stored);
+}
+
+// `text` (UTF-8) followed by blanks up to `width` characters: one column
+// of the info table whatever the bytes of its characters.
+std::string PaddedColumn(const std::string& text, std::size_t width) {
+  std::size_t characters = 0;
+  for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return text + std::string(width > characters ? width - characters : 0, ' ');
+}
+
 std::string DurationText(double d) {
   return FormatDuration(d, !CurrentSettings().ResultUnits);
 }
@@ -93,9 +107,9 @@ std::string ExportCsv(TCliSession& session) {
       {"Record Number", "Employee ID", "Start Time", "Stop Time", "Elapsed", "Elapsed Hours"});
   dm.WorkTab.SetFiltered(false);
   for (dm.WorkTab.First(); !dm.WorkTab.Eof(); dm.WorkTab.Next()) {
-    text += CsvRecord({std::to_string(dm.AutoIncField1->AsInteger()), dm.StringField3->AsString(),
-                       dm.StringField1->AsString(), dm.StringField2->AsString(),
-                       dm.TimeField1->DisplayText(),
+    text += CsvRecord({std::to_string(dm.AutoIncField1->AsInteger()),
+                       Shown(dm.StringField3->AsString()), Shown(dm.StringField1->AsString()),
+                       Shown(dm.StringField2->AsString()), Shown(dm.TimeField1->DisplayText()),
                        HoursText(DayFractionToMs(dm.TimeField1->AsDateTime()))});
   }
   return text;
@@ -103,9 +117,9 @@ std::string ExportCsv(TCliSession& session) {
 
 void WriteSettingsJson(const TCurrentSettings& settings, TJsonWriter& json) {
   json.BeginObject();
-  json.Key("PrinterFont").String(FontToText(settings.PrinterFont));
-  json.Key("CaptionFont").String(FontToText(settings.CaptionFont));
-  json.Key("FieldFont").String(FontToText(settings.FieldFont));
+  json.Key("PrinterFont").String(Shown(FontToText(settings.PrinterFont)));
+  json.Key("CaptionFont").String(Shown(FontToText(settings.CaptionFont)));
+  json.Key("FieldFont").String(Shown(FontToText(settings.FieldFont)));
   json.Key("EntryUnits").Bool(settings.EntryUnits);
   json.Key("ResultUnits").Bool(settings.ResultUnits);
   json.Key("CalculatorMode").Bool(settings.CalculatorMode);
@@ -121,7 +135,7 @@ std::string ExportJson(TCliSession& session) {
   json.BeginObject();
   json.Key("pay_period_ending").String(IsoDateText(session.State.PayDate));
   json.Key("employees").BeginArray();
-  for (const std::string& id : session.State.EmployeeList()) json.String(id);
+  for (const std::string& id : session.State.EmployeeList()) json.String(Shown(id));
   json.EndArray();
   json.Key("settings");
   WriteSettingsJson(session.Settings(), json);
@@ -130,11 +144,11 @@ std::string ExportJson(TCliSession& session) {
   for (dm.WorkTab.First(); !dm.WorkTab.Eof(); dm.WorkTab.Next()) {
     json.BeginObject();
     json.Key("record_number").Int(dm.AutoIncField1->AsInteger());
-    json.Key("employee").String(dm.StringField3->AsString());
-    json.Key("start").String(dm.StringField1->AsString());
-    json.Key("stop").String(dm.StringField2->AsString());
+    json.Key("employee").String(Shown(dm.StringField3->AsString()));
+    json.Key("start").String(Shown(dm.StringField1->AsString()));
+    json.Key("stop").String(Shown(dm.StringField2->AsString()));
     json.Key("elapsed_ms").Int(DayFractionToMs(dm.TimeField1->AsDateTime()));
-    json.Key("elapsed").String(dm.TimeField1->DisplayText());
+    json.Key("elapsed").String(Shown(dm.TimeField1->DisplayText()));
     json.EndObject();
   }
   json.EndArray();
@@ -156,7 +170,7 @@ int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream&
     writer.Key("employees").BeginArray();
     for (const TEmployeeTotal& employee : totals.Employees) {
       writer.BeginObject();
-      writer.Key("employee").String(employee.Id);
+      writer.Key("employee").String(Shown(employee.Id));
       writer.Key("lines").Int(employee.Lines);
       writer.Key("total_ms").Int(DayFractionToMs(employee.Total));
       writer.Key("total").String(DurationText(employee.Total));
@@ -174,9 +188,8 @@ int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream&
   out << std::left << std::setw(27) << "Employee" << std::right << std::setw(8) << "Lines"
       << std::setw(12) << "Total" << '\n';
   for (const TEmployeeTotal& employee : totals.Employees) {
-    out << std::left << std::setw(27) << (employee.Id.empty() ? "(no employee)" : employee.Id)
-        << std::right << std::setw(8) << employee.Lines << std::setw(12)
-        << DurationText(employee.Total) << '\n';
+    out << PaddedColumn(employee.Id.empty() ? "(no employee)" : Shown(employee.Id), 27)
+        << std::setw(8) << employee.Lines << std::setw(12) << DurationText(employee.Total) << '\n';
   }
   out << "Batch total: " << DurationText(totals.BatchTotal) << '\n';
   return kExitOk;
@@ -195,8 +208,9 @@ int RunExport(const std::string& file, const std::string& format, const std::str
 }
 
 int RunCheck(const std::string& file, std::ostream& out, std::ostream& err) {
-  TCliSession session(err);
-  TDocumentReader reader(session.Dm);
+  // No session: the check reads under table names of its own and needs no
+  // time table.
+  TDocumentReader reader;
   if (reader.Read(file)) {
     out << file << ": no problems found\n";
     return kExitOk;
@@ -205,7 +219,8 @@ int RunCheck(const std::string& file, std::ostream& out, std::ostream& err) {
     err << file << ": the file cannot be read\n";
     return kExitUsage;
   }
-  for (const std::string& problem : reader.Problems()) out << file << ": " << problem << '\n';
+  for (const std::string& problem : reader.Problems())
+    out << file << ": " << Shown(problem) << '\n';
   return kExitRefused;
 }
 

@@ -1,5 +1,7 @@
 // A small JSON writer: enough for the tool's reports, with strings escaped
-// so that any employee ID or time text comes out as valid JSON.
+// so that any employee ID or time text comes out as valid JSON. Its text is
+// UTF-8 in and out; text read from a document is converted before it comes
+// here (engine/TextCodec.h).
 #pragma once
 
 #include <cstdint>
@@ -8,8 +10,8 @@
 
 namespace horvane::cli {
 
-// `text` as a JSON string literal, quotes included. Bytes that are not valid
-// UTF-8 are taken as Windows-1252 (the engine's text) and converted.
+// `text` (UTF-8) as a JSON string literal, quotes included; control
+// characters are escaped, everything else is copied as it is.
 std::string JsonString(std::string_view text);
 
 // Builds one JSON value in order: objects and arrays are opened and closed,

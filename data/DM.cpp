@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+
+#include "data/EmployeeId.h"
 
 #include "settings/CurrentSettings.h"
 #include "time/DurationFormat.h"
@@ -109,7 +112,7 @@ void TDM::CreateTimeCardTable(const std::string& tableName) {
   table.SetExclusive(true);
   TFieldDefs& fields = table.FieldDefs();
   fields.Add("Record Number", ftAutoInc);
-  fields.Add("Employee ID", ftString, 25);
+  fields.Add("Employee ID", ftString, static_cast<int>(kMaxEmployeeIdLength));
   fields.Add("Start Time", ftString, 10);
   fields.Add("Stop Time", ftString, 10);
   fields.Add("Elapsed", ftTime);
@@ -121,7 +124,8 @@ void TDM::CreateTimeCardTable(const std::string& tableName) {
 
   TRestructureFieldDefs& newFields = table.RestructureFieldDefs();
   newFields.Add("Record Number", ftAutoInc, 0, false, "", "", "", "", fcNoChange, 1);
-  newFields.Add("Employee ID", ftString, 25, false, "", "", "", "", fcNoChange, 2);
+  newFields.Add("Employee ID", ftString, static_cast<int>(kMaxEmployeeIdLength), false, "", "", "",
+                "", fcNoChange, 2);
   newFields.Add("Start Time", ftString, 10, false, "", "", "", "", fcNoChange, 3);
   newFields.Add("Stop Time", ftString, 10, false, "", "", "", "", fcNoChange, 4);
   newFields.Add("Elapsed", ftTime, 0, false, "", "", "", "", fcNoChange, 5);
@@ -151,10 +155,16 @@ void TDM::CloseTimeTables() {
 void TDM::TimeTrxNewRecord(TEngineTable& dataSet) {
   // Every new line passes here: the two cursors' own field objects for the
   // employee spare a search by name.
-  TEngineField& employee = &dataSet == &TimeTrx  ? *TimeTrxEmployeeID
+  TEngineField& employee = &dataSet == &TimeTrx   ? *TimeTrxEmployeeID
                            : &dataSet == &WorkTab ? *StringField3
                                                   : dataSet.FieldByName("Employee ID");
-  employee.SetAsString(CurrentEmployee ? CurrentEmployee() : "");
+  const std::string id = CurrentEmployee ? CurrentEmployee() : "";
+  // The field would cut or trim such an ID without a word, and the line
+  // would then belong to another employee or to none.
+  if (std::string problem = EmployeeIdProblem(id); !problem.empty()) {
+    throw std::invalid_argument("The employee ID '" + id + "' cannot be stored: " + problem + ".");
+  }
+  employee.SetAsString(id);
 }
 
 void TDM::TrxTableChange(TEngineTable&) {

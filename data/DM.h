@@ -78,7 +78,9 @@ class TDM {
   // Closes both cursors and deletes the table: every line is gone.
   void CloseTimeTables();
 
-  // New-record event of both cursors.
+  // New-record event of both cursors. Raises std::invalid_argument, and the
+  // new line is cancelled, when CurrentEmployee answers an ID the table
+  // cannot store as it is (EmployeeIdProblem).
   void TimeTrxNewRecord(engine::TEngineTable& dataSet);
   // After-insert, after-edit, after-post and after-delete of TimeTrx.
   void TrxTableChange(engine::TEngineTable& dataSet);

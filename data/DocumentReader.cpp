@@ -1,6 +1,7 @@
 #include "data/DocumentReader.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "data/DM.h"
 #include "data/DocumentState.h"
@@ -16,6 +17,8 @@ namespace horvane {
 using engine::TEngineTable;
 
 const char* const TDocumentReader::kStagingTable = "TimeTrxStage.DAT";
+const char* const TDocumentReader::kCheckContainerTable = "CheckStream.DAT";
+const char* const TDocumentReader::kCheckStagingTable = "CheckTimeTrx.DAT";
 
 namespace {
 
@@ -33,11 +36,16 @@ void OpenChecked(TEngineTable& table, const std::string& tableName) {
 
 }  // namespace
 
-TDocumentReader::TDocumentReader(TDM& dm) : dm_(dm) {}
+TDocumentReader::TDocumentReader(TDM& dm) : dm_(dm), stagingTable_(kStagingTable) {}
+
+TDocumentReader::TDocumentReader()
+    : ownDm_(std::make_unique<TDM>()), dm_(*ownDm_), stagingTable_(kCheckStagingTable) {
+  dm_.StreamTab.SetTableName(kCheckContainerTable);
+}
 
 TDocumentReader::~TDocumentReader() {
   DropStreamTable(dm_.StreamTab);
-  if (staged_) DropMemoryTable(kStagingTable);
+  if (staged_) DropMemoryTable(stagingTable_);
 }
 
 void TDocumentReader::Problem(const std::string& where, const std::string& text) {
@@ -57,7 +65,7 @@ bool TDocumentReader::Read(const std::string& path) {
 
 bool TDocumentReader::ReadOuter(const std::string& path, TEngineTable& outer) {
   try {
-    CreateStreamTable();
+    CreateStreamTable(dm_.StreamTab.TableName());
     dm_.StreamTab.Open();
     // A refused image raises: the file itself was read.
     fileReadable_ = true;
@@ -67,7 +75,7 @@ bool TDocumentReader::ReadOuter(const std::string& path, TEngineTable& outer) {
       return false;
     }
     dm_.StreamTab.Close();
-    OpenChecked(outer, std::string(kStreamTable));
+    OpenChecked(outer, dm_.StreamTab.TableName());
   } catch (const std::exception& error) {
     Problem(kOuter, error.what());
     return false;
@@ -96,12 +104,12 @@ bool TDocumentReader::ReadOuter(const std::string& path, TEngineTable& outer) {
 
 void TDocumentReader::ReadInner(TEngineTable& outer) {
   try {
-    DropMemoryTable(kStagingTable);
+    DropMemoryTable(stagingTable_);
     staged_ = true;
-    TDM::CreateTimeCardTable(kStagingTable);
+    TDM::CreateTimeCardTable(stagingTable_);
     {
       TEngineTable loader;
-      OpenChecked(loader, kStagingTable);
+      OpenChecked(loader, stagingTable_);
       // The image is taken over from the blob, and the container goes
       // before the staging table fills: the document is then never held
       // three times at once. An empty blob stands for an empty table, as the
@@ -113,7 +121,7 @@ void TDocumentReader::ReadInner(TEngineTable& outer) {
       LoadTableImage(loader, std::span(image.get(), static_cast<std::size_t>(size)));
     }
     TEngineTable staged;
-    OpenChecked(staged, kStagingTable);
+    OpenChecked(staged, stagingTable_);
     if (std::string structure = CheckTimeCardStructure(staged); !structure.empty()) {
       Problem(kInner, structure);
       return;
@@ -125,6 +133,7 @@ void TDocumentReader::ReadInner(TEngineTable& outer) {
 }
 
 void TDocumentReader::InstallTimeCards() {
+  if (ownDm_) throw std::logic_error("A document read only to be checked cannot be installed.");
   dm_.TimeTrx.DisableControls();
   struct TEnable {
     TEngineTable& table;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,15 @@ class TDM;
 
 class TDocumentReader {
  public:
+  // Reads to load into `dm`: the container is dm's StreamTab, the staging
+  // table kStagingTable.
   explicit TDocumentReader(TDM& dm);
-  // Drops "Stream.DAT" and the staging table.
+  // Reads only to check, under the table names kCheckContainerTable and
+  // kCheckStagingTable, so that a check never meets the tables of the work
+  // in memory: the time table, the container of a save or load, or the
+  // staging table of a load. Such a reader cannot install.
+  TDocumentReader();
+  // Drops the container and the staging table.
   ~TDocumentReader();
   TDocumentReader(const TDocumentReader&) = delete;
   TDocumentReader& operator=(const TDocumentReader&) = delete;
@@ -44,11 +52,15 @@ class TDocumentReader {
 
   // Replaces the time card table of `dm` with the staged one: the tables
   // are closed and deleted, the staged table takes their place and both
-  // cursors open on it. Only after a Read without problems.
+  // cursors open on it. Only after a Read without problems, and only on a
+  // reader made with a TDM.
   void InstallTimeCards();
 
   // The name of the staging table.
   static const char* const kStagingTable;
+  // The names a reader that only checks uses.
+  static const char* const kCheckContainerTable;
+  static const char* const kCheckStagingTable;
 
  private:
   // False when the time cards cannot be reached.
@@ -56,7 +68,11 @@ class TDocumentReader {
   void ReadInner(engine::TEngineTable& outer);
   void Problem(const std::string& where, const std::string& text);
 
+  // The data module of a reader that only checks: its container cursor
+  // names a table of the check's own.
+  std::unique_ptr<TDM> ownDm_;
   TDM& dm_;
+  std::string stagingTable_;
   bool fileReadable_ = false;
   bool staged_ = false;
   std::vector<std::string> problems_;

@@ -2,12 +2,11 @@
 
 #include "engine/DataCursor.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <stdexcept>
 
 #include "engine/Bytes.h"
+#include "engine/Collation.h"
 #include "engine/DataCursorState.h"
 #include "engine/DataFile.h"
 #include "engine/DataTable.h"
@@ -81,7 +80,7 @@ TDataCursor::~TDataCursor() {
 void TDataCursor::SetDatabaseName(const std::string& name) {
   if (s_->table) RaiseEngineError(kTableInUse, {s_->tableName});
   s_->databaseName = name;
-  s_->inMemory = ::strcasecmp(name.c_str(), "Memory") == 0;
+  s_->inMemory = SameNameIgnoringCase(name, "Memory");
 }
 const std::string& TDataCursor::GetDatabaseName() const {
   return s_->databaseName;
@@ -313,8 +312,7 @@ void TDataCursor::SetIndexName(const std::string& name) {
     return;
   }
   for (int slot = 1; slot <= s.IndexCount(); ++slot) {
-    if (::strcasecmp(engine::GetIndexName(s.indexFile->GetIndexDefinition(slot)).c_str(),
-                     name.c_str()) == 0) {
+    if (SameNameIgnoringCase(engine::GetIndexName(s.indexFile->GetIndexDefinition(slot)), name)) {
       SetIndexPos(slot);
       return;
     }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/Bytes.h"
+#include "engine/Collation.h"
 #include "engine/DataSetError.h"
 #include "engine/EngineTable.h"
 
@@ -419,11 +420,10 @@ void TEngineField::SetAsString(const std::string& text) {
   double number = 0;
   switch (engineType_) {
     case etBoolean: {
-      std::string upper;
-      for (char c : text) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-      if (upper == "TRUE" || upper == "T" || upper == "YES" || upper == "Y") {
+      const auto is = [&text](const char* word) { return SameNameIgnoringCase(text, word); };
+      if (is("TRUE") || is("T") || is("YES") || is("Y")) {
         SetAsBoolean(true);
-      } else if (upper == "FALSE" || upper == "F" || upper == "NO" || upper == "N") {
+      } else if (is("FALSE") || is("F") || is("NO") || is("N")) {
         SetAsBoolean(false);
       } else {
         RaiseDataSetError("'%s' is not a valid boolean value", text);

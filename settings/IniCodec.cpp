@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/Collation.h"
 #include "settings/NumberText.h"
 
 namespace horvane {
@@ -16,14 +17,7 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+using engine::SameNameIgnoringCase;
 
 // The name of a "[name]" line, or nothing for any other line.
 std::optional<std::string_view> SectionName(std::string_view line) {
@@ -52,7 +46,7 @@ std::string_view ValueText(std::string_view line) {
 std::size_t FindSection(const std::vector<std::string>& lines, std::string_view section) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto name = SectionName(lines[i]);
-    if (name && SameName(*name, section)) return i;
+    if (name && SameNameIgnoringCase(*name, section)) return i;
   }
   return lines.size();
 }
@@ -94,12 +88,12 @@ std::optional<std::string> ReadIniString(const std::vector<std::string>& lines,
   bool inSection = false;
   for (const std::string& line : lines) {
     if (const auto name = SectionName(line)) {
-      inSection = SameName(*name, section);
+      inSection = SameNameIgnoringCase(*name, section);
       continue;
     }
     if (!inSection) continue;
     const auto name = KeyName(line);
-    if (name && SameName(*name, key)) return std::string(ValueText(line));
+    if (name && SameNameIgnoringCase(*name, key)) return std::string(ValueText(line));
   }
   return std::nullopt;
 }
@@ -140,7 +134,7 @@ std::vector<std::string> SettingsToIniLines(const TCurrentSettings& values,
     std::size_t afterLastEntry = header + 1;
     for (; at < end; ++at) {
       const auto name = KeyName(lines[at]);
-      if (name && SameName(*name, kSettingsKeys[k])) break;
+      if (name && SameNameIgnoringCase(*name, kSettingsKeys[k])) break;
       if (!Trim(lines[at]).empty()) afterLastEntry = at + 1;
     }
     if (at < end) {

@@ -180,7 +180,17 @@ TEST_F(CliTest, AnInvalidTimeNamesRowAndColumnAndWritesNothing) {
       {"ANN,08.50,09.00\n", {}, "row 1, column start"},
       {"ANN,08:00\n", {}, "row 1: expected 3 fields"},
       {"ANN,\"08:00,09:00\n", {}, "CSV line"},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ,08:00,09:00\n", {}, "row 1, column employee"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ,08:00,09:00\n", {}, "row 1, column employee: the ID has 26"},
+      // Text that Windows-1252 cannot hold, or that is not UTF-8 at all.
+      {"ANN,08:00,09:00\r\nZO\u2713,08:00,09:00\r\n",
+       {},
+       "row 2, column employee: the character \"\u2713\" (U+2713) is not in the Windows-1252 "
+       "character set"},
+      {"employee,start,stop\nANN,08:00\u2003,09:00\n", {}, "row 2, column start: the character"},
+      {"ANN,08:00,09:00\U0001F600\n", {}, "row 1, column stop: the character \"\U0001F600\""},
+      {"caf\xE9,08:00,09:00\n", {}, "row 1, column employee: the byte 0xE9 is not valid UTF-8"},
+      // What the store would otherwise cut or split.
+      {"\"A\nB\",08:00,09:00\n", {}, "row 1, column employee: the ID holds a line break"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.csv);
@@ -195,6 +205,92 @@ TEST_F(CliTest, AnInvalidTimeNamesRowAndColumnAndWritesNothing) {
   WriteText(Path("old.csv"), "ANN,08:00,09:00\n");
   EXPECT_EQ(Run({"import", Path("old.csv"), "-o", Path("bad.hvn"), "--pay-date", "1999-12-31"}), 1);
   EXPECT_FALSE(fs::exists(Path("bad.hvn")));
+}
+
+// UTF-8 in, Windows-1252 in the document, UTF-8 out: the upper case of an
+// accented ID is its capital, so two spellings make one employee.
+TEST_F(CliTest, AccentedIdsAreOneEmployeeInEveryOutput) {
+  const std::string document = Import(
+      "\xEF\xBB\xBF"  // a byte order mark, as spreadsheets write one
+      "employee,start,stop\r\njosé,08:00,09:00\r\nJOSÉ,10:00,11:00\r\n",
+      {"--clock", "24", "--pay-date", "2026-03-15"});
+  EXPECT_NE(out_.find("2 lines, 1 employees"), std::string::npos) << out_;
+
+  ASSERT_EQ(Run({"info", document, "--json"}), 0) << err_;
+  EXPECT_NE(out_.find("\"employees\":[{\"employee\":\"JOSÉ\",\"lines\":2,"), std::string::npos)
+      << out_;
+  ASSERT_EQ(Run({"info", document}), 0) << err_;
+  EXPECT_NE(out_.find("\nJOSÉ" + std::string(23, ' ') + "       2        2:00\n"),
+            std::string::npos)
+      << out_;
+  ASSERT_EQ(Run({"export", document}), 0) << err_;
+  EXPECT_NE(out_.find("\r\n1,JOSÉ,08:00,09:00,1:00,1\r\n2,JOSÉ,10:00,"), std::string::npos) << out_;
+  ASSERT_EQ(Run({"export", document, "--format", "json"}), 0) << err_;
+  EXPECT_NE(out_.find("\"employees\":[\"JOSÉ\"]"), std::string::npos) << out_;
+}
+
+// An ID is counted in Windows-1252 characters after its blanks are
+// trimmed: 25 two-byte letters fit, a 26th does not.
+TEST_F(CliTest, AnIdOf25CharactersFitsAndOneOf26IsRefused) {
+  std::string fits;
+  for (int i = 0; i < 25; ++i) fits += "é";
+  const std::string document = Import("  " + fits + " ,08:00,09:00\n");
+  ASSERT_EQ(Run({"export", document}), 0) << err_;
+  std::string capitals;
+  for (int i = 0; i < 25; ++i) capitals += "É";
+  EXPECT_NE(out_.find("\n1," + capitals + ",08:00,"), std::string::npos) << out_;
+
+  WriteText(Path("long.csv"), "ANN,08:00,09:00\n" + fits + "é,08:00,09:00\n");
+  EXPECT_EQ(Run({"import", Path("long.csv"), "-o", Path("long.hvn")}), 1);
+  EXPECT_NE(err_.find("row 2, column employee: the ID has 26 characters, more than the 25"),
+            std::string::npos)
+      << err_;
+  EXPECT_FALSE(fs::exists(Path("long.hvn")));
+}
+
+// The letters of Windows-1252, small ones as IDs: each comes out as its
+// capital, capitals and letters without one come out as they went in.
+TEST_F(CliTest, EveryWindows1252LetterSurvivesImportAndBothExports) {
+  const std::string smalls = "abcdefghijklmnopqrstuvwxyzšœžÿàáâãäåæçèéêëìíîïðñòóôõöøùúûüýþ";
+  const std::string capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZŠŒŽŸÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞ";
+  const std::string caseless = "ßƒªµºˆ";
+  // UTF-8 text in pieces of at most 20 characters.
+  const auto pieces = [](const std::string& text) {
+    std::vector<std::string> result;
+    int characters = 0;
+    for (const char c : text) {
+      const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      if (starts && characters++ % 20 == 0) result.emplace_back();
+      result.back() += c;
+    }
+    return result;
+  };
+  std::vector<std::string> in = pieces(smalls);
+  std::vector<std::string> expected = pieces(capitals);
+  ASSERT_EQ(in.size(), expected.size());
+  for (const std::vector<std::string>& same : {pieces(capitals), pieces(caseless)}) {
+    in.insert(in.end(), same.begin(), same.end());
+    expected.insert(expected.end(), same.begin(), same.end());
+  }
+  std::string csv;
+  for (const std::string& id : in) csv += id + ",08:00,09:00\r\n";
+  const std::string document = Import(csv);
+
+  ASSERT_EQ(Run({"export", document}), 0) << err_;
+  const std::string exportedCsv = out_;
+  ASSERT_EQ(Run({"export", document, "--format", "json"}), 0) << err_;
+  const std::string json = out_;
+  const std::size_t listStart = json.find("\"employees\":[");
+  const std::string list = json.substr(listStart, json.find(']', listStart) - listStart);
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    SCOPED_TRACE(in[i]);
+    EXPECT_NE(exportedCsv.find("\n" + std::to_string(i + 1) + "," + expected[i] + ",08:00,"),
+              std::string::npos);
+    EXPECT_NE(json.find("{\"record_number\":" + std::to_string(i + 1) + ",\"employee\":\"" +
+                        expected[i] + "\","),
+              std::string::npos);
+    EXPECT_NE(list.find("\"" + expected[i] + "\""), std::string::npos) << list;
+  }
 }
 
 TEST_F(CliTest, DamagedDocumentsAreRefusedAndCheckListsTheProblems) {

@@ -46,11 +46,9 @@ TEST(Csv, WriterQuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(ParseCsv(CsvRecord(row)), std::vector<CsvRow>{row});
 }
 
-TEST(Json, EscapesAndConvertsSingleByteText) {
+TEST(Json, EscapesControlsAndCopiesUtf8) {
   EXPECT_EQ(JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
-  EXPECT_EQ(JsonString("caf\xE9"), "\"caf\xC3\xA9\"");      // Windows-1252 e acute
-  EXPECT_EQ(JsonString("\x80"), "\"\xE2\x82\xAC\"");        // the euro sign
-  EXPECT_EQ(JsonString("caf\xC3\xA9"), "\"caf\xC3\xA9\"");  // already UTF-8
+  EXPECT_EQ(JsonString("caf\xC3\xA9 \xE2\x82\xAC"), "\"caf\xC3\xA9 \xE2\x82\xAC\"");
 }
 
 TEST(Json, WriterPlacesCommas) {

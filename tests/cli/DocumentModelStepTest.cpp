@@ -30,6 +30,7 @@
 #include "data/DM.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentState.h"
+#include "data/EmployeeId.h"
 #include "data/Prompt.h"
 #include "data/SettingsLines.h"
 #include "data/TableCheck.h"
@@ -173,8 +174,10 @@ class DocumentModelStepTest : public ::testing::TestWithParam<unsigned> {
   // Leaving the parameter panel with an ID typed into the combo.
   void ChooseEmployee() {
     TWork& work = *work_;
-    // Calculator mode now and then: lines without an employee.
-    const std::string typed = Chance(12) ? "" : kTypedIds[Below(std::size(kTypedIds))];
+    // Calculator mode now and then: lines without an employee. The box
+    // trims what is typed into it.
+    const std::string typed =
+        TrimEmployeeId(Chance(12) ? "" : kTypedIds[Below(std::size(kTypedIds))]);
     if (!typed.empty() && work.State.AddEmployee(typed)) employees_.insert(UpperCaseId(typed));
     work.State.CurrentEmployee = currentEmployee_ = UpperCaseId(typed);
     ShowCard(work.State.CurrentEmployee);

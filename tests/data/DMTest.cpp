@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DataFixture.h"
+#include "data/EmployeeId.h"
 #include "data/TableImageIo.h"
 #include "settings/CurrentSettings.h"
 #include "time/DurationFormat.h"
@@ -57,6 +58,28 @@ TEST_F(DMTest, NewLinesTakeTheCurrentEmployeeInBothCursors) {
   dm_.WorkTab.Append();
   EXPECT_EQ(dm_.StringField3->AsString(), "");
   dm_.WorkTab.Cancel();
+}
+
+// The field would keep 25 characters of a longer ID and drop blanks at its
+// end: the line would then belong to someone else. Such an ID is refused and
+// the new line cancelled; an ID that fits is stored exactly.
+TEST_F(DMTest, NewLinesRefuseAnIdTheFieldWouldCutOrTrim) {
+  const std::string longest(kMaxEmployeeIdLength, 'W');
+  AddLine(longest, "08:00", "09:00", kHour);
+  AddLine("\xC9MILE  X", "08:00", "09:00", kHour);
+  ASSERT_EQ(Lines().size(), 2u);
+  EXPECT_EQ(Lines()[0].Employee, longest);
+  EXPECT_EQ(Lines()[1].Employee, "\xC9MILE  X");
+
+  for (const std::string& id : {longest + "W", std::string("ANN "), std::string(" ANN"),
+                                std::string("A\nB"), std::string("A\0B", 3)}) {
+    SCOPED_TRACE(id);
+    state_.CurrentEmployee = id;
+    EXPECT_THROW(dm_.TimeTrx.Append(), std::invalid_argument);
+    EXPECT_EQ(dm_.TimeTrx.State(), engine::dsBrowse);
+    EXPECT_THROW(dm_.WorkTab.Append(), std::invalid_argument);
+    EXPECT_EQ(Lines().size(), 2u);
+  }
 }
 
 TEST_F(DMTest, ModifiedFollowsEveryChangeOfTimeTrx) {
