@@ -9,7 +9,11 @@ namespace horvane::app {
 QValidator::State TEmployeeIdValidator::validate(QString& input, int& pos) const {
   Q_UNUSED(pos);
   const std::optional<std::string> stored = ToStored(input);
-  if (!stored || !IsAcceptableEmployeeId(*stored)) return Invalid;
+  // Blanks at either end are allowed while typing; the combo drops them
+  // when it is left.
+  if (!stored || stored->size() > kMaxEmployeeIdLength ||
+      !EmployeeIdProblem(TrimEmployeeId(*stored)).empty())
+    return Invalid;
   // Upper case by the documents' own rule, which knows the accented letters
   // of Windows-1252; the length stays the same.
   input = FromStored(UpperCaseId(*stored));

@@ -32,8 +32,10 @@ class QToolButton;
 
 namespace horvane::app {
 
+class TGridFooter;
 class TPayDateEdit;
 class TTimeEditValidator;
+class TTrxGridModel;
 
 class TMainForm final : public QMainWindow {
   Q_OBJECT
@@ -117,6 +119,10 @@ class TMainForm final : public QMainWindow {
   QMenu* EditDeleteMenu = nullptr;
   QAction* EditItem1 = nullptr;
   QAction* DeleteItem1 = nullptr;
+  // The row under the grid that shows the card total below "Elapsed".
+  TGridFooter* TrxGridFooter = nullptr;
+  // Made when the window is first shown, once the data module exists.
+  TTrxGridModel* TrxGridModel = nullptr;
 
   // --- lifecycle --------------------------------------------------------------
   void FormShow();
@@ -145,10 +151,57 @@ class TMainForm final : public QMainWindow {
   // "ROUNDING ON" shows exactly while rounding is set.
   void ShowRoundingIndicator();
 
+  // --- time entry ---------------------------------------------------------------
+  void StartTimeEditEnter();
+  void StopTimeEditEnter();
+  // `to` is where the focus is going.
+  void StartTimeEditExit(QWidget* to);
+  void StopTimeEditExit(QWidget* to);
+  void DataEntryPanelExit();
+  void ClearButtonClick();
+  void StartFieldHelpButtonClick();
+  void StopFieldHelpButtonClick();
+  void PostTimeLine();
+  void FinishPendingEdit();
+
+  // --- employee cards and pay period -------------------------------------------
+  void EmployeeIDComboExit();
+  void PayDateEditExit();
+  void ParameterPanelExit();
+  void NextCardButtonClick();
+  // The combo's list from the document's employee list.
+  void ShowEmployeeList();
+
+  // --- the grid --------------------------------------------------------------------
+  void TrxGridSelectionChanged(bool selecting);
+  void TrxGridDblClick();
+  void TrxGridEscape();
+  void TrxGridExit(QWidget* to);
+  void TrxGridIButtonClick();
+  void EditMenuClick();
+  void DeleteMenuClick();
+  // Rows selected in the grid, and an empty selection.
+  int SelectedLineCount() const;
+  void ClearSelection();
+  // The column layout in the per-user settings, read and written.
+  void ReadGridLayout();
+  void WriteGridLayout();
+
+  // --- documents ------------------------------------------------------------------
+  void NewButtonClick();
+  void OpenButtonClick();
+  void SaveButtonClick();
+  void PrintButtonClick();
+  // After a document was loaded: the pay date, the list, the caption and
+  // the grid follow the document.
+  void ShowLoadedDocument();
+
   // --- entry helpers shared by the handlers ------------------------------------
   void ApplyEntryMask();
   void ShowTotals();
   void EnableLineCommands(bool on);
+  // Paints a control as refused (pure red) or back to normal.
+  static void MarkRefused(QWidget* control, bool refused);
 
   // The document command-line open of the first showing.
   void OpenCommandLineDocument(const std::string& path);
@@ -161,6 +214,7 @@ class TMainForm final : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ComposeActions();
@@ -173,13 +227,25 @@ class TMainForm final : public QMainWindow {
   QAction* MakeAction(const char* name, const QString& text, const QString& toolTip,
                       const QString& statusTip);
   void FlipPair(QAction* first, QAction* second);
+  void ConnectEntryHandlers();
+  void ConnectCardHandlers();
+  void ConnectGridHandlers();
+  void ConnectDocumentHandlers();
+  // The grid's model, footer and layout, once the data module exists.
+  void AttachGrid();
+  // Runs the exit and enter handlers of a focus move inside the window.
+  void FocusChanged(QWidget* from, QWidget* to);
+  // Moves the focus from inside a handler without running the handlers of
+  // that move again (the focus change of the handler is abandoned).
+  void RedirectFocus(QWidget* to);
 
   QActionGroup* clockGroup_ = nullptr;
   QActionGroup* entryUnitsGroup_ = nullptr;
   QActionGroup* resultUnitsGroup_ = nullptr;
   TTimeEditValidator* startValidator_ = nullptr;
   TTimeEditValidator* stopValidator_ = nullptr;
-  bool closing_ = false;
+  bool centred_ = false;
+  bool redirecting_ = false;
 };
 
 // Gives the data-entry controls of `window` (edits, combo boxes, date

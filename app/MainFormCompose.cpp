@@ -25,6 +25,7 @@
 #include "app/EmployeeIdValidator.h"
 #include "app/ErrorDisplay.h"
 #include "app/FontMapping.h"
+#include "app/GridFooter.h"
 #include "app/HintText.h"
 #include "app/MainForm.h"
 #include "app/PayDateEdit.h"
@@ -126,6 +127,10 @@ TMainForm::TMainForm(QWidget* parent)
   statusBar()->setSizeGripEnabled(true);
 
   ComposeTabOrder();
+  ConnectEntryHandlers();
+  ConnectCardHandlers();
+  ConnectGridHandlers();
+  ConnectDocumentHandlers();
 }
 
 TMainForm::~TMainForm() = default;
@@ -492,6 +497,9 @@ void TMainForm::ComposeGridPanel() {
                      "border: 1px solid #808080; padding: 1px; }"));
   TrxGrid->verticalHeader()->setFont(DesignedFont("MS Sans Serif", 8));
   layout->addWidget(TrxGrid);
+  TrxGridFooter = new TGridFooter(TrxGrid, GridPanel);
+  layout->addWidget(TrxGridFooter);
+  layout->setSpacing(0);
 
   TrxGridIButton = new QToolButton(TrxGrid);
   TrxGridIButton->setObjectName("TrxGridIButton");

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTableView>
 #include <filesystem>
@@ -25,9 +26,11 @@
 #include "app/QtText.h"
 #include "app/SettingsForm.h"
 #include "app/SplashForm.h"
+#include "data/CardEntry.h"
 #include "data/DocumentCommands.h"
 #include "data/DocumentName.h"
 #include "settings/CurrentSettings.h"
+#include "settings/UserSettings.h"
 
 namespace horvane::app {
 
@@ -36,6 +39,12 @@ TDocumentContext TMainForm::DocumentContext() {
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
+  if (!centred_ && !event->spontaneous()) {
+    centred_ = true;
+    if (const QScreen* target = screen()) {
+      move(target->availableGeometry().center() - frameGeometry().center() + pos());
+    }
+  }
   QMainWindow::showEvent(event);
   // A window restored by the desktop is not shown anew.
   if (!event->spontaneous()) RunHandler([this] { FormShow(); });
@@ -58,6 +67,10 @@ void TMainForm::FormShow() {
   // 7. The time table. New lines take the employee of the card in progress.
   DM->CurrentEmployee = [this] { return State.CurrentEmployee; };
   DM->OpenTimeTables();
+  AttachGrid();
+  // The file dialogs start in the data folder, which follows the documents.
+  State.DataFolder = DataFolder();
+  State.OnDataFolderChanged = [](const std::string& folder) { SetDataFolder(folder); };
   // 8.
   RegisterFileType("hvn", "Horvane", "Horvane File");
   // 9. Yesterday, at this time of day.
@@ -88,9 +101,9 @@ void TMainForm::OpenCommandLineDocument(const std::string& path) {
   if (!LoadDocument(context, path)) return;
   State.DocumentName = DocumentNameFromPath(path);
   State.SetDataFolderFromFile(path);
-  DM->TimeTrx.SetFilter(std::string(kNoEmployeeFilter));
-  DM->TimeTrx.SetFiltered(true);
+  ShowLinesWithoutEmployee(*DM);
   State.BatchTotal = DM->SumAllElapsed();
+  ShowLoadedDocument();
   setWindowTitle(FromUtf8(State.Caption()));
   ShowTotals();
   if (CurrentSettings().CalculatorMode) {
@@ -112,7 +125,7 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::FormClose() {
-  if (State.StoreGridLayout) State.StoreGridLayout();
+  if (TrxGridModel) WriteGridLayout();
   if (DM) DM->CloseTimeTables();
 }
 

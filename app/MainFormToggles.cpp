@@ -15,6 +15,8 @@
 #include "app/MainForm.h"
 #include "app/SettingsForm.h"
 #include "app/TimeEditValidator.h"
+#include "app/GridFooter.h"
+#include "app/TrxGridModel.h"
 #include "settings/CurrentSettings.h"
 #include "time/DurationFormat.h"
 
@@ -93,6 +95,7 @@ void TMainForm::ShowTotals() {
   const bool hundredths = !CurrentSettings().ResultUnits;
   CardTotalEdit->setText(QString::fromStdString(FormatDuration(State.CardTotal, hundredths)));
   BatchTotalEdit->setText(QString::fromStdString(FormatDuration(State.BatchTotal, hundredths)));
+  TrxGridFooter->SetCellText(TTrxGridModel::kElapsedColumn, CardTotalEdit->text());
 }
 
 void TMainForm::EnableLineCommands(bool on) {

@@ -114,6 +114,28 @@ TCurrentSettings SettingsFromIniLines(const std::vector<std::string>& lines,
   return values;
 }
 
+std::vector<std::string> WithIniString(std::vector<std::string> lines, std::string_view section,
+                                       std::string_view key, std::string_view value) {
+  std::size_t header = FindSection(lines, section);
+  if (header == lines.size()) lines.push_back("[" + std::string(section) + "]");
+  std::string line = std::string(key) + "=" + std::string(value);
+  const std::size_t end = SectionEnd(lines, header);
+  std::size_t at = header + 1;
+  std::size_t afterLastEntry = header + 1;
+  for (; at < end; ++at) {
+    const auto name = KeyName(lines[at]);
+    if (name && SameNameIgnoringCase(*name, key)) break;
+    if (!Trim(lines[at]).empty()) afterLastEntry = at + 1;
+  }
+  if (at < end) {
+    lines[at] = std::move(line);
+  } else {
+    // Blank lines that close the section stay between it and the next one.
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(afterLastEntry), std::move(line));
+  }
+  return lines;
+}
+
 std::vector<std::string> SettingsToIniLines(const TCurrentSettings& values,
                                             const std::vector<std::string>& existing) {
   const std::array<std::string, kSettingsKeys.size()> texts = {
@@ -124,25 +146,11 @@ std::vector<std::string> SettingsToIniLines(const TCurrentSettings& values,
       std::to_string(values.Rounding)};
 
   std::vector<std::string> lines = existing;
-  std::size_t header = FindSection(lines, kSettingsSection);
-  if (header == lines.size()) lines.push_back("[" + std::string(kSettingsSection) + "]");
-
+  if (FindSection(lines, kSettingsSection) == lines.size()) {
+    lines.push_back("[" + std::string(kSettingsSection) + "]");
+  }
   for (std::size_t k = 0; k < kSettingsKeys.size(); ++k) {
-    std::string line = std::string(kSettingsKeys[k]) + "=" + texts[k];
-    const std::size_t end = SectionEnd(lines, header);
-    std::size_t at = header + 1;
-    std::size_t afterLastEntry = header + 1;
-    for (; at < end; ++at) {
-      const auto name = KeyName(lines[at]);
-      if (name && SameNameIgnoringCase(*name, kSettingsKeys[k])) break;
-      if (!Trim(lines[at]).empty()) afterLastEntry = at + 1;
-    }
-    if (at < end) {
-      lines[at] = std::move(line);
-    } else {
-      // Blank lines that close the section stay between it and the next one.
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(afterLastEntry), std::move(line));
-    }
+    lines = WithIniString(std::move(lines), kSettingsSection, kSettingsKeys[k], texts[k]);
   }
   return lines;
 }

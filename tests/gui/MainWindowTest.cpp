@@ -259,15 +259,23 @@ class MainWindowTest : public QObject {
     TGuiFixture fixture;
     fixture.Start();
     QTest::mouseClick(Button("CalculatorModeButton"), Qt::LeftButton);
+    // The chain Tab walks, less what Tab passes by (read-only boxes, the
+    // grid, hidden and disabled controls).
+    QList<QWidget*> chain;
+    QWidget* at = MainForm->PayDateEdit;
+    do {
+      if ((at->focusPolicy() & Qt::TabFocus) && at->isVisible() && at->isEnabled() &&
+          !at->focusProxy() && at->window() == MainForm)
+        chain << at;
+      at = at->nextInFocusChain();
+    } while (at != MainForm->PayDateEdit && chain.size() < 20);
+    const QList<QWidget*> expected{MainForm->PayDateEdit, MainForm->StartTimeEdit,
+                                   MainForm->StopTimeEdit, MainForm->ClearButton};
+    QCOMPARE(chain, expected);
+    // Tab leaves the date edit at once instead of walking its sections.
     MainForm->PayDateEdit->setFocus();
-    // Calculator mode: the combo is out of reach, so Tab goes on to the
-    // time edits and the Clear button.
-    const QList<QWidget*> expected{MainForm->StartTimeEdit, MainForm->StopTimeEdit,
-                                   MainForm->ClearButton};
-    for (QWidget* next : expected) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget(), next);
-    }
+    QTest::keyClick(MainForm->PayDateEdit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(MainForm->StartTimeEdit));
     QCOMPARE(MainForm->StartTimeEdit->accessibleName(), QStringLiteral("Start Time:"));
     QCOMPARE(MainForm->EmployeeIDCombo->accessibleName(), QStringLiteral("Employee ID:"));
   }
