@@ -233,6 +233,7 @@ class TMainForm final : public QMainWindow {
   void ConnectDocumentHandlers();
   // The grid's model, footer and layout, once the data module exists.
   void AttachGrid();
+  void PlaceGridButton();
   // Runs the exit and enter handlers of a focus move inside the window.
   void FocusChanged(QWidget* from, QWidget* to);
   // Moves the focus from inside a handler without running the handlers of

@@ -495,7 +495,12 @@ void TMainForm::ComposeGridPanel() {
   header->setStyleSheet(
       QStringLiteral("QHeaderView::section { background-color: black; color: white; "
                      "border: 1px solid #808080; padding: 1px; }"));
-  TrxGrid->verticalHeader()->setFont(DesignedFont("MS Sans Serif", 8));
+  // The row indicator: a narrow strip left of each row, its corner holding
+  // the reset button.
+  QHeaderView* indicator = TrxGrid->verticalHeader();
+  indicator->setFont(DesignedFont("MS Sans Serif", 8));
+  indicator->setSectionResizeMode(QHeaderView::Fixed);
+  indicator->setFixedWidth(18);
   layout->addWidget(TrxGrid);
   TrxGridFooter = new TGridFooter(TrxGrid, GridPanel);
   layout->addWidget(TrxGridFooter);
@@ -508,7 +513,7 @@ void TMainForm::ComposeGridPanel() {
   TrxGridIButton->setFocusPolicy(Qt::NoFocus);
   TrxGridIButton->setAccessibleName(QStringLiteral("Reset Grid Column Width"));
   SetHint(TrxGridIButton, "Reset Grid Column Width", "Reset grid columns to default widths.");
-  TrxGridIButton->setGeometry(1, 1, 18, 18);
+  TrxGridIButton->setIconSize(QSize(14, 14));
 
   EditDeleteMenu = new QMenu(TrxGrid);
   EditDeleteMenu->setObjectName("EditDeleteMenu");

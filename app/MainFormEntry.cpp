@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,10 @@ void TMainForm::FocusChanged(QWidget* from, QWidget* to) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TrxGrid && event->type() == QEvent::FontChange) {
+    // Rows as tall as the field font needs.
+    TrxGrid->verticalHeader()->setDefaultSectionSize(TrxGrid->fontMetrics().height() + 6);
+  }
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

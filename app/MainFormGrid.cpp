@@ -43,8 +43,21 @@ void TMainForm::AttachGrid() {
           });
   State.StoreGridLayout = [this] { WriteGridLayout(); };
   State.ReloadGridLayout = [this] { ReadGridLayout(); };
+  // Rows as tall as the field font needs.
+  TrxGrid->verticalHeader()->setDefaultSectionSize(TrxGrid->fontMetrics().height() + 6);
+  PlaceGridButton();
+  connect(TrxGrid->horizontalHeader(), &QHeaderView::geometriesChanged, this,
+          [this] { PlaceGridButton(); });
   // The layout is read when the grid first shows lines.
   ReadGridLayout();
+}
+
+void TMainForm::PlaceGridButton() {
+  // Over the corner where the title row meets the row indicator.
+  const QRect corner(TrxGrid->frameWidth(), TrxGrid->frameWidth(),
+                     TrxGrid->verticalHeader()->width(), TrxGrid->horizontalHeader()->height());
+  TrxGridIButton->setGeometry(corner);
+  TrxGridIButton->raise();
 }
 
 int TMainForm::SelectedLineCount() const {
