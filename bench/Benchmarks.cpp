@@ -126,8 +126,9 @@ void StepEmployeeOrder(benchmark::State& state, const std::string& side, std::si
     benchmark::DoNotOptimize(walk);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines));
-  if (walk.lines != lines || walk.outOfOrder != 0 ||
-      walk.elapsedMs != ElapsedMsOfAll(Workload(lines))) {
+  const auto workload = Workload(lines);
+  if (walk.lines != lines || walk.outOfOrder != 0 || walk.elapsedMs != ElapsedMsOfAll(workload) ||
+      walk.employees != EmployeesOf(workload)) {
     state.SkipWithError("the walk missed lines or left the order");
   }
 }
