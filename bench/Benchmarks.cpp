@@ -249,25 +249,6 @@ std::vector<BenchmarkPlan> FullPlan(const std::vector<std::size_t>& lineCounts) 
   return plan;
 }
 
-std::vector<BenchmarkPlan> SummaryPlan() {
-  std::vector<BenchmarkPlan> plan;
-  for (std::size_t lines : {10000u, 100000u, 1000000u}) {
-    for (const char* side : {kSqlite, kHorvane}) {
-      plan.push_back({kAppend, side, lines});
-      if (lines == 1000000u && side == std::string(kSqlite)) plan.push_back({kSumAll, side, lines});
-      if (lines == 1000000u && side == std::string(kHorvane)) {
-        plan.push_back({kSumEmployee, side, lines});
-      }
-      if (lines != 100000u && side == std::string(kHorvane)) plan.push_back({kSeek, side, lines});
-      if (lines == 1000000u && side == std::string(kHorvane)) {
-        plan.push_back({kSaveOpen, side, lines});
-      }
-    }
-  }
-  plan.push_back({kSaveOpen, kRawFile, 1000000u});
-  return plan;
-}
-
 std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& plans) {
   std::vector<std::string> skipped;
   const bool haveHorvane = HorvaneAvailable();
