@@ -126,8 +126,9 @@ void StepEmployeeOrder(benchmark::State& state, const std::string& side, std::si
     benchmark::DoNotOptimize(walk);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines));
-  if (walk.lines != lines || walk.outOfOrder != 0 ||
-      walk.elapsedMs != ElapsedMsOfAll(Workload(lines))) {
+  const auto workload = Workload(lines);
+  if (walk.lines != lines || walk.outOfOrder != 0 || walk.elapsedMs != ElapsedMsOfAll(workload) ||
+      walk.employees != EmployeesOf(workload)) {
     state.SkipWithError("the walk missed lines or left the order");
   }
 }
@@ -245,25 +246,6 @@ std::vector<BenchmarkPlan> FullPlan(const std::vector<std::size_t>& lineCounts) 
     }
     plan.push_back({kSaveOpen, kRawFile, lines});
   }
-  return plan;
-}
-
-std::vector<BenchmarkPlan> SummaryPlan() {
-  std::vector<BenchmarkPlan> plan;
-  for (std::size_t lines : {10000u, 100000u, 1000000u}) {
-    for (const char* side : {kSqlite, kHorvane}) {
-      plan.push_back({kAppend, side, lines});
-      if (lines == 1000000u && side == std::string(kSqlite)) plan.push_back({kSumAll, side, lines});
-      if (lines == 1000000u && side == std::string(kHorvane)) {
-        plan.push_back({kSumEmployee, side, lines});
-      }
-      if (lines != 100000u && side == std::string(kHorvane)) plan.push_back({kSeek, side, lines});
-      if (lines == 1000000u && side == std::string(kHorvane)) {
-        plan.push_back({kSaveOpen, side, lines});
-      }
-    }
-  }
-  plan.push_back({kSaveOpen, kRawFile, 1000000u});
   return plan;
 }
 

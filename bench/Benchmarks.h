@@ -35,8 +35,6 @@ std::string BenchmarkName(const BenchmarkPlan& plan);
 // Every measurement on every side, for each line count, in an order that
 // fills each engine once per line count.
 std::vector<BenchmarkPlan> FullPlan(const std::vector<std::size_t>& lineCounts);
-// Only what the figures to beat need.
-std::vector<BenchmarkPlan> SummaryPlan();
 
 // Registers the plans in order. Sides this build cannot measure (no engine
 // yet) are left out and named in the returned list.

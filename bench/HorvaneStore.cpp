@@ -35,13 +35,14 @@ std::int64_t Milliseconds(double dayFraction) {
   return std::llround(dayFraction * kMsPerDay);
 }
 
-// True when `id` sorts before `previous` in the "Employee" index's order.
-bool OutOfEmployeeOrder(const std::string& previous, const std::string& id) {
+// Above 0 when `previous` sorts after `id` in the "Employee" index's order,
+// 0 for the same employee.
+int CompareEmployees(const std::string& previous, const std::string& id) {
   const auto bytes = [](const std::string& text) {
     return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.c_str()),
                                          text.size() + 1);
   };
-  return engine::OSCompareStrings(0, 0, bytes(previous), true, 0, bytes(id)) > 0;
+  return engine::OSCompareStrings(0, 0, bytes(previous), true, 0, bytes(id));
 }
 
 // Bytes in use on the heap, large blocks included, and the memory files'
@@ -89,7 +90,9 @@ class HorvaneStore final : public TimeLineStore {
     std::string previous;
     for (report_.First(); !report_.Eof(); report_.Next()) {
       std::string id = reportEmployee_->AsString();
-      if (OutOfEmployeeOrder(previous, id)) ++walk.outOfOrder;
+      const int order = CompareEmployees(previous, id);
+      if (order > 0) ++walk.outOfOrder;
+      if (order != 0 || walk.lines == 0) ++walk.employees;
       previous = std::move(id);
       walk.elapsedMs += Milliseconds(reportElapsed_->AsDateTime());
       ++walk.lines;
