@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -69,6 +70,8 @@ TFileDialogResult TQtPrompt::RunFileDialog(const TFileDialog& dialog, bool save)
   fileDialog.setNameFilters(NameFiltersOf(dialog.filter));
   fileDialog.setDefaultSuffix(FromUtf8(dialog.defaultExtension));
   if (!dialog.proposedName.empty()) fileDialog.selectFile(FromUtf8(dialog.proposedName));
+  // The operator types a name (or a whole path) and presses Enter.
+  if (auto* name = fileDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setFocus();
   if (fileDialog.exec() == QDialog::Accepted && !fileDialog.selectedFiles().isEmpty()) {
     return {true, ToUtf8(fileDialog.selectedFiles().constFirst())};
   }

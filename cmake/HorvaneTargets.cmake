@@ -86,6 +86,11 @@ function(horvane_gui_tests)
     set_target_properties(${target} PROPERTIES AUTOMOC ON
                           RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${target} PRIVATE gui_test_support)
+    # Some tests read what the window saved back with the command-line tool.
+    if(TARGET horvane-cli)
+      target_compile_definitions(${target} PRIVATE HORVANE_CLI="$<TARGET_FILE:horvane-cli>")
+      add_dependencies(${target} horvane-cli)
+    endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES LABELS gui
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;HORVANE_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots")
