@@ -93,6 +93,6 @@ function(horvane_gui_tests)
     endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES LABELS gui
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;HORVANE_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;HORVANE_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots;LSAN_OPTIONS=suppressions=${dir}/lsan.supp:print_suppressions=0")
   endforeach()
 endfunction()
