@@ -233,6 +233,25 @@ class DocumentWindowTest : public QObject {
     QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane"));
   }
 
+  void importedDocumentShowsEachCard() {
+    TGuiFixture fixture;
+    const QString csv = fixture.Root() + QStringLiteral("/lines.csv");
+    WriteBytes(csv, "Employee ID,Start Time,Stop Time\nBOB,10:15,18:15\ncarla,10:45,18:45\n"
+                    "CARLA,06:00,07:30\n,09:00,09:10\n");
+    const QString path = fixture.Root() + QStringLiteral("/imported.hvn");
+    QProcess cli;
+    cli.start(QStringLiteral(HORVANE_CLI), {"import", csv, "-o", path, "--clock", "24"});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    fixture.Start({path});
+    // The calculator line shows until an employee is chosen.
+    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 1);
+    QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral("17:40"));
+    ChooseEmployee("carla");
+    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 2);
+    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("9:30"));
+  }
+
   void commandLineOpensTheFirstArgumentOnly() {
     TGuiFixture fixture;
     fixture.WriteSettingsFile(kClock24);
