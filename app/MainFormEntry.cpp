@@ -17,6 +17,7 @@
 #include "app/MainForm.h"
 #include "app/PayDateEdit.h"
 #include "app/QtText.h"
+#include "app/TrxGridModel.h"
 #include "data/CardEntry.h"
 #include "data/Prompt.h"
 #include "time/TimeUtils.h"
@@ -162,7 +163,7 @@ void TMainForm::PostTimeLine() {
   if (editing) {
     // The edit goes to the line selected in the grid.
     const int row = TrxGrid->selectionModel()->selectedRows().constFirst().row();
-    DM->TimeTrx.SetRecNo(row + 1);
+    DM->TimeTrx.SetRecNo(TrxGridModel->RecNoOfRow(row));
   }
   horvane::PostTimeLine(*DM, State, ToUtf8(StartTimeEdit->text()), ToUtf8(StopTimeEdit->text()),
                         TimeSettingsInForce(), editing);

@@ -75,7 +75,8 @@ void TMainForm::TrxGridSelectionChanged(bool selecting) {
   EnableLineCommands(selecting);
   // Edit mode works on the line the table stands on.
   if (SelectedLineCount() == 1) {
-    DM->TimeTrx.SetRecNo(TrxGrid->selectionModel()->selectedRows().constFirst().row() + 1);
+    DM->TimeTrx.SetRecNo(
+        TrxGridModel->RecNoOfRow(TrxGrid->selectionModel()->selectedRows().constFirst().row()));
   }
 }
 
@@ -112,7 +113,7 @@ void TMainForm::DeleteMenuClick() {
   // Rows become bookmarks first: row numbers move as lines go.
   std::vector<engine::TBookmark> bookmarks;
   for (const QModelIndex& row : TrxGrid->selectionModel()->selectedRows()) {
-    DM->TimeTrx.SetRecNo(row.row() + 1);
+    DM->TimeTrx.SetRecNo(TrxGridModel->RecNoOfRow(row.row()));
     bookmarks.push_back(DM->TimeTrx.GetBookmark());
   }
   DeleteLines(*DM, State, bookmarks);

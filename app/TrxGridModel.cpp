@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <algorithm>
 
 #include "app/QtText.h"
 
@@ -43,7 +44,9 @@ QVariant TTrxGridModel::data(const QModelIndex& index, int role) const {
       engine::TEngineTable& trx = dm_.TimeTrx;
       if (!trx.Active()) return {};
       std::string text;
-      trx.VisitRecord(index.row() + 1, [&] {
+      const std::int32_t recNo = RecNoOfRow(index.row());
+      if (recNo == 0) return {};
+      trx.VisitRecord(recNo, [&] {
         text = trx.FieldByName(kColumns[index.column()].field).DisplayText();
       });
       return FromStored(text);
@@ -73,10 +76,74 @@ QVariant TTrxGridModel::headerData(int section, Qt::Orientation orientation, int
 void TTrxGridModel::Reload() {
   beginResetModel();
   rows_ = CountRows();
+  mapped_ = false;
   endResetModel();
 }
 
+void TTrxGridModel::MapRows() const {
+  mapped_ = true;
+  dense_ = false;
+  anchors_.clear();
+  engine::TEngineTable& trx = dm_.TimeTrx;
+  if (rows_ == 0 || trx.State() != engine::dsBrowse) return;
+  // The model's own moves are no news to the views.
+  navigating_ = true;
+  trx.DisableControls();
+  const engine::TBookmark current = trx.GetBookmark();
+  try {
+    trx.First();
+    firstRecNo_ = trx.RecNo();
+    trx.Last();
+    const std::int32_t lastRecNo = trx.RecNo();
+    dense_ = lastRecNo - firstRecNo_ + 1 == rows_;
+    anchors_.push_back(firstRecNo_);
+    if (!current.empty()) trx.GotoBookmark(current);
+  } catch (...) {
+    dense_ = false;
+  }
+  trx.EnableControls();
+  navigating_ = false;
+}
+
+std::int32_t TTrxGridModel::StepToRow(int row) const {
+  engine::TEngineTable& trx = dm_.TimeTrx;
+  const std::size_t anchor =
+      std::min(anchors_.size() - 1, static_cast<std::size_t>(row / kAnchorSpacing));
+  int at = static_cast<int>(anchor) * kAnchorSpacing;
+  std::int32_t recNo = 0;
+  navigating_ = true;
+  trx.DisableControls();
+  const engine::TBookmark current = trx.GetBookmark();
+  try {
+    trx.SetRecNo(anchors_[anchor]);
+    while (at < row) {
+      if (trx.MoveBy(1) != 1) break;
+      ++at;
+      if (at % kAnchorSpacing == 0 &&
+          anchors_.size() == static_cast<std::size_t>(at / kAnchorSpacing)) {
+        anchors_.push_back(trx.RecNo());
+      }
+    }
+    if (at == row) recNo = trx.RecNo();
+    if (!current.empty()) trx.GotoBookmark(current);
+  } catch (...) {
+    recNo = 0;
+  }
+  trx.EnableControls();
+  navigating_ = false;
+  return recNo;
+}
+
+std::int32_t TTrxGridModel::RecNoOfRow(int row) const {
+  if (row < 0 || row >= rows_ || dm_.TimeTrx.State() != engine::dsBrowse) return 0;
+  if (!mapped_) MapRows();
+  if (anchors_.empty()) return 0;
+  if (dense_) return firstRecNo_ + row;
+  return StepToRow(row);
+}
+
 void TTrxGridModel::DataSetEvent(engine::TEngineTable& dataSet, engine::TDataEvent event) {
+  if (navigating_) return;
   // Only a table in browse state can be read; the edit or insert in
   // progress shows once it is posted or cancelled.
   if (dataSet.State() == engine::dsEdit || dataSet.State() == engine::dsInsert) return;
@@ -84,6 +151,8 @@ void TTrxGridModel::DataSetEvent(engine::TEngineTable& dataSet, engine::TDataEve
     case engine::deDataSetChange:
     case engine::deLayoutChange: {
       const int rows = CountRows();
+      // Where the rows lie is worked out again when next asked.
+      mapped_ = false;
       if (rows != rows_ || event == engine::deLayoutChange) {
         beginResetModel();
         rows_ = rows;

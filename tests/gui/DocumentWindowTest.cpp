@@ -252,6 +252,56 @@ class DocumentWindowTest : public QObject {
     QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("9:30"));
   }
 
+  void interleavedCardsShowTheirOwnLines() {
+    // Two employees' lines alternate, so each card's lines lie apart in the
+    // table: row r of ANN's card is record 2r + 1.
+    TGuiFixture fixture;
+    fixture.WriteSettingsFile(kClock24);
+    QByteArray csv = "Employee ID,Start Time,Stop Time\n";
+    for (int i = 0; i < 300; ++i) {
+      csv += (i % 2 == 0 ? "ANN," : "BEA,") + QByteArray::number(6 + i % 10) + ":00," +
+             QByteArray::number(16 + i % 5) + ":30\n";
+    }
+    const QString csvPath = fixture.Root() + QStringLiteral("/lines.csv");
+    WriteBytes(csvPath, csv);
+    const QString path = fixture.Root() + QStringLiteral("/interleaved.hvn");
+    QProcess cli;
+    cli.start(QStringLiteral(HORVANE_CLI), {"import", csvPath, "-o", path, "--clock", "24"});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    fixture.Start({path});
+    ChooseEmployee("ann");
+    QAbstractItemModel* model = MainForm->TrxGrid->model();
+    QCOMPARE(model->rowCount(), 150);
+    // Far rows first, then near ones, then far again: the remembered rows
+    // must not lead anywhere else.
+    for (const int row : {149, 70, 0, 1, 64, 65, 128, 3, 149}) {
+      QCOMPARE(model->data(model->index(row, 0)).toString(), QString::number(2 * row + 1));
+    }
+    // Editing row 70 rewrites record 141, and no other.
+    QTableView* grid = MainForm->TrxGrid;
+    Reactivate();
+    // The press of a real mouse gives the grid the focus first.
+    grid->setFocus(Qt::MouseFocusReason);
+    grid->scrollTo(model->index(70, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(model->index(70, 1)).center());
+    QCOMPARE(MainForm->SelectedLineCount(), 1);
+    MainForm->StartTimeEdit->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(MainForm->StartTimeEdit->text(), QStringLiteral("06:00"));
+    MainForm->StartTimeEdit->clear();
+    QTest::keyClicks(MainForm->StartTimeEdit, "0500");
+    QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
+    QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Return);
+    QCOMPARE(model->data(model->index(70, 0)).toString(), QStringLiteral("141"));
+    QCOMPARE(model->data(model->index(70, 1)).toString(), QStringLiteral("05:00"));
+    QCOMPARE(model->data(model->index(69, 1)).toString(), QStringLiteral("14:00"));
+    ChooseEmployee("bea");
+    QCOMPARE(model->rowCount(), 150);
+    QCOMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("2"));
+    QCOMPARE(model->data(model->index(70, 1)).toString(), QStringLiteral("07:00"));
+  }
+
   void commandLineOpensTheFirstArgumentOnly() {
     TGuiFixture fixture;
     fixture.WriteSettingsFile(kClock24);

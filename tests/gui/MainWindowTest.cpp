@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "GuiFixture.h"
@@ -302,6 +303,32 @@ class MainWindowTest : public QObject {
     QCOMPARE(horvane::app::TPayDateEdit::ExpandYear(49), 2049);
     QCOMPARE(horvane::app::TPayDateEdit::ExpandYear(50), 1950);
     QCOMPARE(horvane::app::TPayDateEdit::ExpandYear(0), 2000);
+  }
+
+  void keyboardReachesTheDialogs() {
+    TGuiFixture fixture;
+    fixture.Start();
+    // Printer Setup (Ctrl+U) shows the page setup dialog.
+    QString seen;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      QVERIFY(dialog);
+      seen = QString::fromLatin1(dialog->metaObject()->className());
+      dialog->close();
+    });
+    QTest::keyClick(MainForm, Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(seen, QStringLiteral("QPageSetupDialog"));
+    // The toolbar's Settings answers Alt+T.
+    MainForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      QVERIFY(dialog);
+      seen = dialog->objectName();
+      dialog->close();
+    });
+    QTest::keyClick(MainForm, Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(seen, QStringLiteral("SettingsForm"));
   }
 
   void escapingErrorIsShownAndTheProgramGoesOn() {
