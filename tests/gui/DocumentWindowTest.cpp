@@ -100,6 +100,17 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
+// A document made from CSV rows by horvane-cli import, on the 24-hour
+// clock, as a payroll script would make it.
+void ImportDocument(const QByteArray& csv, const QString& path) {
+  const QString csvPath = path + QStringLiteral(".csv");
+  WriteBytes(csvPath, csv);
+  QProcess cli;
+  cli.start(QStringLiteral(HORVANE_CLI), {"import", csvPath, "-o", path, "--clock", "24"});
+  QVERIFY(cli.waitForFinished(60000));
+  QCOMPARE(cli.exitCode(), 0);
+}
+
 }  // namespace
 
 class DocumentWindowTest : public QObject {
@@ -235,14 +246,10 @@ class DocumentWindowTest : public QObject {
 
   void importedDocumentShowsEachCard() {
     TGuiFixture fixture;
-    const QString csv = fixture.Root() + QStringLiteral("/lines.csv");
-    WriteBytes(csv, "Employee ID,Start Time,Stop Time\nBOB,10:15,18:15\ncarla,10:45,18:45\n"
-                    "CARLA,06:00,07:30\n,09:00,09:10\n");
     const QString path = fixture.Root() + QStringLiteral("/imported.hvn");
-    QProcess cli;
-    cli.start(QStringLiteral(HORVANE_CLI), {"import", csv, "-o", path, "--clock", "24"});
-    QVERIFY(cli.waitForFinished(60000));
-    QCOMPARE(cli.exitCode(), 0);
+    ImportDocument("Employee ID,Start Time,Stop Time\nBOB,10:15,18:15\ncarla,10:45,18:45\n"
+                   "CARLA,06:00,07:30\n,09:00,09:10\n",
+                   path);
     fixture.Start({path});
     // The calculator line shows until an employee is chosen.
     QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 1);
@@ -262,13 +269,8 @@ class DocumentWindowTest : public QObject {
       csv += (i % 2 == 0 ? "ANN," : "BEA,") + QByteArray::number(6 + i % 10) + ":00," +
              QByteArray::number(16 + i % 5) + ":30\n";
     }
-    const QString csvPath = fixture.Root() + QStringLiteral("/lines.csv");
-    WriteBytes(csvPath, csv);
     const QString path = fixture.Root() + QStringLiteral("/interleaved.hvn");
-    QProcess cli;
-    cli.start(QStringLiteral(HORVANE_CLI), {"import", csvPath, "-o", path, "--clock", "24"});
-    QVERIFY(cli.waitForFinished(60000));
-    QCOMPARE(cli.exitCode(), 0);
+    ImportDocument(csv, path);
     fixture.Start({path});
     ChooseEmployee("ann");
     QAbstractItemModel* model = MainForm->TrxGrid->model();
