@@ -3,9 +3,13 @@
 #pragma once
 
 #include <QFont>
-#include <QHash>
+#include <QGlyphRun>
+#include <QList>
+#include <QRawFont>
 #include <QString>
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "print/ReportItems.h"
@@ -27,8 +31,27 @@ class TReportPainter {
   void PaintPage(QPainter& painter, const TReportPage& page);
 
  private:
-  const QFont& FontOf(const TReportFont& font);
-  QHash<QString, QFont> fonts_;
+  // A text shaped once in one font: reports repeat the same times, labels
+  // and totals thousands of times, and shaping is what drawing text costs.
+  struct TShaped {
+    QList<QGlyphRun> Runs;
+    qreal Width = 0;
+  };
+  const TShaped& Shaped(const TTextItem& item, int font);
+  int FontId(const TReportFont& font);
+
+  // Plain ASCII in one face needs no shaping at all: glyph and advance of
+  // each character, looked up once per font.
+  struct TAsciiFont {
+    QRawFont Raw;
+    quint32 Glyphs[128] = {};
+    qreal Advances[128] = {};
+    bool Complete = false;
+  };
+  std::vector<TReportFont> fonts_;
+  std::vector<QFont> qfonts_;
+  std::vector<TAsciiFont> ascii_;
+  std::unordered_map<std::string, TShaped> shaped_;
 };
 
 // Called before each page is painted with the count of pages done and the

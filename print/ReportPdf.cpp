@@ -12,6 +12,8 @@ bool WriteReportPdf(const TReportLayout& layout, QIODevice& out, const QString& 
   QPdfWriter writer(&out);
   writer.setTitle(title);
   writer.setCreator(QStringLiteral("Horvane"));
+  // The report's own resolution: the writer then scales nothing.
+  writer.setResolution(kReportPixelsPerInch);
   // The layout places its own margins; the writer paints from the corner.
   writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                    QMarginsF(0, 0, 0, 0)));

@@ -118,7 +118,10 @@ void TTimeCardReport::BuildPageHeader() {
   band.Elements.push_back(Bound("DateTimeLabel", 0, 0, 161, {13, true}, "DateTimeVar"));
   band.Elements.push_back(
       Text("TitleLabel", 208, 0, 305, {15, true}, TAlignment::Center));
-  TReportElement pageNo = Bound("PageNoLabel", 0, 0, 65, {12, true}, "PageNoVar");
+  // Right-aligned, so that the text itself ends where the printable width
+  // does.
+  TReportElement pageNo =
+      Bound("PageNoLabel", 0, 0, 65, {12, true}, "PageNoVar", TAlignment::Right);
   pageNo.BeforePrint = [this](TReport& report, TReportElement& label) {
     PageNoLabelBeforePrint(report, label);
   };

@@ -36,7 +36,7 @@ TEST_F(TimeCardLayoutTest, PageHeaderElementsStandWhereTheTemplatePutsThem) {
   const TCase cases[] = {
       {"03/16/2026 14:05", {kLeft + 0, 48, 161, 0}, 13, true, false, TAlignment::Left},
       {"Horvane", {kLeft + 208, 48, 305, 0}, 15, true, false, TAlignment::Center},
-      {"Page: 1", {kLeft + 720 - 65, 48, 65, 0}, 12, true, false, TAlignment::Left},
+      {"Page: 1", {kLeft + 720 - 65, 48, 65, 0}, 12, true, false, TAlignment::Right},
       {"User: payroll", {kLeft + 0, 48 + 16, 193, 0}, 13, true, false, TAlignment::Left},
       {"Pay Period Ending 03/15/2026", {kLeft + 208, 48 + 19, 305, 0}, 12, true, false,
        TAlignment::Center},
