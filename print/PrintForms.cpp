@@ -136,6 +136,14 @@ void TPrintSelectionForm::showEvent(QShowEvent* event) {
 }
 
 void TPrintSelectionForm::FormShow() {
+  // The list and the title keep their designed face whatever font walks
+  // of the main window may have reached them.
+  for (QWidget* edit : {static_cast<QWidget*>(EmployeeIDCombo),
+                        static_cast<QWidget*>(EmployeeIDCombo->lineEdit()),
+                        static_cast<QWidget*>(ReportTitle)}) {
+    edit->setFont(FixedFont());
+    edit->setPalette(QPalette());
+  }
   std::vector<std::string> entries;
   if (state_ != nullptr) entries = state_->EmployeeList();
   entries.emplace_back(print::kAllEmployees);

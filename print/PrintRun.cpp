@@ -38,8 +38,10 @@ std::vector<int> PrinterOrder(const QPrinter& printer, int pageCount) {
 
 void PrintWithProgress(QPrinter& printer, const TReportLayout& layout, QWidget* parent) {
   QPrintDialog dialog(&printer, parent);
+  // Printing to a file stays on offer: a desktop without a printer queue
+  // can still print the report to a PDF.
   dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCollateCopies |
-                    QAbstractPrintDialog::PrintShowPageSize);
+                    QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
   dialog.setMinMax(1, static_cast<int>(layout.Pages.size()));
   if (dialog.exec() != QDialog::Accepted) return;
   const std::vector<int> order = PrinterOrder(printer, static_cast<int>(layout.Pages.size()));
