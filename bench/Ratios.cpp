@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "bench/Benchmarks.h"
+#include "bench/ReportGoal.h"
 
 namespace horvane::bench {
 
@@ -76,6 +77,7 @@ std::vector<Goal> Goals(const Results& results) {
                    "cost per append 10k -> 1M lines against log n growth"});
   goals.push_back({"seek_log_growth", LogGrowth(results, kSeek, k10k, k1M), 1.0,
                    "cost per key lookup 10k -> 1M lines against log n growth"});
+  goals.push_back(ReportVsCsvGoal(results));
   return goals;
 }
 

@@ -28,6 +28,34 @@ std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
   return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// Qt's complaints during the command go to the command's error stream;
+// the note that a desktop session's runtime folder is missing (as it is
+// under cron and in containers) says nothing about the report and is left
+// out.
+std::ostream* qtMessages = nullptr;
+
+void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg || qtMessages == nullptr) return;
+  if (message.startsWith(QStringLiteral("QStandardPaths:"))) return;
+  *qtMessages << "horvane-cli: " << message.toStdString() << '\n';
+}
+
+class TQtMessagesTo {
+ public:
+  explicit TQtMessagesTo(std::ostream& err) : previous_(qInstallMessageHandler(QtMessage)) {
+    qtMessages = &err;
+  }
+  ~TQtMessagesTo() {
+    qInstallMessageHandler(previous_);
+    qtMessages = nullptr;
+  }
+  TQtMessagesTo(const TQtMessagesTo&) = delete;
+  TQtMessagesTo& operator=(const TQtMessagesTo&) = delete;
+
+ private:
+  QtMessageHandler previous_;
+};
+
 // Hands what the PDF writer writes on to the file being replaced, in
 // blocks: the writer writes in pieces of a few bytes, and a long report
 // should be held in memory neither whole nor twice.
@@ -89,6 +117,7 @@ int RunReport(const TReportOptions& options, std::ostream&, std::ostream& err) {
     return kExitRefused;
   }
 
+  const TQtMessagesTo messages(err);
   const std::unique_ptr<QGuiApplication> app = EnsureGuiApplication();
   print::TTimeCardReport report;
   report.Title = options.Title;
