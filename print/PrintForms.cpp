@@ -10,8 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <algorithm>
 
 #include "engine/TextCodec.h"
@@ -138,9 +138,9 @@ void TPrintSelectionForm::showEvent(QShowEvent* event) {
 void TPrintSelectionForm::FormShow() {
   // The list and the title keep their designed face whatever font walks
   // of the main window may have reached them.
-  for (QWidget* edit : {static_cast<QWidget*>(EmployeeIDCombo),
-                        static_cast<QWidget*>(EmployeeIDCombo->lineEdit()),
-                        static_cast<QWidget*>(ReportTitle)}) {
+  for (QWidget* edit :
+       {static_cast<QWidget*>(EmployeeIDCombo), static_cast<QWidget*>(EmployeeIDCombo->lineEdit()),
+        static_cast<QWidget*>(ReportTitle)}) {
     edit->setFont(FixedFont());
     edit->setPalette(QPalette());
   }

@@ -40,7 +40,8 @@ void PrintWithProgress(QPrinter& printer, const TReportLayout& layout, QWidget* 
   QPrintDialog dialog(&printer, parent);
   // Printing to a file stays on offer: a desktop without a printer queue
   // can still print the report to a PDF.
-  dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCollateCopies |
+  dialog.setOptions(QAbstractPrintDialog::PrintPageRange |
+                    QAbstractPrintDialog::PrintCollateCopies |
                     QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
   dialog.setMinMax(1, static_cast<int>(layout.Pages.size()));
   if (dialog.exec() != QDialog::Accepted) return;
@@ -66,9 +67,7 @@ void Preview(QPrinter& printer, const TReportLayout& layout, const TDocumentStat
   preview.setObjectName("ReportPreview");
   preview.setWindowTitle(QString::fromUtf8(kReportJobTitle));
   QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                   [&layout](QPrinter* target) {
-                     PaintReport(*target, layout, AllPages(layout));
-                   });
+                   [&layout](QPrinter* target) { PaintReport(*target, layout, AllPages(layout)); });
   auto* save = new QAction(QStringLiteral("Save as PDF"), &preview);
   save->setObjectName("SaveAsPdfAction");
   save->setToolTip(QStringLiteral("Save the report as a PDF file"));
@@ -80,7 +79,8 @@ void Preview(QPrinter& printer, const TReportLayout& layout, const TDocumentStat
     dialog.confirmOverwrite = true;
     if (state != nullptr) {
       dialog.initialFolder = state->DataFolder;
-      dialog.proposedName = (state->DocumentName.empty() ? "Horvane" : state->DocumentName) + ".pdf";
+      dialog.proposedName =
+          (state->DocumentName.empty() ? "Horvane" : state->DocumentName) + ".pdf";
     }
     const TFileDialogResult answer = CurrentPrompt().AskSaveFile(dialog);
     if (!answer.confirmed) return;
@@ -102,8 +102,8 @@ void Preview(QPrinter& printer, const TReportLayout& layout, const TDocumentStat
 void SetUpReportPrinter(QPrinter& printer) {
   printer.setDocName(QString::fromUtf8(kReportJobTitle));
   printer.setFullPage(true);
-  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                    QMarginsF(0, 0, 0, 0)));
+  printer.setPageLayout(
+      QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
 }
 
 bool SaveReportPdf(const TReportLayout& layout, const QString& path) {

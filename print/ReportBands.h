@@ -43,7 +43,15 @@ struct TReportElement {
   std::function<void(TReport&, TReportElement&)> BeforePrint;
 };
 
-enum class TBandKind { ReportHeader, PageHeader, GroupHeader, Detail, GroupFooter, PageFooter, ReportFooter };
+enum class TBandKind {
+  ReportHeader,
+  PageHeader,
+  GroupHeader,
+  Detail,
+  GroupFooter,
+  PageFooter,
+  ReportFooter
+};
 
 struct TReportBand {
   explicit TReportBand(TBandKind kind = TBandKind::Detail) : Kind(kind) {}

@@ -2,18 +2,22 @@
 
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QTextLayout>
-#include <numeric>
 #include <QRawFont>
+#include <QTextLayout>
 #include <algorithm>
+#include <numeric>
 #include <type_traits>
 
 namespace horvane::print {
 namespace {
 
-QRectF ToRectF(const TRect& box) { return QRectF(box.Left, box.Top, box.Width, box.Height); }
+QRectF ToRectF(const TRect& box) {
+  return QRectF(box.Left, box.Top, box.Width, box.Height);
+}
 
-QColor ItemColor(std::uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb | 0xFF000000u)); }
+QColor ItemColor(std::uint32_t rgb) {
+  return QColor::fromRgb(static_cast<QRgb>(rgb | 0xFF000000u));
+}
 
 }  // namespace
 

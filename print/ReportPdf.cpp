@@ -15,8 +15,8 @@ bool WriteReportPdf(const TReportLayout& layout, QIODevice& out, const QString& 
   // The report's own resolution: the writer then scales nothing.
   writer.setResolution(kReportPixelsPerInch);
   // The layout places its own margins; the writer paints from the corner.
-  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                   QMarginsF(0, 0, 0, 0)));
+  writer.setPageLayout(
+      QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
   return PaintReport(writer, layout, AllPages(layout));
 }
 

@@ -42,8 +42,8 @@ TReportElement Text(const char* name, int left, int top, int width, TStyle style
   return element;
 }
 
-TReportElement Label(const char* name, int left, int top, int width, TStyle style,
-                     const char* text, TAlignment alignment = TAlignment::Left) {
+TReportElement Label(const char* name, int left, int top, int width, TStyle style, const char* text,
+                     TAlignment alignment = TAlignment::Left) {
   TReportElement element = Text(name, left, top, width, style, alignment);
   element.Text = text;
   return element;
@@ -62,7 +62,8 @@ void AddHeadings(TReportBand& band, int top, const std::string& suffix) {
                                        "CumulativeHeading"};
   for (int i = 0; i < 4; ++i) {
     const TStyle style{i == 3 ? 13 : 12, true, false, true};
-    TReportElement heading = Label("", kHeadingLefts[i], top, kHeadingWidths[i], style, kHeadings[i]);
+    TReportElement heading =
+        Label("", kHeadingLefts[i], top, kHeadingWidths[i], style, kHeadings[i]);
     heading.Name = std::string(kNames[i]) + suffix;
     band.Elements.push_back(heading);
   }
@@ -116,8 +117,7 @@ void TTimeCardReport::BuildPageHeader() {
   band.Name = "PageHeaderBand";
   band.Height = 117;
   band.Elements.push_back(Bound("DateTimeLabel", 0, 0, 161, {13, true}, "DateTimeVar"));
-  band.Elements.push_back(
-      Text("TitleLabel", 208, 0, 305, {15, true}, TAlignment::Center));
+  band.Elements.push_back(Text("TitleLabel", 208, 0, 305, {15, true}, TAlignment::Center));
   // Right-aligned, so that the text itself ends where the printable width
   // does.
   TReportElement pageNo =
@@ -158,8 +158,8 @@ void TTimeCardReport::BuildGroup() {
   group.Footer.Height = 54;
   group.Footer.Elements.push_back(
       Label("GroupTotalCaption", 120, 16, 201, {13, true}, "Total for Employee"));
-  group.Footer.Elements.push_back(Bound("GroupTotalLabel", 400, 16, 65, {13, true},
-                                        "GroupTotalString", TAlignment::Right));
+  group.Footer.Elements.push_back(
+      Bound("GroupTotalLabel", 400, 16, 65, {13, true}, "GroupTotalString", TAlignment::Right));
   Report.Groups.push_back(group);
 }
 
@@ -186,8 +186,8 @@ void TTimeCardReport::BuildFooters() {
   band.Name = "ReportFooterBand";
   band.Height = 20;
   band.Elements.push_back(Label("ReportTotalCaption", 120, 0, 209, {13, true}, "Report Total"));
-  band.Elements.push_back(Bound("ReportTotalLabel", 400, 0, 65, {13, true}, "ReportTotalString",
-                                TAlignment::Right));
+  band.Elements.push_back(
+      Bound("ReportTotalLabel", 400, 0, 65, {13, true}, "ReportTotalString", TAlignment::Right));
 }
 
 void TTimeCardReport::BuildVariables() {
@@ -212,8 +212,7 @@ void TTimeCardReport::BuildVariables() {
   variables.push_back(Field("StopVar", "Stop Time"));
   variables.push_back(Field("EmployeeVar", "Employee ID"));
   variables.push_back(Field("ElapsedVar", "Elapsed"));
-  variables.push_back(
-      computed("ElapsedTimeOutVar", &TTimeCardReport::ElapsedTimeOutVarGetData));
+  variables.push_back(computed("ElapsedTimeOutVar", &TTimeCardReport::ElapsedTimeOutVarGetData));
   variables.push_back(computed("EmplNameVar", &TTimeCardReport::EmplNameVarGetData));
   variables.push_back(computed("ElapsedIntermediateVariable",
                                &TTimeCardReport::ElapsedIntermediateVariableGetData));
@@ -263,7 +262,9 @@ bool TTimeCardReport::RoundingLabelLabelPrintWhen(TReport&) {
   return CurrentSettings().Rounding > 0;
 }
 
-bool TTimeCardReport::HeadingLabelPrintWhen(TReport&) { return CurrentSettings().CalculatorMode; }
+bool TTimeCardReport::HeadingLabelPrintWhen(TReport&) {
+  return CurrentSettings().CalculatorMode;
+}
 
 TReportValue TTimeCardReport::ElapsedTimeOutVarGetData(TReport& report) {
   const double elapsed = report.Value("ElapsedVar").Number;

@@ -17,11 +17,17 @@ void SelectReportLines(TDM& dm, const std::optional<std::string>& employee) {
   work.Refresh();
 }
 
-void TWorkTabSource::First() { dm_.WorkTab.First(); }
+void TWorkTabSource::First() {
+  dm_.WorkTab.First();
+}
 
-bool TWorkTabSource::Eof() { return dm_.WorkTab.Eof(); }
+bool TWorkTabSource::Eof() {
+  return dm_.WorkTab.Eof();
+}
 
-void TWorkTabSource::Next() { dm_.WorkTab.Next(); }
+void TWorkTabSource::Next() {
+  dm_.WorkTab.Next();
+}
 
 TReportValue TWorkTabSource::FieldValue(const std::string& field) {
   if (field == "Elapsed") {

@@ -93,7 +93,8 @@ TModalScript::TStep Destination(bool printer) {
 }
 
 // The preview: Save as PDF (the prompt answers with `pdf`), then close.
-TModalScript::TStep PreviewSavingPdf(horvane::testing::TScriptedPrompt& prompt, const QString& pdf) {
+TModalScript::TStep PreviewSavingPdf(horvane::testing::TScriptedPrompt& prompt,
+                                     const QString& pdf) {
   return [&prompt, pdf](QWidget* modal) {
     auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
     if (preview == nullptr) return false;
@@ -138,15 +139,16 @@ void RenderFirstPage(const QString& pdf, const QString& name) {
   const char* folder = std::getenv("HORVANE_SCREENSHOTS");
   const QString path = folder && *folder ? QString::fromLocal8Bit(folder) : QDir::tempPath();
   QDir().mkpath(path);
-  Run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
-                                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                   QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
-                                   path + u'/' + name});
+  Run(QStringLiteral("pdftoppm"),
+      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+       QStringLiteral("-singlefile"), pdf, path + u'/' + name});
   QVERIFY(QFileInfo::exists(path + u'/' + name + QStringLiteral(".png")));
 }
 
 QJsonObject CliJson(const QStringList& arguments) {
-  return QJsonDocument::fromJson(Run(QStringLiteral(HORVANE_CLI_PATH), arguments).toUtf8()).object();
+  return QJsonDocument::fromJson(Run(QStringLiteral(HORVANE_CLI_PATH), arguments).toUtf8())
+      .object();
 }
 
 // The words of the report that must come in this order: the title, each
@@ -176,7 +178,8 @@ QStringList ExpectedWords(const QString& document, const QString& title) {
 
 // True when `expected` occur in `text`'s words in this order.
 bool InOrder(const QString& text, const QStringList& expected, QString* missing) {
-  const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  const QStringList words =
+      text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
   qsizetype at = 0;
   for (const QString& word : expected) {
     while (at < words.size() && words[at] != word) ++at;
@@ -209,7 +212,8 @@ class ReportTest : public QObject {
       auto* form = qobject_cast<horvane::app::TPrintSelectionForm*>(modal);
       if (form == nullptr) return false;
       QStringList items;
-      for (int i = 0; i < form->EmployeeIDCombo->count(); ++i) items << form->EmployeeIDCombo->itemText(i);
+      for (int i = 0; i < form->EmployeeIDCombo->count(); ++i)
+        items << form->EmployeeIDCombo->itemText(i);
       [&] {
         QCOMPARE(items, (QStringList{QStringLiteral(" ALL EMPLOYEES"), QStringLiteral("ANN"),
                                      QStringLiteral("BOB"), QStringLiteral("ZED")}));
@@ -318,9 +322,10 @@ class ReportTest : public QObject {
     // Only O'BRIEN's group, and the report total is that employee's.
     const qsizetype from = expected.indexOf(QStringLiteral("O'BRIEN"));
     const qsizetype to = expected.indexOf(QStringLiteral("Total"), from) + 4;
-    QStringList one = expected.mid(0, 3) + QStringList{QStringLiteral("Employee:")} +
-                      expected.mid(from, to - from) +
-                      QStringList{QStringLiteral("Report"), QStringLiteral("Total"), QStringLiteral("9:15")};
+    QStringList one =
+        expected.mid(0, 3) + QStringList{QStringLiteral("Employee:")} +
+        expected.mid(from, to - from) +
+        QStringList{QStringLiteral("Report"), QStringLiteral("Total"), QStringLiteral("9:15")};
     QVERIFY2(InOrder(previewText, one, &missing), qPrintable(missing + "\n" + previewText));
     QVERIFY(!previewText.contains(QStringLiteral("ANN")));
     QVERIFY(previewText.contains(QStringLiteral("Horvane Employee Time Listing")) == false);
@@ -353,7 +358,8 @@ class ReportTest : public QObject {
                          Destination(true), [](QWidget* modal) {
                            auto* dialog = qobject_cast<QPrintDialog*>(modal);
                            if (dialog == nullptr) return false;
-                           horvane::testing::SaveScreenshot(dialog, QStringLiteral("report-print-dialog"));
+                           horvane::testing::SaveScreenshot(dialog,
+                                                            QStringLiteral("report-print-dialog"));
                            dialog->accept();
                            return true;
                          }});

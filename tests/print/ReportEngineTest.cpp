@@ -102,8 +102,8 @@ TEST(ReportEngineTest, NestedGroupsBreakAndResetTheirOwnRunningTotals) {
   TReport report = NestedTemplate();
   TRows rows({{"EAST", "A", 1}, {"EAST", "A", 2}, {"EAST", "B", 4}, {"WEST", "B", 8}});
   const std::vector<std::string> expected = {
-      "0:EAST", "100:A", "400:1", "500:=1", "400:2", "500:=3", "300:=3",
-      "100:B",  "400:4", "500:=4", "300:=4", "200:=7",
+      "0:EAST", "100:A", "400:1", "500:=1", "400:2", "500:=3", "300:=3", "100:B", "400:4", "500:=4",
+      "300:=4", "200:=7",
       // A new region starts a new store even with the same store value.
       "0:WEST", "100:B", "400:8", "500:=8", "300:=8", "200:=8", "600:=15"};
   EXPECT_EQ(Stream(report.Run(rows)), expected);
@@ -121,9 +121,8 @@ TEST(ReportEngineTest, HiddenBandsConditionsAndEventsShapeTheOutput) {
     element.Left = 10 * static_cast<int>(r.Value("amount").Number);
   };
   TRows rows({{"EAST", "A", 1}, {"EAST", "A", 2}, {"WEST", "A", 4}});
-  const std::vector<std::string> expected = {
-      "100:A", "10:=1!", "400:2", "20:=3!", "300:=3", "100:A", "400:4", "40:=4!", "300:=4",
-      "600:=7"};
+  const std::vector<std::string> expected = {"100:A", "10:=1!", "400:2",  "20:=3!", "300:=3",
+                                             "100:A", "400:4",  "40:=4!", "300:=4", "600:=7"};
   EXPECT_EQ(Stream(report.Run(rows)), expected);
 }
 

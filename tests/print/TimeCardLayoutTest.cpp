@@ -38,10 +38,18 @@ TEST_F(TimeCardLayoutTest, PageHeaderElementsStandWhereTheTemplatePutsThem) {
       {"Horvane", {kLeft + 208, 48, 305, 0}, 15, true, false, TAlignment::Center},
       {"Page: 1", {kLeft + 720 - 65, 48, 65, 0}, 12, true, false, TAlignment::Right},
       {"User: payroll", {kLeft + 0, 48 + 16, 193, 0}, 13, true, false, TAlignment::Left},
-      {"Pay Period Ending 03/15/2026", {kLeft + 208, 48 + 19, 305, 0}, 12, true, false,
+      {"Pay Period Ending 03/15/2026",
+       {kLeft + 208, 48 + 19, 305, 0},
+       12,
+       true,
+       false,
        TAlignment::Center},
-      {"Note: Rounding of input times is in effect.", {kLeft + 8, 48 + 56, 697, 0}, 12, false,
-       true, TAlignment::Left},
+      {"Note: Rounding of input times is in effect.",
+       {kLeft + 8, 48 + 56, 697, 0},
+       12,
+       false,
+       true,
+       TAlignment::Left},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.text);
