@@ -6,6 +6,7 @@
 
 #include "bench/Benchmarks.h"
 #include "bench/Figures.h"
+#include "bench/ReportGoal.h"
 
 namespace horvane::bench {
 
@@ -39,6 +40,7 @@ std::vector<Goal> Goals(const Results& results) {
          Speedup(results, BenchmarkName(figure.baseline), BenchmarkName(figure.horvane)),
          figure.goal, figure.meaning});
   }
+  goals.push_back(ReportVsCsvGoal(results));
   return goals;
 }
 

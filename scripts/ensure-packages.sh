@@ -3,7 +3,8 @@
 # when missing. Qt 6 Widgets and PrintSupport come with qt6-base-dev; the
 # platform plugins (a desktop's xcb and the tests' offscreen) with
 # qt6-qpa-plugins; DejaVu gives the windows readable faces where the
-# designed ones are not installed.
+# designed ones are not installed; poppler-utils reads the report's PDFs
+# back in the tests.
 # Sourced by run.sh and test.sh; quick when everything is already there.
 
 HORVANE_PACKAGES=(
@@ -12,6 +13,7 @@ HORVANE_PACKAGES=(
   libbenchmark-dev libsqlite3-dev
   clang libclang-rt-14-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
+  poppler-utils
 )
 
 horvane_missing_packages() {

@@ -39,6 +39,19 @@ printf 'Record Number,Employee ID,Start Time,Stop Time,Elapsed,Elapsed Hours\r\n
   >"$work/expected.csv"
 cmp -s "$work/week.csv" "$work/expected.csv" || fail "export: CSV differs"
 
+expect_exit 0 "report" "$cli" report "$work/week.hvn" -o "$work/week.pdf" --title "Week 11"
+head -c 5 "$work/week.pdf" | grep -q '%PDF-' || fail "report: not a PDF"
+expect_exit 0 "report of one employee with a quote" "$cli" report "$work/week.hvn" \
+  -o "$work/obrien.pdf" --employee "o'brien" --separate-pages --no-shading
+[ -s "$work/obrien.pdf" ] || fail "report of one employee: no PDF"
+expect_exit 1 "report of an employee without lines" "$cli" report "$work/week.hvn" \
+  -o "$work/nobody.pdf" --employee NOBODY
+[ ! -e "$work/nobody.pdf" ] || fail "report of nobody: a PDF was written"
+expect_exit 2 "report without -o" "$cli" report "$work/week.hvn"
+expect_exit 2 "report of a missing file" "$cli" report "$work/absent.hvn" -o "$work/x.pdf"
+expect_exit 2 "report to a folder that does not exist" "$cli" report "$work/week.hvn" \
+  -o "$work/no/such/folder/week.pdf"
+
 printf 'ann,8:00,25:00\n' >"$work/bad.csv"
 expect_exit 1 "import of an invalid time" "$cli" import "$work/bad.csv" -o "$work/bad.hvn"
 grep -q 'row 1, column stop' "$work/err" || fail "invalid time: row and column not named"
