@@ -9,6 +9,8 @@
 #include "app/Instances.h"
 #include "app/MainForm.h"
 #include "app/PayDateEdit.h"
+#include "app/PrintForms.h"
+#include "print/PrintRun.h"
 #include "app/QtText.h"
 #include "app/SettingsForm.h"
 #include "app/TrxGridModel.h"
@@ -93,7 +95,7 @@ void TMainForm::SaveButtonClick() {
 }
 
 void TMainForm::PrintButtonClick() {
-  // The report comes with the report engine.
+  RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, State);
 }
 
 }  // namespace horvane::app
