@@ -188,6 +188,9 @@ void ApplyFieldFont(QWidget* window) {
     widget->setPalette(palette);
   };
   for (QWidget* widget : window->findChildren<QWidget*>()) {
+    // Dialogs the window owns are windows of their own, with their own
+    // fonts (the report options keep their designed ones).
+    if (widget->window() != window) continue;
     if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) ||
         qobject_cast<QAbstractSpinBox*>(widget)) {
       apply(widget);
