@@ -41,7 +41,7 @@ cmp -s "$work/week.csv" "$work/expected.csv" || fail "export: CSV differs"
 
 printf 'ann,8:00,25:00\n' >"$work/bad.csv"
 expect_exit 1 "import of an invalid time" "$cli" import "$work/bad.csv" -o "$work/bad.hvn"
-grep -q 'row 1, column stop' "$work/err" || fail "invalid time: row and column not named"
+grep -q 'line 1, column stop' "$work/err" || fail "invalid time: line and column not named"
 [ ! -e "$work/bad.hvn" ] || fail "invalid time: a document was written"
 
 # UTF-8 in and out; two spellings of one accented ID are one employee.
@@ -54,12 +54,12 @@ grep -qF "$(printf '"employees":[{"employee":"JOS\303\211","lines":2,')" "$work/
 printf 'ann,8:00,9:00\nzo\342\234\223,8:00,9:00\n' >"$work/outside.csv"
 expect_exit 1 "import of a character outside Windows-1252" "$cli" import "$work/outside.csv" \
   -o "$work/outside.hvn"
-grep -q 'row 2, column employee: the character' "$work/err" ||
-  fail "character outside Windows-1252: row and column not named"
+grep -q 'line 2, column employee: the character' "$work/err" ||
+  fail "character outside Windows-1252: line and column not named"
 [ ! -e "$work/outside.hvn" ] || fail "character outside Windows-1252: a document was written"
 
 head -c 5000 "$work/week.hvn" >"$work/cut.hvn"
-expect_exit 2 "info of a truncated document" "$cli" info "$work/cut.hvn"
+expect_exit 1 "info of a truncated document" "$cli" info "$work/cut.hvn"
 expect_exit 1 "check of a truncated document" "$cli" check "$work/cut.hvn"
 expect_exit 2 "check of a missing file" "$cli" check "$work/absent.hvn"
 
