@@ -11,6 +11,7 @@
 #include "settings/IniCodec.h"
 #include "settings/NumberText.h"
 #include "time/Elapsed.h"
+#include "time/EntryMask.h"
 #include "time/TimeOfDayMs.h"
 #include "time/TimeUtils.h"
 
@@ -40,12 +41,41 @@ bool NormalUnder(const std::string& text, bool minutes, bool clock24) {
   return TimeUtils(settings).NormalizeTimeText(normal) && normal == text;
 }
 
-// The separator decides the units; a suffix rules out the 24-hour clock.
+// A start text the window stored as the edit held it: the focus reached the
+// stop edit by another route than from the start edit, so the start was
+// never normalised. The entry mask still shaped it, and it was read when
+// the line was posted.
+bool UncheckedStartUnder(const std::string& text, bool clock24) {
+  bool masked = false;
+  for (const bool minutes : {true, false}) {
+    masked = masked ||
+             PictureMask(EntryMaskFor(minutes, clock24)).Match(text) != MaskMatch::kNone;
+  }
+  if (!masked) return false;
+  try {
+    TimeUtils(TimeSettings{}).TimeTextToDayFraction(text, 0);
+    return true;
+  } catch (const TimeParseError&) {
+    return false;
+  }
+}
+
+// The clocks under which a stored text is what the window would have
+// stored. The separator decides the units; a suffix rules out the 24-hour
+// clock. A stop text is always normalised (the empty one counts only on the
+// 24-hour clock); a start text may also be one that was never checked.
 TClocks ClocksOf(const std::string& text, bool isStop) {
-  if (text.empty()) return {false, isStop};
-  const bool minutes = text.find(':') != std::string::npos;
+  const bool minutes = text.find('.') == std::string::npos;
   const bool suffix = text.find("AM") != std::string::npos || text.find("PM") != std::string::npos;
-  return {NormalUnder(text, minutes, false), !suffix && NormalUnder(text, minutes, true)};
+  TClocks clocks;
+  if (isStop && text.empty()) {
+    clocks.TwentyFour = true;
+    return clocks;
+  }
+  clocks.Twelve = NormalUnder(text, minutes, false) || (!isStop && UncheckedStartUnder(text, false));
+  clocks.TwentyFour = !suffix && (NormalUnder(text, minutes, true) ||
+                                  (!isStop && UncheckedStartUnder(text, true)));
+  return clocks;
 }
 
 char SeparatorOf(const std::string& text) {
@@ -139,7 +169,7 @@ std::vector<std::string> StoredLineProblems(const TStoredLine& line) {
   const TClocks stop = ClocksOf(line.Stop, true);
   if (!start.Twelve && !start.TwentyFour) {
     problems.push_back("the start time " + QuotedForMessage(line.Start, false) +
-                       " is not a time in normal form");
+                       " is no time an edit could hold");
   }
   if (!stop.Twelve && !stop.TwentyFour) {
     problems.push_back("the stop time " + QuotedForMessage(line.Stop, false) +
@@ -147,7 +177,9 @@ std::vector<std::string> StoredLineProblems(const TStoredLine& line) {
   }
   if ((start.Twelve || start.TwentyFour) && (stop.Twelve || stop.TwentyFour)) {
     const bool oneClock = (start.Twelve && stop.Twelve) || (start.TwentyFour && stop.TwentyFour);
-    const bool oneUnit = line.Stop.empty() || SeparatorOf(line.Start) == SeparatorOf(line.Stop);
+    // A start without a separator (never checked, or empty) says no unit.
+    const bool oneUnit = line.Stop.empty() || SeparatorOf(line.Start) == 0 ||
+                         SeparatorOf(line.Start) == SeparatorOf(line.Stop);
     if (!oneClock || !oneUnit) {
       problems.push_back("the start time " + QuotedForMessage(line.Start, false) +
                          " and the stop time " + QuotedForMessage(line.Stop, false) +

@@ -49,10 +49,14 @@ struct TStoredLine {
 };
 
 // What is wrong with the values of `line`, one text each: an employee ID
-// EmployeeIdProblem refuses; start and stop texts that are not in normal
-// form under the units their separator says and a clock their suffixes
-// allow (an empty stop only on the 24-hour clock); an elapsed time that is
-// null or outside 0 to kMaxElapsedMs.
+// EmployeeIdProblem refuses; a stop text that is not in normal form under
+// the units its separator says and a clock its suffix allows (the empty
+// stop only on the 24-hour clock); a start text that is neither in normal
+// form nor one the start edit held unchecked (the window posts the start as
+// it stands when the focus reached the stop edit by another route: a text
+// of the entry mask's shape that reads as a time, the empty one included);
+// start and stop of no common clock or unit; an elapsed time that is null
+// or outside 0 to kMaxElapsedMs.
 std::vector<std::string> StoredLineProblems(const TStoredLine& line);
 
 // True when the stored elapsed time of `line` (whose values are sound) is

@@ -97,18 +97,19 @@ TEST_F(DocumentValuesTest, AValueOutsideItsDomainIsRefusedByLoadAndListedByCheck
       {"no elapsed", [this] { SetRaw(1, [](TDM& dm) { dm.TimeTrxElapsed->Clear(); }); },
        "record 1: the elapsed time is missing"},
       {"a letter in the hours", text(1, false, "1Q:44"),
-       "record 1: the start time '1Q:44' is not a time in normal form"},
+       "record 1: the start time '1Q:44' is no time an edit could hold"},
       {"a degree sign in the minutes", text(1, true, "11:\xB0" "3"),
        "record 1: the stop time '11:\xB0" "3' is not a time in normal form"},
       {"hours out of range", text(1, true, "24:00"), "record 1: the stop time '24:00'"},
-      {"not in normal form", text(1, false, "8:00"), "record 1: the start time '8:00'"},
+      {"a stop not in normal form", text(1, true, "8:00"), "record 1: the stop time '8:00'"},
+      {"a start of seconds", text(1, false, "08:00:00"), "record 1: the start time '08:00:00'"},
       {"a lower-case suffix", text(2, true, "06:00am"), "record 2: the stop time '06:00am'"},
       {"minutes beyond 59", text(1, false, "08:75"), "record 1: the start time '08:75'"},
       {"an empty stop on the 12-hour clock", text(2, true, ""),
        "record 2: the start time '10:00PM' and the stop time '' were not entered under one clock"},
       {"two units on one line", text(3, true, "16:30"),
        "record 3: the start time '08.00' and the stop time '16:30'"},
-      {"an empty start", text(1, false, ""), "record 1: the start time ''"},
+      {"a start no mask allows", text(1, false, "12345"), "record 1: the start time '12345'"},
       {"a control character in an ID",
        [this] { SetRaw(1, [](TDM& dm) { dm.TimeTrxEmployeeID->SetAsString("AN\x01N"); }); },
        "record 1: the employee ID 'AN\\x01N' is no ID"},
@@ -209,6 +210,19 @@ TEST(StoredLineValues, EveryEnteredLineMatchesSomeRounding) {
         }
       }
     }
+  }
+}
+
+// The window posts the start text as the edit holds it when the focus
+// reached the stop edit by another route than from the start edit: such a
+// document is the operator's own and must open.
+TEST(StoredLineValues, AStartTheWindowNeverCheckedIsAccepted) {
+  for (const char* start : {"", "830", "8:30", "0830", "8", "08.5", "830PM"}) {
+    SCOPED_TRACE(start);
+    TStoredLine line{"ANN", start, "17:00", 0.25};
+    if (std::string(start).find("PM") != std::string::npos) line.Stop = "05:00PM";
+    if (std::string(start).find('.') != std::string::npos) line.Stop = "17.00";
+    EXPECT_TRUE(StoredLineProblems(line).empty());
   }
 }
 
