@@ -154,7 +154,9 @@ int RunImport(const TImportOptions& options, std::ostream& out, std::ostream& er
     err << options.CsvPath << ": the file cannot be read\n";
     return kExitUsage;
   }
-  if (!SaveDocument(session.Context, options.OutPath)) return kExitUsage;
+  if (!SaveDocument(session.Context, options.OutPath, TTimeCardsAfterSave::Release)) {
+    return kExitUsage;
+  }
   out << options.OutPath << ": " << lines << " lines, " << session.State.EmployeeList().size()
       << " employees\n";
   return kExitOk;
