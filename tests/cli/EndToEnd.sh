@@ -63,6 +63,13 @@ expect_exit 1 "info of a truncated document" "$cli" info "$work/cut.hvn"
 expect_exit 1 "check of a truncated document" "$cli" check "$work/cut.hvn"
 expect_exit 2 "check of a missing file" "$cli" check "$work/absent.hvn"
 
+mkfifo "$work/pipe"
+expect_exit 2 "check of a pipe, which must not wait for a writer" timeout 20 "$cli" check "$work/pipe"
+expect_exit 0 "export to standard output by name" "$cli" export "$work/week.hvn" -o /dev/stdout
+grep -q '^1,ANN,08:00,12:00' "$work/out" || fail "export -o /dev/stdout: no lines"
+expect_exit 2 "export over its own document" "$cli" export "$work/week.hvn" -o "$work/week.hvn"
+expect_exit 0 "check of the document after that" "$cli" check "$work/week.hvn"
+
 [ ! -e "$HOME/Documents" ] || fail "the tool touched the user's settings folder"
 
 [ "$failures" -eq 0 ] && echo "horvane-cli end to end: all passed"
