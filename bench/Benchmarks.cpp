@@ -12,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "bench/CommandMemory.h"
 #include "bench/FileBytes.h"
 #include "bench/RawFileBaseline.h"
 #include "bench/TimeLineStore.h"
@@ -259,7 +260,16 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& pl
       continue;
     }
     benchmark::internal::Benchmark* benchmark = nullptr;
-    if (plan.side == kRawFile) {
+    if (IsCommandPeak(plan.measurement)) {
+      const std::string measurement = plan.measurement;
+      const std::size_t lines = plan.lines;
+      benchmark = benchmark::RegisterBenchmark(
+          name.c_str(), [measurement, lines](benchmark::State& state) {
+            Guarded(state, [&] { CommandPeak(state, measurement, lines); });
+          });
+      // One run of the tool tells its peak; more only cost time.
+      benchmark->Iterations(1);
+    } else if (plan.side == kRawFile) {
       const std::size_t lines = plan.lines;
       benchmark = benchmark::RegisterBenchmark(name.c_str(), [lines](benchmark::State& state) {
         Guarded(state, [&] { RawSaveOpen(state, lines); });

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "bench/CommandMemory.h"
+
 namespace horvane::bench {
 
 namespace {
@@ -62,6 +64,19 @@ std::vector<Figure> Figures() {
         "append_vs_sqlite_" + LineCountName(lines), kAppend, lines, 1.5,
         "lines appended per second, Horvane / SQLite, " + LineCountName(lines) + " lines"));
   }
+  // A command may hold the document's tables and one more copy of the
+  // document on its way to or from the file, not the whole input as well.
+  for (const char* command : {kImportPeak, kExportPeak}) {
+    Figure figure;
+    figure.name = std::string(command) + "_vs_document_1M";
+    figure.horvane = {command, kHorvane, k1M};
+    figure.goal = 0.4;
+    figure.memory = true;
+    figure.meaning = std::string("document size / peak memory of horvane-cli ") +
+                     (command == kImportPeak ? "import of a CSV" : "export --format json") +
+                     ", 1M lines (0.4 = a peak of 2.5 times the document)";
+    figures.push_back(figure);
+  }
   return figures;
 }
 
@@ -74,7 +89,7 @@ std::vector<BenchmarkPlan> SummaryPlan() {
     if (!known) plan.push_back(wanted);
   };
   for (const Figure& figure : Figures()) {
-    add(figure.baseline);
+    if (!figure.memory) add(figure.baseline);
     add(figure.horvane);
   }
   std::stable_sort(plan.begin(), plan.end(), [](const BenchmarkPlan& a, const BenchmarkPlan& b) {

@@ -20,6 +20,9 @@ struct Figure {
   BenchmarkPlan horvane;
   double goal = 0;
   std::string meaning;
+  // A memory figure has no baseline run: it is the document's size over the
+  // peak memory of Horvane's run (its counters), so higher is better too.
+  bool memory = false;
 };
 
 // In the order the summary prints them.

@@ -80,10 +80,10 @@ class HorvaneStore final : public TimeLineStore {
   }
 
   std::int64_t SumElapsedMs(std::string_view employee) override {
-    return Milliseconds(dm_.SumElapsed(EmployeeFilterText(std::string(employee))));
+    return dm_.SumElapsedMs(EmployeeFilterText(std::string(employee)));
   }
 
-  std::int64_t SumAllElapsedMs() override { return Milliseconds(dm_.SumAllElapsed()); }
+  std::int64_t SumAllElapsedMs() override { return dm_.SumAllElapsedMs(); }
 
   Walk StepEmployeeOrder() override {
     Walk walk;

@@ -35,10 +35,17 @@ std::optional<double> Speedup(const Results& results, const std::string& other,
 std::vector<Goal> Goals(const Results& results) {
   std::vector<Goal> goals;
   for (const Figure& figure : Figures()) {
-    goals.push_back(
-        {figure.name,
-         Speedup(results, BenchmarkName(figure.baseline), BenchmarkName(figure.horvane)),
-         figure.goal, figure.meaning});
+    std::optional<double> measured;
+    if (figure.memory) {
+      const Measured* run = Find(results, BenchmarkName(figure.horvane));
+      if (run != nullptr && run->counters.count("peak_bytes") != 0 &&
+          run->counters.at("peak_bytes") > 0) {
+        measured = run->counters.at("document_bytes") / run->counters.at("peak_bytes");
+      }
+    } else {
+      measured = Speedup(results, BenchmarkName(figure.baseline), BenchmarkName(figure.horvane));
+    }
+    goals.push_back({figure.name, measured, figure.goal, figure.meaning});
   }
   goals.push_back(ReportVsCsvGoal(results));
   return goals;

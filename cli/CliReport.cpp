@@ -1,5 +1,8 @@
 // info, export and check.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <functional>
 #include <iomanip>
 #include <set>
 #include <sstream>
@@ -10,10 +13,12 @@
 #include "cli/Json.h"
 #include "data/DocumentReader.h"
 #include "data/ReplaceFile.h"
+#include "data/TableImageIo.h"
 #include "engine/TextCodec.h"
 #include "settings/FontText.h"
 #include "settings/IniCodec.h"
 #include "time/DurationFormat.h"
+#include "time/TimeOfDayMs.h"
 
 namespace horvane::cli {
 namespace {
@@ -21,13 +26,13 @@ namespace {
 struct TEmployeeTotal {
   std::string Id;
   std::int32_t Lines = 0;
-  double Total = 0;
+  std::int64_t TotalMs = 0;
 };
 
 struct TDocumentTotals {
   std::int32_t LineCount = 0;
   std::vector<TEmployeeTotal> Employees;
-  double BatchTotal = 0;
+  std::int64_t BatchTotalMs = 0;
 };
 
 // The employees of the list and every ID the lines carry ("" for lines
@@ -46,11 +51,11 @@ TDocumentTotals ComputeTotals(TCliSession& session) {
   for (const std::string& id : ids) {
     TEmployeeTotal total;
     total.Id = id;
-    total.Total = dm.SumElapsed(EmployeeFilterText(id));
+    total.TotalMs = dm.SumElapsedMs(EmployeeFilterText(id));
     total.Lines = dm.WorkTab.RecordCount();
     totals.Employees.push_back(total);
   }
-  totals.BatchTotal = dm.SumAllElapsed();
+  totals.BatchTotalMs = dm.SumAllElapsedMs();
   return totals;
 }
 
@@ -67,8 +72,10 @@ std::string PaddedColumn(const std::string& text, std::size_t width) {
   return text + std::string(width > characters ? width - characters : 0, ' ');
 }
 
-std::string DurationText(double d) {
-  return FormatDuration(d, !CurrentSettings().ResultUnits);
+// The text of an exact total in the result units in force.
+std::string DurationText(std::int64_t ms) {
+  return FormatDuration(static_cast<double>(ms) / kMillisecondsPerDay,
+                        !CurrentSettings().ResultUnits);
 }
 
 // Hours with up to six decimals and no trailing zeros: 8.5, 0.016667, 24.
@@ -81,38 +88,88 @@ std::string HoursText(long long ms) {
   return hours;
 }
 
-bool LoadForReading(TCliSession& session, const std::string& file, std::ostream& err) {
-  if (session.Load(file)) return true;
-  err << file << ": not read\n";
-  return false;
+// kExitOk once the document is loaded; kExitUsage for a file that cannot
+// be read (missing, a pipe, a folder), kExitRefused for a damaged document.
+int LoadForReading(TCliSession& session, const std::string& file, std::ostream& err) {
+  if (const std::string problem = DocumentFileProblem(file); !problem.empty()) {
+    err << file << ": the file cannot be read: " << problem << '\n';
+    return kExitUsage;
+  }
+  if (session.Load(file)) return kExitOk;
+  err << file << ": not read; 'horvane-cli check' lists what is wrong\n";
+  return kExitRefused;
 }
 
-// Writes `text` to `outPath`, or to `out` when the path is empty.
-int Deliver(const std::string& text, const std::string& outPath, std::ostream& out,
-            std::ostream& err) {
-  if (outPath.empty()) {
-    out << text;
-    return kExitOk;
+// Receives the export's text in pieces; false when a piece was not taken.
+using TTextSink = std::function<bool(std::string_view)>;
+
+// Collects small pieces into larger writes.
+class TTextBuffer {
+ public:
+  explicit TTextBuffer(TTextSink& sink) : sink_(sink) {}
+  bool Add(std::string_view text) {
+    text_ += text;
+    return text_.size() < kPiece || Flush();
   }
-  const bool written = ReplaceFileContents(
-      outPath, [&text](TFileSink& sink) { return sink(text.data(), text.size()); });
+  bool Flush() {
+    const bool ok = sink_(text_);
+    text_.clear();
+    return ok;
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+  TTextSink& sink_;
+  std::string text_;
+};
+
+// Hands what `produce` writes to `outPath`, or to `out` when the path is
+// empty, a piece at a time: an export never holds its whole text.
+int Deliver(const std::function<bool(TTextSink&)>& produce, const std::string& inPath,
+            const std::string& outPath, std::ostream& out, std::ostream& err) {
+  if (outPath.empty()) {
+    TTextSink sink = [&out](std::string_view text) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      return static_cast<bool>(out);
+    };
+    return produce(sink) ? kExitOk : kExitUsage;
+  }
+  struct stat input {}, output {};
+  if (::stat(outPath.c_str(), &output) == 0) {
+    if (S_ISDIR(output.st_mode)) {
+      err << outPath << ": is a folder\n";
+      return kExitUsage;
+    }
+    if (::stat(inPath.c_str(), &input) == 0 && input.st_dev == output.st_dev &&
+        input.st_ino == output.st_ino) {
+      err << outPath << ": the export would replace the document it is read from\n";
+      return kExitUsage;
+    }
+  }
+  const bool written = ReplaceFileContents(outPath, [&produce](TFileSink& file) {
+    TTextSink sink = [&file](std::string_view text) { return file(text.data(), text.size()); };
+    return produce(sink);
+  });
   if (written) return kExitOk;
   err << outPath << ": cannot be written\n";
   return kExitUsage;
 }
 
-std::string ExportCsv(TCliSession& session) {
+bool ExportCsv(TCliSession& session, TTextSink& sink) {
   TDM& dm = session.Dm;
-  std::string text = CsvRecord(
-      {"Record Number", "Employee ID", "Start Time", "Stop Time", "Elapsed", "Elapsed Hours"});
+  TTextBuffer text(sink);
+  text.Add(CsvRecord(
+      {"Record Number", "Employee ID", "Start Time", "Stop Time", "Elapsed", "Elapsed Hours"}));
   dm.WorkTab.SetFiltered(false);
   for (dm.WorkTab.First(); !dm.WorkTab.Eof(); dm.WorkTab.Next()) {
-    text += CsvRecord({std::to_string(dm.AutoIncField1->AsInteger()),
-                       Shown(dm.StringField3->AsString()), Shown(dm.StringField1->AsString()),
-                       Shown(dm.StringField2->AsString()), Shown(dm.TimeField1->DisplayText()),
-                       HoursText(DayFractionToMs(dm.TimeField1->AsDateTime()))});
+    const bool taken =
+        text.Add(CsvRecord({std::to_string(dm.AutoIncField1->AsInteger()),
+                            Shown(dm.StringField3->AsString()), Shown(dm.StringField1->AsString()),
+                            Shown(dm.StringField2->AsString()), Shown(dm.TimeField1->DisplayText()),
+                            HoursText(DayFractionToMs(dm.TimeField1->AsDateTime()))}));
+    if (!taken) return false;
   }
-  return text;
+  return text.Flush();
 }
 
 void WriteSettingsJson(const TCurrentSettings& settings, TJsonWriter& json) {
@@ -129,7 +186,7 @@ void WriteSettingsJson(const TCurrentSettings& settings, TJsonWriter& json) {
   json.EndObject();
 }
 
-std::string ExportJson(TCliSession& session) {
+bool ExportJson(TCliSession& session, TTextSink& sink) {
   TDM& dm = session.Dm;
   TJsonWriter json;
   json.BeginObject();
@@ -150,17 +207,18 @@ std::string ExportJson(TCliSession& session) {
     json.Key("elapsed_ms").Int(DayFractionToMs(dm.TimeField1->AsDateTime()));
     json.Key("elapsed").String(Shown(dm.TimeField1->DisplayText()));
     json.EndObject();
+    if (json.Text().size() >= 1 << 16 && !sink(json.TakeText())) return false;
   }
   json.EndArray();
   json.EndObject();
-  return json.Text() + "\n";
+  return sink(json.TakeText() + "\n");
 }
 
 }  // namespace
 
 int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
   TCliSession session(err);
-  if (!LoadForReading(session, file, err)) return kExitUsage;
+  if (const int loaded = LoadForReading(session, file, err); loaded != kExitOk) return loaded;
   const TDocumentTotals totals = ComputeTotals(session);
   if (json) {
     TJsonWriter writer;
@@ -172,13 +230,13 @@ int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream&
       writer.BeginObject();
       writer.Key("employee").String(Shown(employee.Id));
       writer.Key("lines").Int(employee.Lines);
-      writer.Key("total_ms").Int(DayFractionToMs(employee.Total));
-      writer.Key("total").String(DurationText(employee.Total));
+      writer.Key("total_ms").Int(employee.TotalMs);
+      writer.Key("total").String(DurationText(employee.TotalMs));
       writer.EndObject();
     }
     writer.EndArray();
-    writer.Key("batch_total_ms").Int(DayFractionToMs(totals.BatchTotal));
-    writer.Key("batch_total").String(DurationText(totals.BatchTotal));
+    writer.Key("batch_total_ms").Int(totals.BatchTotalMs);
+    writer.Key("batch_total").String(DurationText(totals.BatchTotalMs));
     writer.EndObject();
     out << writer.Text() << '\n';
     return kExitOk;
@@ -189,9 +247,9 @@ int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream&
       << std::setw(12) << "Total" << '\n';
   for (const TEmployeeTotal& employee : totals.Employees) {
     out << PaddedColumn(employee.Id.empty() ? "(no employee)" : Shown(employee.Id), 27)
-        << std::setw(8) << employee.Lines << std::setw(12) << DurationText(employee.Total) << '\n';
+        << std::setw(8) << employee.Lines << std::setw(12) << DurationText(employee.TotalMs) << '\n';
   }
-  out << "Batch total: " << DurationText(totals.BatchTotal) << '\n';
+  out << "Batch total: " << DurationText(totals.BatchTotalMs) << '\n';
   return kExitOk;
 }
 
@@ -202,16 +260,24 @@ int RunExport(const std::string& file, const std::string& format, const std::str
     return kExitUsage;
   }
   TCliSession session(err);
-  if (!LoadForReading(session, file, err)) return kExitUsage;
-  const std::string text = format == "csv" ? ExportCsv(session) : ExportJson(session);
-  return Deliver(text, outPath, out, err);
+  if (const int loaded = LoadForReading(session, file, err); loaded != kExitOk) return loaded;
+  return Deliver(
+      [&](TTextSink& sink) {
+        return format == "csv" ? ExportCsv(session, sink) : ExportJson(session, sink);
+      },
+      file, outPath, out, err);
 }
 
 int RunCheck(const std::string& file, std::ostream& out, std::ostream& err) {
   // No session: the check reads under table names of its own and needs no
   // time table.
+  if (const std::string problem = DocumentFileProblem(file); !problem.empty()) {
+    err << file << ": the file cannot be read: " << problem << '\n';
+    return kExitUsage;
+  }
   TDocumentReader reader;
-  if (reader.Read(file)) {
+  const bool sound = reader.Read(file);
+  if (sound && reader.Notices().empty()) {
     out << file << ": no problems found\n";
     return kExitOk;
   }
@@ -221,6 +287,7 @@ int RunCheck(const std::string& file, std::ostream& out, std::ostream& err) {
   }
   for (const std::string& problem : reader.Problems())
     out << file << ": " << Shown(problem) << '\n';
+  for (const std::string& notice : reader.Notices()) out << file << ": " << Shown(notice) << '\n';
   return kExitRefused;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/Csv.h"
 
+#include <sstream>
 #include <stdexcept>
 
 namespace horvane::cli {
@@ -25,61 +26,104 @@ std::string CsvRecord(const CsvRow& fields) {
   return out;
 }
 
-std::vector<CsvRow> ParseCsv(std::string_view text) {
-  std::vector<CsvRow> rows;
-  CsvRow row;
-  std::string field;
-  bool inQuotes = false;
-  bool wasQuoted = false;  // the current field had a closing quote
-  bool rowHasContent = false;
-  int line = 1;
-  const auto fail = [&](const char* what) {
-    throw std::runtime_error("CSV line " + std::to_string(line) + ": " + what);
-  };
-  const auto endRow = [&] {
-    row.push_back(std::move(field));
-    field.clear();
-    if (rowHasContent || row.size() > 1 || !row.front().empty()) rows.push_back(std::move(row));
-    row.clear();
-    wasQuoted = rowHasContent = false;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inQuotes) {
-      if (c == '"') {
-        if (i + 1 < text.size() && text[i + 1] == '"') {
-          field += '"';
-          ++i;
-        } else {
-          inQuotes = false;
-          wasQuoted = true;
-        }
-      } else {
-        if (c == '\n') ++line;
-        field += c;
-      }
-      continue;
-    }
-    if (c == ',') {
-      row.push_back(std::move(field));
-      field.clear();
-      wasQuoted = false;
-      rowHasContent = true;
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      endRow();
-      ++line;
-    } else if (c == '"') {
-      if (!field.empty() || wasQuoted) fail("a quote inside an unquoted field");
-      inQuotes = true;
-      rowHasContent = true;
-    } else {
-      if (wasQuoted) fail("text after a closing quote");
-      field += c;
-    }
+TCsvReader::TCsvReader(std::istream& in, std::size_t maxRecordBytes)
+    : in_(*in.rdbuf()), maxRecordBytes_(maxRecordBytes) {
+  // Excel and Notepad start a UTF-8 file with a byte order mark; it is no
+  // part of the first field.
+  constexpr char kMark[] = "\xEF\xBB\xBF";
+  std::size_t matched = 0;
+  while (matched < 3 && in_.sgetc() == static_cast<unsigned char>(kMark[matched])) {
+    in_.sbumpc();
+    ++matched;
   }
-  if (inQuotes) fail("a quoted field is never closed");
-  if (!field.empty() || !row.empty() || wasQuoted) endRow();
+  // A partial mark is text of the first field.
+  if (matched < 3) pending_.assign(kMark, matched);
+}
+
+int TCsvReader::Get() {
+  if (pendingAt_ < pending_.size()) return static_cast<unsigned char>(pending_[pendingAt_++]);
+  return in_.sbumpc();
+}
+
+int TCsvReader::Peek() {
+  if (pendingAt_ < pending_.size()) return static_cast<unsigned char>(pending_[pendingAt_]);
+  return in_.sgetc();
+}
+
+std::optional<CsvRow> TCsvReader::Next() {
+  constexpr int kEnd = std::char_traits<char>::eof();
+  while (true) {
+    CsvRow row;
+    std::string field;
+    bool inQuotes = false;
+    bool wasQuoted = false;  // the current field had a closing quote
+    bool rowHasContent = false;
+    std::size_t bytes = 0;
+    recordLine_ = line_;
+    const auto fail = [&](const char* what) {
+      throw std::runtime_error("CSV line " + std::to_string(recordLine_) + ": " + what);
+    };
+    int c = Get();
+    if (c == kEnd) return std::nullopt;
+    for (;; c = Get()) {
+      if (c == kEnd) {
+        if (inQuotes) fail("a quoted field is never closed");
+        break;
+      }
+      // A record without end (a device, a file with no line breaks) must not
+      // take all memory before it is refused.
+      if (++bytes > maxRecordBytes_) {
+        fail(("the record is longer than " +
+              (maxRecordBytes_ % 1024 == 0 ? std::to_string(maxRecordBytes_ / 1024) + " KiB"
+                                           : std::to_string(maxRecordBytes_) + " bytes"))
+                 .c_str());
+      }
+      const char ch = static_cast<char>(c);
+      if (inQuotes) {
+        if (ch == '"') {
+          if (Peek() == '"') {
+            field += '"';
+            Get();
+          } else {
+            inQuotes = false;
+            wasQuoted = true;
+          }
+        } else {
+          if (ch == '\n') ++line_;
+          field += ch;
+        }
+        continue;
+      }
+      if (ch == ',') {
+        row.push_back(std::move(field));
+        field.clear();
+        wasQuoted = false;
+        rowHasContent = true;
+      } else if (ch == '\n' || ch == '\r') {
+        if (ch == '\r' && Peek() == '\n') Get();
+        ++line_;
+        break;
+      } else if (ch == '"') {
+        if (!field.empty() || wasQuoted) fail("a quote inside an unquoted field");
+        inQuotes = true;
+        rowHasContent = true;
+      } else {
+        if (wasQuoted) fail("text after a closing quote");
+        field += ch;
+      }
+    }
+    row.push_back(std::move(field));
+    // Blank lines are skipped, yet counted.
+    if (rowHasContent || row.size() > 1 || !row.front().empty()) return row;
+    if (c == kEnd) return std::nullopt;
+  }
+}
+
+std::vector<CsvRow> ParseCsv(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  TCsvReader reader(in, text.size() + 1);
+  std::vector<CsvRow> rows;
+  while (auto row = reader.Next()) rows.push_back(std::move(*row));
   return rows;
 }
 

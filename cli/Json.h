@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace horvane::cli {
 
@@ -29,6 +30,9 @@ class TJsonWriter {
   TJsonWriter& Null();
 
   const std::string& Text() const { return out_; }
+  // The text written so far, handed over and forgotten, so that a long
+  // value can go out in pieces; what follows continues it correctly.
+  std::string TakeText() { return std::exchange(out_, std::string()); }
 
  private:
   void BeforeValue();

@@ -171,26 +171,37 @@ void TDM::TrxTableChange(TEngineTable&) {
   Modified = true;
 }
 
-double TDM::SumWorkTab() {
-  double sum = 0;
+std::int64_t TDM::SumWorkTabMs() {
+  // Adding day fractions would lose up to a few milliseconds over a million
+  // lines; each stored value is a whole number of milliseconds, and so is
+  // their sum.
+  std::int64_t sum = 0;
   WorkTab.First();
   while (!WorkTab.Eof()) {
-    sum += TimeField1->AsDateTime();
+    if (!TimeField1->IsNull()) sum += DayFractionToMilliseconds(TimeField1->AsDateTime());
     WorkTab.Next();
   }
   return sum;
 }
 
-double TDM::SumElapsed(const std::string& filterText) {
+std::int64_t TDM::SumElapsedMs(const std::string& filterText) {
   WorkTab.SetFiltered(false);
   WorkTab.SetFilter(filterText);
   WorkTab.SetFiltered(true);
-  return SumWorkTab();
+  return SumWorkTabMs();
+}
+
+std::int64_t TDM::SumAllElapsedMs() {
+  WorkTab.SetFiltered(false);
+  return SumWorkTabMs();
+}
+
+double TDM::SumElapsed(const std::string& filterText) {
+  return static_cast<double>(SumElapsedMs(filterText)) / kMillisecondsPerDay;
 }
 
 double TDM::SumAllElapsed() {
-  WorkTab.SetFiltered(false);
-  return SumWorkTab();
+  return static_cast<double>(SumAllElapsedMs()) / kMillisecondsPerDay;
 }
 
 void TDM::TimeTrxElapsedGetText(TEngineField& sender, std::string& text, bool) {

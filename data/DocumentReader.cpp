@@ -1,10 +1,12 @@
 #include "data/DocumentReader.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "data/DM.h"
 #include "data/DocumentState.h"
+#include "data/DocumentValues.h"
 #include "data/StreamTable.h"
 #include "data/TableCheck.h"
 #include "data/TableImageIo.h"
@@ -54,6 +56,7 @@ void TDocumentReader::Problem(const std::string& where, const std::string& text)
 
 bool TDocumentReader::Read(const std::string& path) {
   problems_.clear();
+  notices_.clear();
   fileReadable_ = false;
   {
     TEngineTable outer;
@@ -65,6 +68,10 @@ bool TDocumentReader::Read(const std::string& path) {
 
 bool TDocumentReader::ReadOuter(const std::string& path, TEngineTable& outer) {
   try {
+    if (std::string problem = DocumentFileProblem(path); !problem.empty()) {
+      Problem(kOuter, "the file cannot be read: " + problem);
+      return false;
+    }
     CreateStreamTable(dm_.StreamTab.TableName());
     dm_.StreamTab.Open();
     // A refused image raises: the file itself was read.
@@ -91,10 +98,24 @@ bool TDocumentReader::ReadOuter(const std::string& path, TEngineTable& outer) {
       Problem(kOuter, "the document holds no record");
       return false;
     }
-    const double payDate = outer.FieldByName(std::string(kPayEndingDateField)).AsDateTime();
-    PayDate = DateOfDayNumber(static_cast<std::int32_t>(std::floor(payDate)));
+    engine::TEngineField& payDateField = outer.FieldByName(std::string(kPayEndingDateField));
+    const std::optional<double> payDate =
+        payDateField.IsNull() ? std::nullopt : std::optional<double>(payDateField.AsDateTime());
+    if (std::string problem = PayDateProblem(payDate); !problem.empty()) {
+      Problem(kOuter, problem);
+    } else {
+      PayDate = DateOfDayNumber(static_cast<std::int32_t>(*payDate));
+    }
     Employees = SplitTextLines(ReadBlobField(outer, std::string(kEmplBlobField)));
+    for (const std::string& entry : Employees) {
+      if (std::string problem = EmployeeListEntryProblem(entry); !problem.empty()) {
+        Problem(kOuter, problem);
+      }
+    }
     SettingsLines = SplitTextLines(ReadBlobField(outer, std::string(kSettingsBlobField)));
+    for (const std::string& problem : SettingsLinesProblems(SettingsLines)) {
+      Problem(kOuter, problem);
+    }
   } catch (const std::exception& error) {
     Problem(kOuter, error.what());
     return false;
@@ -126,9 +147,35 @@ void TDocumentReader::ReadInner(TEngineTable& outer) {
       Problem(kInner, structure);
       return;
     }
+    const std::size_t before = problems_.size();
     for (const std::string& problem : CheckTableIntegrity(staged)) Problem(kInner, problem);
+    // Values are read only from a table whose records and indexes are sound.
+    if (problems_.size() == before) CheckLineValues(staged);
   } catch (const std::exception& error) {
     Problem(kInner, error.what());
+  }
+}
+
+void TDocumentReader::CheckLineValues(TEngineTable& staged) {
+  engine::TEngineField& number = staged.FieldByName("Record Number");
+  engine::TEngineField& employee = staged.FieldByName("Employee ID");
+  engine::TEngineField& start = staged.FieldByName("Start Time");
+  engine::TEngineField& stop = staged.FieldByName("Stop Time");
+  engine::TEngineField& elapsed = staged.FieldByName("Elapsed");
+  for (staged.First(); !staged.Eof(); staged.Next()) {
+    TStoredLine line;
+    line.Employee = employee.AsString();
+    line.Start = start.AsString();
+    line.Stop = stop.AsString();
+    if (!elapsed.IsNull()) line.Elapsed = elapsed.AsDateTime();
+    const std::string where = "record " + std::to_string(number.AsInteger()) + ": ";
+    const std::vector<std::string> problems = StoredLineProblems(line);
+    for (const std::string& problem : problems) Problem(kInner, where + problem);
+    if (problems.empty() && !ElapsedMatchesTexts(line)) {
+      notices_.push_back(std::string(kInner) + ": " + where + "the elapsed time " +
+                         std::to_string(std::llround(*line.Elapsed * 86400000.0)) +
+                         " ms is not what the start and stop times give under any rounding");
+    }
   }
 }
 

@@ -35,8 +35,9 @@ class TDocumentReader {
   TDocumentReader(const TDocumentReader&) = delete;
   TDocumentReader& operator=(const TDocumentReader&) = delete;
 
-  // Reads and checks the document at `path`, going on past a problem where
-  // the rest can still be checked. True when there is no problem.
+  // Reads and checks the document at `path`, its structure and every value
+  // in it (DocumentValues.h), going on past a problem where the rest can
+  // still be checked. True when there is no problem.
   bool Read(const std::string& path);
 
   // False when the file itself could not be opened or read.
@@ -44,6 +45,9 @@ class TDocumentReader {
   // Every problem found, one text each, led by "document: " or
   // "time cards: " for the part it was found in.
   const std::vector<std::string>& Problems() const { return problems_; }
+  // Lines whose stored elapsed time their start and stop times give under
+  // no rounding option: worth a look, yet no reason to refuse the document.
+  const std::vector<std::string>& Notices() const { return notices_; }
 
   // What the document carries (after a Read without problems).
   std::chrono::year_month_day PayDate{};
@@ -67,6 +71,8 @@ class TDocumentReader {
   bool ReadOuter(const std::string& path, engine::TEngineTable& outer);
   void ReadInner(engine::TEngineTable& outer);
   void Problem(const std::string& where, const std::string& text);
+  // The values of every line of the sound staged table.
+  void CheckLineValues(engine::TEngineTable& staged);
 
   // The data module of a reader that only checks: its container cursor
   // names a table of the check's own.
@@ -76,6 +82,7 @@ class TDocumentReader {
   bool fileReadable_ = false;
   bool staged_ = false;
   std::vector<std::string> problems_;
+  std::vector<std::string> notices_;
 };
 
 }  // namespace horvane

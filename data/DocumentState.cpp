@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "data/DocumentName.h"
+#include "data/EmployeeId.h"
 #include "engine/Collation.h"
 
 namespace horvane {
@@ -40,7 +41,9 @@ bool TDocumentState::HasEmployee(const std::string& id) const {
 }
 
 bool TDocumentState::AddEmployee(const std::string& id) {
-  if (id.empty() || HasEmployee(id)) return false;
+  // An ID the table cannot store as it is would split or cut the list a
+  // document carries (EmployeeIdProblem).
+  if (id.empty() || !EmployeeIdProblem(id).empty() || HasEmployee(id)) return false;
   std::string upper = UpperCaseId(id);
   employees_.insert(std::upper_bound(employees_.begin(), employees_.end(), upper, IdLess),
                     std::move(upper));

@@ -1,7 +1,9 @@
 // The tool's CSV reader and writer and its JSON strings.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "cli/Csv.h"
 #include "cli/Json.h"
@@ -36,6 +38,34 @@ TEST(Csv, RefusesBrokenQuotingWithTheLine) {
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
     }
+  }
+}
+
+// Each record knows the file line it starts on, blank lines and quoted
+// line breaks counted; a byte order mark is skipped, a part of one is text.
+TEST(Csv, ReaderNamesTheLineEachRecordStartsOn) {
+  std::istringstream in("\xEF\xBB\xBF" "a,b\n\r\n\"x\ny\",z\r\rlast");
+  TCsvReader reader(in);
+  std::vector<std::pair<int, CsvRow>> records;
+  while (auto row = reader.Next()) records.emplace_back(reader.RecordLine(), *row);
+  const std::vector<std::pair<int, CsvRow>> expected = {
+      {1, {"a", "b"}}, {3, {"x\ny", "z"}}, {6, {"last"}}};
+  EXPECT_EQ(records, expected);
+
+  std::istringstream partial("\xEF\xBB" "a\n");
+  EXPECT_EQ(TCsvReader(partial).Next(), CsvRow{"\xEF\xBB" "a"});
+}
+
+TEST(Csv, ReaderRefusesARecordPastItsBound) {
+  std::istringstream in("ok\n" + std::string(20, 'x') + "\nnever\n");
+  TCsvReader reader(in, 16);
+  EXPECT_EQ(reader.Next(), CsvRow{"ok"});
+  try {
+    reader.Next();
+    ADD_FAILURE();
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("CSV line 2: the record is longer"), std::string::npos)
+        << e.what();
   }
 }
 

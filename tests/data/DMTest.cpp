@@ -2,6 +2,8 @@
 // sums, the employee filter and the stored elapsed time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "DataFixture.h"
 #include "data/EmployeeId.h"
 #include "data/TableImageIo.h"
@@ -163,6 +165,31 @@ TEST_F(DMTest, AWholeDayLineKeepsItsDayInTheTable) {
   const double total = dm_.SumElapsed(EmployeeFilterText("ANN"));
   EXPECT_EQ(FormatDuration(total, false), "24:00");
   EXPECT_EQ(FormatDuration(total, true), "24.00");
+}
+
+// Day fractions summed as doubles drift by milliseconds over many lines;
+// the stored milliseconds are whole numbers and their sum is exact.
+TEST_F(DMTest, TotalsAreTheExactSumOfTheStoredMilliseconds) {
+  constexpr int kLines = 100'000;
+  constexpr std::int64_t kMs = kMillisecondsPerDay - 1;  // the longest line
+  double floating = 0;
+  for (int i = 0; i < kLines; ++i) floating += MillisecondsToDayFraction(kMs);
+  constexpr std::int64_t exact = kLines * kMs;
+  // The size is one where the old way of summing is off.
+  ASSERT_NE(std::llround(floating * kMillisecondsPerDay), exact);
+
+  dm_.TimeTrx.DisableControls();
+  for (int i = 0; i < kLines; ++i) {
+    state_.CurrentEmployee = i % 2 ? "ANN" : "BOB";
+    dm_.TimeTrx.Append();
+    dm_.TimeTrxElapsed->SetAsDateTime(MillisecondsToDayFraction(kMs));
+    dm_.TimeTrx.Post();
+  }
+  dm_.TimeTrx.EnableControls();
+  EXPECT_EQ(dm_.SumAllElapsedMs(), exact);
+  EXPECT_EQ(dm_.SumElapsedMs(EmployeeFilterText("ANN")), exact / 2);
+  EXPECT_EQ(std::llround(dm_.SumAllElapsed() * kMillisecondsPerDay), exact);
+  EXPECT_EQ(FormatDuration(dm_.SumAllElapsed(), false), "2399999:58");
 }
 
 TEST_F(DMTest, ElapsedTextFollowsTheResultUnitsInForce) {
