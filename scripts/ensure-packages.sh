@@ -3,7 +3,10 @@
 # when missing. Qt 6 Widgets and PrintSupport come with qt6-base-dev; the
 # platform plugins (a desktop's xcb and the tests' offscreen) with
 # qt6-qpa-plugins; DejaVu gives the windows readable faces where the
-# designed ones are not installed.
+# designed ones are not installed. The desktop's own tools check and refresh
+# the file association and the installed desktop entry (desktop-file-utils,
+# shared-mime-info, gio from libglib2.0-bin); dpkg-dev lets CPack work out
+# the Debian package's dependencies.
 # Sourced by run.sh and test.sh; quick when everything is already there.
 
 HORVANE_PACKAGES=(
@@ -12,6 +15,7 @@ HORVANE_PACKAGES=(
   libbenchmark-dev libsqlite3-dev
   clang libclang-rt-14-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
+  desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev
 )
 
 horvane_missing_packages() {
