@@ -46,7 +46,9 @@ QLabel* MakeLabel(const char* name, const QString& text, bool bold, QWidget* par
 }  // namespace
 
 QString ShownAddress(const QUrl& url) {
-  return url.toString(QUrl::RemoveScheme | QUrl::StripTrailingSlash).remove(0, 2);
+  QString shown = url.host() + url.path();
+  while (shown.endsWith(u'/')) shown.chop(1);
+  return shown;
 }
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {

@@ -76,7 +76,7 @@ void THelpWindow::ShowContents() {
 
 QString THelpWindow::CurrentPage() const {
   const QUrl source = HelpBrowser->source();
-  return source.isEmpty() ? QString() : QFileInfo(source.toLocalFile()).fileName();
+  return source.fileName();
 }
 
 }  // namespace horvane::shell
