@@ -13,6 +13,8 @@
 
 #include "GuiFixture.h"
 #include "app/HorvaneApplication.h"
+#include "app/Instances.h"
+#include "app/MainForm.h"
 #include "shell/FileAssociation.h"
 
 using horvane::shell::TFileType;
@@ -130,6 +132,24 @@ class FileAssociationTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log) && !ReadText(log).isEmpty(), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(ReadText(log), program + u'\n' + document + u'\n', 30000);
     QVERIFY(!QFile::exists(QDir::currentPath() + QStringLiteral("/pwned")));
+  }
+
+  void stepsThatCannotBeWrittenAreSkippedSilently() {
+    TGuiFixture fixture;
+    IsolateSystemData(fixture);
+    // A file where the MIME folder belongs: that step fails, the others go on.
+    const QString dataHome = fixture.Root() + QStringLiteral("/home/.local/share");
+    QVERIFY(QDir().mkpath(dataHome));
+    {
+      QFile blocker(dataHome + QStringLiteral("/mime"));
+      QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    fixture.Start();
+    QVERIFY(!QFile::exists(horvane::shell::MimePackagePath(kType)));
+    QVERIFY(QFile::exists(horvane::shell::DesktopEntryPath(kType)));
+    QVERIFY(QFile::exists(horvane::shell::IconPath(kType)));
+    QVERIFY(fixture.prompt.boxesShown.empty());
+    QVERIFY(horvane::app::MainForm->isVisible());
   }
 
   void execLineRefusesWhatAnEntryCannotCarry() {
