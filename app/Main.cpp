@@ -1,12 +1,16 @@
 // Horvane's entry point.
+#include <iostream>
+
 #include "app/ErrorDisplay.h"
 #include "app/HorvaneApplication.h"
+#include "app/InfoOptions.h"
 #include "app/Instances.h"
 #include "app/MainForm.h"
 #include "app/QtPrompt.h"
 
 int main(int argc, char** argv) {
   using namespace horvane::app;
+  if (AnswerInfoOption(argc, argv, std::cout)) return 0;
   THorvaneApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Horvane"));
   QApplication::setApplicationVersion(QStringLiteral(HORVANE_VERSION));

@@ -164,6 +164,15 @@ class TMainForm final : public QMainWindow {
   void PostTimeLine();
   void FinishPendingEdit();
 
+  // --- help, the about box and the web links (MainFormShell.cpp) ---------------
+  void AboutClick();
+  void UserGuide1Click();
+  void TechSupport1Click();
+  void VisitOurWebsite1Click();
+  // Both field-help buttons: the help on typing times in the entry units
+  // in force, then the focus back on the time box `beside` the button.
+  void FieldHelpButtonClick(QLineEdit* beside);
+
   // --- employee cards and pay period -------------------------------------------
   void EmployeeIDComboExit();
   void PayDateEditExit();
@@ -231,6 +240,7 @@ class TMainForm final : public QMainWindow {
   void ConnectCardHandlers();
   void ConnectGridHandlers();
   void ConnectDocumentHandlers();
+  void ConnectShellHandlers();
   // The grid's model, footer and layout, once the data module exists.
   void AttachGrid();
   void PlaceGridButton();

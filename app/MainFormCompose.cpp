@@ -131,6 +131,7 @@ TMainForm::TMainForm(QWidget* parent)
   ConnectCardHandlers();
   ConnectGridHandlers();
   ConnectDocumentHandlers();
+  ConnectShellHandlers();
 }
 
 TMainForm::~TMainForm() = default;

@@ -190,13 +190,11 @@ void TMainForm::ClearButtonClick() {
 }
 
 void TMainForm::StartFieldHelpButtonClick() {
-  // Help on the accepted forms comes with the help window; the focus goes
-  // back to the edit either way.
-  StartTimeEdit->setFocus(Qt::OtherFocusReason);
+  FieldHelpButtonClick(StartTimeEdit);
 }
 
 void TMainForm::StopFieldHelpButtonClick() {
-  StopTimeEdit->setFocus(Qt::OtherFocusReason);
+  FieldHelpButtonClick(StopTimeEdit);
 }
 
 }  // namespace horvane::app

@@ -16,7 +16,6 @@
 #include <filesystem>
 
 #include "app/ErrorDisplay.h"
-#include "app/FileAssociation.h"
 #include "app/FontMapping.h"
 #include "app/HorvaneApplication.h"
 #include "app/Instances.h"
@@ -31,6 +30,8 @@
 #include "data/DocumentName.h"
 #include "settings/CurrentSettings.h"
 #include "settings/UserSettings.h"
+#include "shell/FileAssociation.h"
+#include "shell/HelpRouter.h"
 
 namespace horvane::app {
 
@@ -52,7 +53,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::FormShow() {
   // 1. Help lives beside the program.
-  setProperty("HelpFile", QCoreApplication::applicationDirPath() + QStringLiteral("/Horvane"));
+  shell::SetHelpFolder(shell::DefaultHelpFolder());
   // 2. The settings, which also set the toolbar toggles.
   SettingsForm->LoadSettings("Current");
   // 3. Hints.
@@ -72,7 +73,7 @@ void TMainForm::FormShow() {
   State.DataFolder = DataFolder();
   State.OnDataFolderChanged = [](const std::string& folder) { SetDataFolder(folder); };
   // 8.
-  RegisterFileType("hvn", "Horvane", "Horvane File");
+  shell::RegisterFileType("hvn", "Horvane", "Horvane File");
   // 9. Yesterday, at this time of day.
   PayDateEdit->setDateTime(QDateTime::currentDateTime().addDays(-1));
   // 10.

@@ -21,6 +21,8 @@
 #include "app/MainForm.h"
 #include "data/Prompt.h"
 #include "settings/SettingsFile.h"
+#include "shell/HelpRouter.h"
+#include "shell/HelpTopics.h"
 #include "time/Rounding.h"
 
 namespace horvane::app {
@@ -299,7 +301,8 @@ void TSettingsForm::CancelButtonClick() {
 }
 
 void TSettingsForm::HelpButtonClick() {
-  // Help topic 1600 comes with the help window; the dialog stays open.
+  // The dialog stays open; the help comes up beside it.
+  shell::ShowHelpTopic(shell::kHelpSettings);
 }
 
 }  // namespace horvane::app

@@ -4,7 +4,10 @@
 # platform plugins (a desktop's xcb and the tests' offscreen) with
 # qt6-qpa-plugins; DejaVu gives the windows readable faces where the
 # designed ones are not installed; poppler-utils reads the report's PDFs
-# back in the tests.
+# back in the tests. The desktop's own tools check and refresh the file
+# association and the installed desktop entry (desktop-file-utils,
+# shared-mime-info, gio from libglib2.0-bin); dpkg-dev lets CPack work out
+# the Debian package's dependencies.
 # Sourced by run.sh and test.sh; quick when everything is already there.
 
 HORVANE_PACKAGES=(
@@ -13,7 +16,7 @@ HORVANE_PACKAGES=(
   libbenchmark-dev libsqlite3-dev
   clang libclang-rt-14-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
-  poppler-utils
+  poppler-utils desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev
 )
 
 horvane_missing_packages() {

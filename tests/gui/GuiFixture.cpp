@@ -9,6 +9,8 @@
 #include "app/Instances.h"
 #include "app/MainForm.h"
 #include "app/SplashForm.h"
+#include "shell/HelpRouter.h"
+#include "shell/HelpWindow.h"
 
 namespace horvane::testing {
 namespace {
@@ -52,6 +54,8 @@ void TGuiFixture::Stop() {
   started_ = false;
   if (app::DM) app::DM->Modified = false;
   app::MainForm->close();
+  // The help window outlives the windows that asked for it.
+  delete shell::HelpWindow();
   app::DestroyInstances();
 }
 
