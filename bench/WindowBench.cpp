@@ -14,6 +14,7 @@
 
 #include "bench/WindowBench.h"
 
+#include <sys/stat.h>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
@@ -149,6 +150,11 @@ void StartApplication() {
   setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
   setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
   QDir().mkpath(QString::fromStdString(home));
+  // Qt wants a private runtime folder and says so on every run without one.
+  const std::string runtime = home + "/.runtime";
+  QDir().mkpath(QString::fromStdString(runtime));
+  chmod(runtime.c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 
   application = std::make_unique<TApplication>();
   static int argc = 1;
