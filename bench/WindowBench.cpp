@@ -203,6 +203,7 @@ void StartWindow() {
   StopWindow();
   StartApplication();
   app::CreateInstances();
+  Shown().up = true;
   MainForm->Arguments = QStringList{QStringLiteral("horvane")};
   MainForm->show();
   MainForm->activateWindow();
@@ -212,7 +213,6 @@ void StartWindow() {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(1);
   }
-  Shown().up = true;
   if (QApplication::activeWindow() != MainForm) {
     throw std::runtime_error("the main window did not become active");
   }
