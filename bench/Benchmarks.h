@@ -52,8 +52,8 @@ std::string BenchmarkName(const BenchmarkPlan& plan);
 // fills each engine once per line count.
 std::vector<BenchmarkPlan> FullPlan(const std::vector<std::size_t>& lineCounts);
 
-// Registers the plans in order. Sides this build cannot measure (no engine
-// yet) are left out and named in the returned list.
+// Registers the plans in order. What this build cannot measure (no engine
+// yet, or no window without Qt) is left out and named in the returned list.
 std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& plans);
 
 // Closes the engine tables the measurements kept filled, and the window.
