@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   const auto plan = summary ? horvane::bench::SummaryPlan() : horvane::bench::FullPlan(lines);
   const auto skipped = horvane::bench::RegisterBenchmarks(plan);
   for (const std::string& name : skipped) {
-    std::cout << "not measured (no engine in this build): " << name << "\n";
+    std::cout << "not measured (not in this build): " << name << "\n";
   }
 
   Results results;

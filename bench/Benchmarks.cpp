@@ -16,6 +16,7 @@
 #include "bench/FileBytes.h"
 #include "bench/RawFileBaseline.h"
 #include "bench/TimeLineStore.h"
+#include "bench/WindowBench.h"
 #include "bench/Workload.h"
 
 namespace horvane::bench {
@@ -41,6 +42,8 @@ class FilledStores {
   TimeLineStore& Get(const std::string& side, std::size_t lines) {
     if (store_ == nullptr || side_ != side || lines_ != lines) {
       store_.reset();
+      // The window's tables are the same memory tables.
+      CloseWindow();
       store_ = MakeStore(side);
       store_->Append(Workload(lines));
       side_ = side;
@@ -74,6 +77,7 @@ bool SameSum(std::int64_t measured, std::int64_t expected) {
 void Append(benchmark::State& state, const std::string& side, std::size_t lines) {
   const auto workload = Workload(lines);
   FilledStores::Instance().Drop();
+  CloseWindow();
   auto store = MakeStore(side);
   std::size_t emptyBytes = 0;
   for (auto _ : state) {
@@ -215,6 +219,7 @@ void Guarded(benchmark::State& state, Run&& run) {
     state.SkipWithError(error.what());
     try {
       FilledStores::Instance().Drop();
+      CloseWindow();
     } catch (const std::exception&) {
     }
   }
@@ -232,6 +237,10 @@ Measurement MeasurementOf(const std::string& name) {
 
 }  // namespace
 
+bool IsWindowMeasurement(const std::string& measurement) {
+  return measurement == kWindowOpen || measurement == kWindowScroll || measurement == kWindowPost;
+}
+
 std::string BenchmarkName(const BenchmarkPlan& plan) {
   return plan.measurement + "/" + plan.side + "/" + std::to_string(plan.lines);
 }
@@ -246,6 +255,10 @@ std::vector<BenchmarkPlan> FullPlan(const std::vector<std::size_t>& lineCounts) 
       }
     }
     plan.push_back({kSaveOpen, kRawFile, lines});
+    plan.push_back({kWindowOpen, kLoad, lines});
+    for (const char* measurement : {kWindowOpen, kWindowScroll, kWindowPost}) {
+      plan.push_back({measurement, kWindow, lines});
+    }
   }
   return plan;
 }
@@ -253,14 +266,23 @@ std::vector<BenchmarkPlan> FullPlan(const std::vector<std::size_t>& lineCounts) 
 std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& plans) {
   std::vector<std::string> skipped;
   const bool haveHorvane = HorvaneAvailable();
+  const bool haveWindow = WindowAvailable();
   for (const BenchmarkPlan& plan : plans) {
     const std::string name = BenchmarkName(plan);
-    if (plan.side == kHorvane && !haveHorvane) {
+    const bool window = IsWindowMeasurement(plan.measurement);
+    if ((plan.side == kHorvane && !haveHorvane) || (window && !haveWindow)) {
       skipped.push_back(name);
       continue;
     }
     benchmark::internal::Benchmark* benchmark = nullptr;
-    if (IsCommandPeak(plan.measurement)) {
+    if (window) {
+      benchmark = benchmark::RegisterBenchmark(name.c_str(), [plan](benchmark::State& state) {
+        Guarded(state, [&] {
+          FilledStores::Instance().Drop();
+          MeasureWindow(state, plan);
+        });
+      });
+    } else if (IsCommandPeak(plan.measurement)) {
       const std::string measurement = plan.measurement;
       const std::size_t lines = plan.lines;
       benchmark = benchmark::RegisterBenchmark(
@@ -287,7 +309,8 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& pl
     // A single run of a second or more is at the mercy of the page cache
     // and the neighbours; the average of a few is not. Both engines (and
     // the raw baseline) get the same count.
-    if ((plan.measurement == kSaveOpen || plan.measurement == kAppend) &&
+    if ((plan.measurement == kSaveOpen || plan.measurement == kAppend ||
+         plan.measurement == kWindowOpen) &&
         plan.lines >= kSteadyLines) {
       benchmark->Iterations(kSteadyRuns);
     }
@@ -297,6 +320,7 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& pl
 
 void ReleaseBenchmarkTables() {
   FilledStores::Instance().Drop();
+  EndWindowBenchmarks();
 }
 
 }  // namespace horvane::bench

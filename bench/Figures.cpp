@@ -13,9 +13,10 @@ constexpr std::size_t k10k = 10000, k100k = 100000, k1M = 1000000;
 
 Figure AgainstSqlite(const std::string& name, const char* measurement, std::size_t lines,
                      double goal, const std::string& meaning) {
-  return {name, {measurement, kSqlite, lines}, {measurement, kHorvane, lines}, goal, meaning};
+  return {name, {measurement, kSqlite, lines}, {measurement, kHorvane, lines}, goal, meaning, {}};
 }
 
+// The window side comes after the plain load it is compared with.
 int SideRank(const std::string& side) {
   if (side == kSqlite) return 0;
   if (side == kHorvane) return 1;
@@ -58,7 +59,8 @@ std::vector<Figure> Figures() {
                      {kSaveOpen, kHorvane, k1M},
                      0.33,
                      "memcpy + write + read of the document's bytes / Horvane save + checked "
-                     "open, 1M lines (0.33 = within 3 times)"});
+                     "open, 1M lines (0.33 = within 3 times)",
+                     {}});
   for (std::size_t lines : {k10k, k100k, k1M}) {
     figures.push_back(AgainstSqlite(
         "append_vs_sqlite_" + LineCountName(lines), kAppend, lines, 1.5,
@@ -77,6 +79,35 @@ std::vector<Figure> Figures() {
                      ", 1M lines (0.4 = a peak of 2.5 times the document)";
     figures.push_back(figure);
   }
+  // The window: against the data module alone, against itself at 10k lines.
+  figures.push_back({"window_open_vs_load_1M",
+                     {kWindowOpen, kLoad, k1M},
+                     {kWindowOpen, kWindow, k1M},
+                     1 / 1.3,
+                     "LoadDocument alone / the window opening the same document until the grid "
+                     "has painted its first page, 1M lines (0.77 = within 1.3 times)",
+                     {}});
+  figures.push_back({"window_scroll_1M_vs_10k",
+                     {kWindowScroll, kWindow, k10k},
+                     {kWindowScroll, kWindow, k1M},
+                     0.5,
+                     "one page scrolled and painted in the grid, at 10k lines / at 1M lines "
+                     "(0.5 = within 2 times)",
+                     {}});
+  figures.push_back({"window_post_1M_vs_10k",
+                     {kWindowPost, kWindow, k10k},
+                     {kWindowPost, kWindow, k1M},
+                     0.5,
+                     "one line typed in and posted with Enter, grid painted, at 10k lines / at "
+                     "1M lines (0.5 = within 2 times)",
+                     {}});
+  figures.push_back({"window_memory_1M",
+                     {kWindowOpen, kLoad, k1M},
+                     {kWindowOpen, kWindow, k1M},
+                     1 / 1.1,
+                     "memory the loaded tables take / memory the window takes showing the same "
+                     "document, 1M lines (0.91 = within 10% more)",
+                     kMemoryCounter});
   return figures;
 }
 

@@ -1,5 +1,6 @@
 // The figures to beat: each divides a baseline's time by Horvane's time for
-// the same work on the same lines, so that every figure reads higher is
+// the same work on the same lines (or the window's time at 10k lines by its
+// time at 1M, or bytes by bytes), so that every figure reads higher is
 // better and a figure above its goal meets it. The summary runs exactly the
 // measurements these figures name.
 #pragma once
@@ -20,6 +21,10 @@ struct Figure {
   BenchmarkPlan horvane;
   double goal = 0;
   std::string meaning;
+  // Empty: the figure divides the times per iteration. Otherwise it divides
+  // this counter of the baseline's run by the same counter of Horvane's
+  // (bytes, where less is better as with times).
+  std::string counter;
   // A memory figure has no baseline run: it is the document's size over the
   // peak memory of Horvane's run (its counters), so higher is better too.
   bool memory = false;

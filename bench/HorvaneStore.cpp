@@ -172,6 +172,10 @@ class HorvaneStore final : public TimeLineStore {
 
 }  // namespace
 
+std::size_t ProcessMemoryBytes() {
+  return HeapInUse();
+}
+
 bool HorvaneAvailable() {
   return true;
 }

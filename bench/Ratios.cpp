@@ -30,20 +30,36 @@ std::optional<double> Speedup(const Results& results, const std::string& other,
   return a->secondsPerIteration / b->secondsPerIteration;
 }
 
+// The baseline's counter over Horvane's, both of one name.
+std::optional<double> CounterRatio(const Results& results, const std::string& other,
+                                   const std::string& horvane, const std::string& counter) {
+  const Measured* a = Find(results, other);
+  const Measured* b = Find(results, horvane);
+  if (a == nullptr || b == nullptr) return std::nullopt;
+  const auto at = a->counters.find(counter);
+  const auto bt = b->counters.find(counter);
+  if (at == a->counters.end() || bt == b->counters.end() || bt->second <= 0) return std::nullopt;
+  return at->second / bt->second;
+}
+
 }  // namespace
 
 std::vector<Goal> Goals(const Results& results) {
   std::vector<Goal> goals;
   for (const Figure& figure : Figures()) {
+    const std::string baseline = BenchmarkName(figure.baseline);
+    const std::string horvane = BenchmarkName(figure.horvane);
     std::optional<double> measured;
     if (figure.memory) {
-      const Measured* run = Find(results, BenchmarkName(figure.horvane));
+      const Measured* run = Find(results, horvane);
       if (run != nullptr && run->counters.count("peak_bytes") != 0 &&
           run->counters.at("peak_bytes") > 0) {
         measured = run->counters.at("document_bytes") / run->counters.at("peak_bytes");
       }
+    } else if (!figure.counter.empty()) {
+      measured = CounterRatio(results, baseline, horvane, figure.counter);
     } else {
-      measured = Speedup(results, BenchmarkName(figure.baseline), BenchmarkName(figure.horvane));
+      measured = Speedup(results, baseline, horvane);
     }
     goals.push_back({figure.name, measured, figure.goal, figure.meaning});
   }
@@ -97,6 +113,27 @@ void PrintSideBySide(const Results& results, std::ostream& out) {
       std::snprintf(line, sizeof line, "  %-8s %6s lines  %8.1f\n", side,
                     LineCountName(lines).c_str(), m->counters.at("bytes_per_line"));
       out << line;
+    }
+  }
+  bool windowTitle = false;
+  for (const auto& [lines, measurement] : pairs) {
+    if (!IsWindowMeasurement(measurement)) continue;
+    if (!windowTitle) {
+      out << "\nThe window (ms per iteration; memory added by the open document, MB)\n";
+      windowTitle = true;
+    }
+    for (const char* side : {kWindow, kLoad}) {
+      const Measured* m = Find(results, Name(measurement, side, lines));
+      if (m == nullptr) continue;
+      std::snprintf(line, sizeof line, "  %-14s %-7s %6s lines  %10.3f ms", measurement.c_str(),
+                    side, LineCountName(lines).c_str(), m->secondsPerIteration * 1e3);
+      out << line;
+      const auto memory = m->counters.find(kMemoryCounter);
+      if (memory != m->counters.end()) {
+        std::snprintf(line, sizeof line, "  %8.1f MB", memory->second / 1e6);
+        out << line;
+      }
+      out << "\n";
     }
   }
 }

@@ -57,6 +57,11 @@ class TimeLineStore {
   virtual std::size_t MemoryBytes() = 0;
 };
 
+// What the process holds now: heap in use (large blocks included) and the
+// engine's memory-file pages mapped beside it. Without the engine, the heap
+// alone.
+std::size_t ProcessMemoryBytes();
+
 std::unique_ptr<TimeLineStore> MakeSqliteStore();
 // False while this build has no engine to measure.
 bool HorvaneAvailable();
