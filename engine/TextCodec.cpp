@@ -112,9 +112,9 @@ std::string TTextRefusal::Message() const {
   std::string shown;
   // A control character would disturb the message; its code point says it.
   if (!IsControl(*Character)) {
-    shown = "\"";
+    shown.push_back('"');
     AppendUtf8(shown, *Character);
-    shown += "\" ";
+    shown.append("\" ");
   }
   return "the character " + shown + "(" + code + ") is not in the Windows-1252 character set";
 }
