@@ -191,6 +191,8 @@ class TMainForm final : public QMainWindow {
   void DeleteMenuClick();
   // Rows selected in the grid, and an empty selection.
   int SelectedLineCount() const;
+  // TimeTrx stands on the one line selected in the grid.
+  void StandOnSelectedLine();
   void ClearSelection();
   // The column layout in the per-user settings, read and written.
   void ReadGridLayout();
@@ -204,6 +206,9 @@ class TMainForm final : public QMainWindow {
   // After a document was loaded: the pay date, the list, the caption and
   // the grid follow the document.
   void ShowLoadedDocument();
+  // The focus after a document is opened: the date in calculator mode,
+  // else the employee.
+  void FocusAfterOpen();
 
   // --- entry helpers shared by the handlers ------------------------------------
   void ApplyEntryMask();

@@ -6,6 +6,7 @@
 #include <QTableView>
 
 #include "app/ErrorDisplay.h"
+#include "app/HorvaneApplication.h"
 #include "app/Instances.h"
 #include "app/MainForm.h"
 #include "app/PayDateEdit.h"
@@ -64,22 +65,26 @@ void TMainForm::NewButtonClick() {
   SyncSettingMenus();
 }
 
+void TMainForm::FocusAfterOpen() {
+  if (CurrentSettings().CalculatorMode) {
+    PayDateEdit->setFocus(Qt::OtherFocusReason);
+  } else {
+    EmployeeIDCombo->setFocus(Qt::OtherFocusReason);
+  }
+}
+
 void TMainForm::OpenButtonClick() {
   TDocumentContext context = DocumentContext();
   if (OpenCommand(context)) {
     ShowLoadedDocument();
-    ShowTotals();
-    if (CurrentSettings().CalculatorMode) {
-      PayDateEdit->setFocus(Qt::OtherFocusReason);
-    } else {
-      EmployeeIDCombo->setFocus(Qt::OtherFocusReason);
-    }
+    FocusAfterOpen();
     // The document's settings come into force, and with them its toggles,
-    // masks and fonts.
+    // masks, hints and fonts.
     SettingsForm->LoadSettings("Current");
     ApplyEntryMask();
     ApplyCalculatorMode();
     ShowRoundingIndicator();
+    SetToolTipsEnabled(CurrentSettings().ToolTips);
     ShowTotals();
     ApplyCaptionFont();
     ApplyFieldFont(this);

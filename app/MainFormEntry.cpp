@@ -160,11 +160,8 @@ void TMainForm::StopTimeEditExit(QWidget* to) {
 
 void TMainForm::PostTimeLine() {
   const bool editing = SelectedLineCount() == 1;
-  if (editing) {
-    // The edit goes to the line selected in the grid.
-    const int row = TrxGrid->selectionModel()->selectedRows().constFirst().row();
-    DM->TimeTrx.SetRecNo(TrxGridModel->RecNoOfRow(row));
-  }
+  // The edit goes to the line selected in the grid.
+  if (editing) StandOnSelectedLine();
   horvane::PostTimeLine(*DM, State, ToUtf8(StartTimeEdit->text()), ToUtf8(StopTimeEdit->text()),
                         TimeSettingsInForce(), editing);
   ShowTotals();

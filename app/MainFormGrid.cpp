@@ -74,10 +74,12 @@ void TMainForm::TrxGridSelectionChanged(bool selecting) {
   // disables them, even while others stay selected.
   EnableLineCommands(selecting);
   // Edit mode works on the line the table stands on.
-  if (SelectedLineCount() == 1) {
-    DM->TimeTrx.SetRecNo(
-        TrxGridModel->RecNoOfRow(TrxGrid->selectionModel()->selectedRows().constFirst().row()));
-  }
+  if (SelectedLineCount() == 1) StandOnSelectedLine();
+}
+
+void TMainForm::StandOnSelectedLine() {
+  const int row = TrxGrid->selectionModel()->selectedRows().constFirst().row();
+  DM->TimeTrx.SetRecNo(TrxGridModel->RecNoOfRow(row));
 }
 
 void TMainForm::TrxGridDblClick() {

@@ -107,11 +107,7 @@ void TMainForm::OpenCommandLineDocument(const std::string& path) {
   ShowLoadedDocument();
   setWindowTitle(FromUtf8(State.Caption()));
   ShowTotals();
-  if (CurrentSettings().CalculatorMode) {
-    PayDateEdit->setFocus();
-  } else {
-    EmployeeIDCombo->setFocus();
-  }
+  FocusAfterOpen();
   ApplyCaptionFont();
   ApplyFieldFont(this);
 }

@@ -46,9 +46,9 @@ QVariant TTrxGridModel::data(const QModelIndex& index, int role) const {
       std::string text;
       const std::int32_t recNo = RecNoOfRow(index.row());
       if (recNo == 0) return {};
-      trx.VisitRecord(recNo, [&] {
-        text = trx.FieldByName(kColumns[index.column()].field).DisplayText();
-      });
+      engine::TEngineField* const fields[kColumnCount] = {
+          dm_.TimeTrxRecordNumber, dm_.TimeTrxStartTime, dm_.TimeTrxStopTime, dm_.TimeTrxElapsed};
+      trx.VisitRecord(recNo, [&] { text = fields[index.column()]->DisplayText(); });
       return FromStored(text);
     }
     case Qt::BackgroundRole:
@@ -84,6 +84,7 @@ void TTrxGridModel::MapRows() const {
   mapped_ = true;
   dense_ = false;
   anchors_.clear();
+  lastRow_ = -1;
   engine::TEngineTable& trx = dm_.TimeTrx;
   if (rows_ == 0 || trx.State() != engine::dsBrowse) return;
   // The model's own moves are no news to the views.
@@ -139,7 +140,12 @@ std::int32_t TTrxGridModel::RecNoOfRow(int row) const {
   if (!mapped_) MapRows();
   if (anchors_.empty()) return 0;
   if (dense_) return firstRecNo_ + row;
-  return StepToRow(row);
+  // The cells of one row ask one after another.
+  if (row != lastRow_) {
+    lastRecNo_ = StepToRow(row);
+    lastRow_ = row;
+  }
+  return lastRecNo_;
 }
 
 void TTrxGridModel::DataSetEvent(engine::TEngineTable& dataSet, engine::TDataEvent event) {

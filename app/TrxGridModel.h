@@ -68,6 +68,8 @@ class TTrxGridModel final : public QAbstractTableModel, private engine::TDataSet
   mutable bool dense_ = false;
   mutable std::int32_t firstRecNo_ = 0;
   mutable std::vector<std::int32_t> anchors_;  // record number of row i * kAnchorSpacing
+  mutable int lastRow_ = -1;                    // the row last stepped to, and its number
+  mutable std::int32_t lastRecNo_ = 0;
   mutable bool navigating_ = false;
 };
 
