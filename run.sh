@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds a Release build and starts Horvane.
+# Installs what is missing, builds a Release build and starts Horvane,
+# passing the arguments on: ./run.sh week.hvn opens that document.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/ensure-packages.sh
@@ -12,15 +13,9 @@ fi
 cmake --build "$build" -- -j"$(nproc)" | grep -v '^ninja: no work to do' || true
 test "${PIPESTATUS[0]}" -eq 0
 
-if [ -x "$build/app/horvane" ]; then
-  exec "$build/app/horvane" "$@"
-elif [ -x "$build/cli/horvane-cli" ]; then
-  # Until the main window exists the command-line tool is the program; with
-  # nothing to do it says how to use it.
-  [ $# -gt 0 ] || set -- --help
-  exec "$build/cli/horvane-cli" "$@"
-else
-  echo "Built the Horvane libraries:"
-  find "$build" -maxdepth 2 -name 'libhorvane_*.a' -printf '  %f\n' | sort
-  echo "The program itself is not there yet."
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+  echo "Horvane is a desktop program and needs a display (DISPLAY or WAYLAND_DISPLAY)." >&2
+  echo "Without one, try: xvfb-run ./run.sh, or the command-line tool $build/cli/horvane-cli." >&2
+  exit 1
 fi
+exec "$build/app/horvane" "$@"

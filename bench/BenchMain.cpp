@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/Benchmarks.h"
+#include "bench/Figures.h"
 #include "bench/MemoryLatency.h"
 #include "bench/Ratios.h"
 
@@ -51,11 +52,6 @@ class CollectingReporter : public benchmark::ConsoleReporter {
       const double iterations = static_cast<double>(run.iterations);
       measured.secondsPerIteration = run.cpu_accumulated_time / iterations;
       for (const auto& [name, counter] : run.counters) measured.counters[name] = counter.value;
-      // items_per_second is a rate: back to items per iteration.
-      const auto items = run.counters.find("items_per_second");
-      if (items != run.counters.end()) {
-        measured.itemsPerIteration = items->second.value * run.cpu_accumulated_time / iterations;
-      }
       // The name as registered, without Google Benchmark's suffixes. Of
       // repetitions the fastest counts: a slow spell of a shared machine
       // only ever makes a run slower.
@@ -132,7 +128,7 @@ int main(int argc, char** argv) {
   const auto plan = summary ? horvane::bench::SummaryPlan() : horvane::bench::FullPlan(lines);
   const auto skipped = horvane::bench::RegisterBenchmarks(plan);
   for (const std::string& name : skipped) {
-    std::cout << "not measured (no engine in this build): " << name << "\n";
+    std::cout << "not measured (not in this build): " << name << "\n";
   }
 
   Results results;

@@ -12,9 +12,11 @@
 #include <set>
 #include <stdexcept>
 
+#include "bench/CommandMemory.h"
 #include "bench/FileBytes.h"
 #include "bench/RawFileBaseline.h"
 #include "bench/TimeLineStore.h"
+#include "bench/WindowBench.h"
 #include "bench/Workload.h"
 
 namespace horvane::bench {
@@ -40,6 +42,8 @@ class FilledStores {
   TimeLineStore& Get(const std::string& side, std::size_t lines) {
     if (store_ == nullptr || side_ != side || lines_ != lines) {
       store_.reset();
+      // The window's tables are the same memory tables.
+      CloseWindow();
       store_ = MakeStore(side);
       store_->Append(Workload(lines));
       side_ = side;
@@ -73,6 +77,7 @@ bool SameSum(std::int64_t measured, std::int64_t expected) {
 void Append(benchmark::State& state, const std::string& side, std::size_t lines) {
   const auto workload = Workload(lines);
   FilledStores::Instance().Drop();
+  CloseWindow();
   auto store = MakeStore(side);
   std::size_t emptyBytes = 0;
   for (auto _ : state) {
@@ -126,8 +131,9 @@ void StepEmployeeOrder(benchmark::State& state, const std::string& side, std::si
     benchmark::DoNotOptimize(walk);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines));
-  if (walk.lines != lines || walk.outOfOrder != 0 ||
-      walk.elapsedMs != ElapsedMsOfAll(Workload(lines))) {
+  const auto workload = Workload(lines);
+  if (walk.lines != lines || walk.outOfOrder != 0 || walk.elapsedMs != ElapsedMsOfAll(workload) ||
+      walk.employees != EmployeesOf(workload)) {
     state.SkipWithError("the walk missed lines or left the order");
   }
 }
@@ -213,6 +219,7 @@ void Guarded(benchmark::State& state, Run&& run) {
     state.SkipWithError(error.what());
     try {
       FilledStores::Instance().Drop();
+      CloseWindow();
     } catch (const std::exception&) {
     }
   }
@@ -230,6 +237,10 @@ Measurement MeasurementOf(const std::string& name) {
 
 }  // namespace
 
+bool IsWindowMeasurement(const std::string& measurement) {
+  return measurement == kWindowOpen || measurement == kWindowScroll || measurement == kWindowPost;
+}
+
 std::string BenchmarkName(const BenchmarkPlan& plan) {
   return plan.measurement + "/" + plan.side + "/" + std::to_string(plan.lines);
 }
@@ -244,40 +255,43 @@ std::vector<BenchmarkPlan> FullPlan(const std::vector<std::size_t>& lineCounts) 
       }
     }
     plan.push_back({kSaveOpen, kRawFile, lines});
-  }
-  return plan;
-}
-
-std::vector<BenchmarkPlan> SummaryPlan() {
-  std::vector<BenchmarkPlan> plan;
-  for (std::size_t lines : {10000u, 100000u, 1000000u}) {
-    for (const char* side : {kSqlite, kHorvane}) {
-      plan.push_back({kAppend, side, lines});
-      if (lines == 1000000u && side == std::string(kSqlite)) plan.push_back({kSumAll, side, lines});
-      if (lines == 1000000u && side == std::string(kHorvane)) {
-        plan.push_back({kSumEmployee, side, lines});
-      }
-      if (lines != 100000u && side == std::string(kHorvane)) plan.push_back({kSeek, side, lines});
-      if (lines == 1000000u && side == std::string(kHorvane)) {
-        plan.push_back({kSaveOpen, side, lines});
-      }
+    plan.push_back({kWindowOpen, kLoad, lines});
+    for (const char* measurement : {kWindowOpen, kWindowScroll, kWindowPost}) {
+      plan.push_back({measurement, kWindow, lines});
     }
   }
-  plan.push_back({kSaveOpen, kRawFile, 1000000u});
   return plan;
 }
 
 std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& plans) {
   std::vector<std::string> skipped;
   const bool haveHorvane = HorvaneAvailable();
+  const bool haveWindow = WindowAvailable();
   for (const BenchmarkPlan& plan : plans) {
     const std::string name = BenchmarkName(plan);
-    if (plan.side == kHorvane && !haveHorvane) {
+    const bool window = IsWindowMeasurement(plan.measurement);
+    if ((plan.side == kHorvane && !haveHorvane) || (window && !haveWindow)) {
       skipped.push_back(name);
       continue;
     }
     benchmark::internal::Benchmark* benchmark = nullptr;
-    if (plan.side == kRawFile) {
+    if (window) {
+      benchmark = benchmark::RegisterBenchmark(name.c_str(), [plan](benchmark::State& state) {
+        Guarded(state, [&] {
+          FilledStores::Instance().Drop();
+          MeasureWindow(state, plan);
+        });
+      });
+    } else if (IsCommandPeak(plan.measurement)) {
+      const std::string measurement = plan.measurement;
+      const std::size_t lines = plan.lines;
+      benchmark = benchmark::RegisterBenchmark(
+          name.c_str(), [measurement, lines](benchmark::State& state) {
+            Guarded(state, [&] { CommandPeak(state, measurement, lines); });
+          });
+      // One run of the tool tells its peak; more only cost time.
+      benchmark->Iterations(1);
+    } else if (plan.side == kRawFile) {
       const std::size_t lines = plan.lines;
       benchmark = benchmark::RegisterBenchmark(name.c_str(), [lines](benchmark::State& state) {
         Guarded(state, [&] { RawSaveOpen(state, lines); });
@@ -295,7 +309,8 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& pl
     // A single run of a second or more is at the mercy of the page cache
     // and the neighbours; the average of a few is not. Both engines (and
     // the raw baseline) get the same count.
-    if ((plan.measurement == kSaveOpen || plan.measurement == kAppend) &&
+    if ((plan.measurement == kSaveOpen || plan.measurement == kAppend ||
+         plan.measurement == kWindowOpen) &&
         plan.lines >= kSteadyLines) {
       benchmark->Iterations(kSteadyRuns);
     }
@@ -305,6 +320,7 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& pl
 
 void ReleaseBenchmarkTables() {
   FilledStores::Instance().Drop();
+  EndWindowBenchmarks();
 }
 
 }  // namespace horvane::bench

@@ -15,10 +15,26 @@ inline constexpr const char* kSumAll = "sum_all";
 inline constexpr const char* kStepEmployeeOrder = "step_employee_order";
 inline constexpr const char* kSeek = "seek";
 inline constexpr const char* kSaveOpen = "save_open";
+// The main window (bench/WindowBench.h): a document opened until the grid
+// has painted its first page, the grid scrolled one page, one line posted
+// through the entry handlers.
+inline constexpr const char* kWindowOpen = "window_open";
+inline constexpr const char* kWindowScroll = "window_scroll";
+inline constexpr const char* kWindowPost = "window_post";
 
 inline constexpr const char* kHorvane = "horvane";
 inline constexpr const char* kSqlite = "sqlite";
 inline constexpr const char* kRawFile = "raw_file";
+// The window, and the document loaded by the data module alone.
+inline constexpr const char* kWindow = "window";
+inline constexpr const char* kLoad = "load";
+
+// True for the measurements of the window.
+bool IsWindowMeasurement(const std::string& measurement);
+
+// The counter of the window_open runs: bytes held after the document was
+// opened, less those held before (tables already open and empty).
+inline constexpr const char* kMemoryCounter = "memory_bytes";
 
 // Key lookups per seek measurement.
 inline constexpr std::size_t kSeeksPerRun = 10000;
@@ -35,15 +51,14 @@ std::string BenchmarkName(const BenchmarkPlan& plan);
 // Every measurement on every side, for each line count, in an order that
 // fills each engine once per line count.
 std::vector<BenchmarkPlan> FullPlan(const std::vector<std::size_t>& lineCounts);
-// Only what the figures to beat need.
-std::vector<BenchmarkPlan> SummaryPlan();
 
-// Registers the plans in order. Sides this build cannot measure (no engine
-// yet) are left out and named in the returned list.
+// Registers the plans in order. What this build cannot measure (no engine
+// yet, or no window without Qt) is left out and named in the returned list.
 std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& plans);
 
-// Closes the engine tables the measurements kept filled. Call before main
-// returns: the engine's process-wide objects must not outlive their tables.
+// Closes the engine tables the measurements kept filled, and the window.
+// Call before main returns: the engine's process-wide objects must not
+// outlive their tables.
 void ReleaseBenchmarkTables();
 
 }  // namespace horvane::bench

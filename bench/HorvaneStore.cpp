@@ -35,13 +35,14 @@ std::int64_t Milliseconds(double dayFraction) {
   return std::llround(dayFraction * kMsPerDay);
 }
 
-// True when `id` sorts before `previous` in the "Employee" index's order.
-bool OutOfEmployeeOrder(const std::string& previous, const std::string& id) {
+// Above 0 when `previous` sorts after `id` in the "Employee" index's order,
+// 0 for the same employee.
+int CompareEmployees(const std::string& previous, const std::string& id) {
   const auto bytes = [](const std::string& text) {
     return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.c_str()),
                                          text.size() + 1);
   };
-  return engine::OSCompareStrings(0, 0, bytes(previous), true, 0, bytes(id)) > 0;
+  return engine::OSCompareStrings(0, 0, bytes(previous), true, 0, bytes(id));
 }
 
 // Bytes in use on the heap, large blocks included, and the memory files'
@@ -79,17 +80,19 @@ class HorvaneStore final : public TimeLineStore {
   }
 
   std::int64_t SumElapsedMs(std::string_view employee) override {
-    return Milliseconds(dm_.SumElapsed(EmployeeFilterText(std::string(employee))));
+    return dm_.SumElapsedMs(EmployeeFilterText(std::string(employee)));
   }
 
-  std::int64_t SumAllElapsedMs() override { return Milliseconds(dm_.SumAllElapsed()); }
+  std::int64_t SumAllElapsedMs() override { return dm_.SumAllElapsedMs(); }
 
   Walk StepEmployeeOrder() override {
     Walk walk;
     std::string previous;
     for (report_.First(); !report_.Eof(); report_.Next()) {
       std::string id = reportEmployee_->AsString();
-      if (OutOfEmployeeOrder(previous, id)) ++walk.outOfOrder;
+      const int order = CompareEmployees(previous, id);
+      if (order > 0) ++walk.outOfOrder;
+      if (order != 0 || walk.lines == 0) ++walk.employees;
       previous = std::move(id);
       walk.elapsedMs += Milliseconds(reportElapsed_->AsDateTime());
       ++walk.lines;
@@ -168,6 +171,10 @@ class HorvaneStore final : public TimeLineStore {
 };
 
 }  // namespace
+
+std::size_t ProcessMemoryBytes() {
+  return HeapInUse();
+}
 
 bool HorvaneAvailable() {
   return true;

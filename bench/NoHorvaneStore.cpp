@@ -1,7 +1,14 @@
 // Builds without the engine's table layer measure SQLite alone.
+#include <malloc.h>
+
 #include "bench/TimeLineStore.h"
 
 namespace horvane::bench {
+
+std::size_t ProcessMemoryBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 bool HorvaneAvailable() {
   return false;

@@ -1,11 +1,12 @@
 #include "bench/Ratios.h"
 
-#include <cmath>
 #include <cstdio>
 #include <set>
 #include <tuple>
 
 #include "bench/Benchmarks.h"
+#include "bench/Figures.h"
+#include "bench/ReportGoal.h"
 
 namespace horvane::bench {
 
@@ -29,53 +30,40 @@ std::optional<double> Speedup(const Results& results, const std::string& other,
   return a->secondsPerIteration / b->secondsPerIteration;
 }
 
-// Per-operation cost at a large and a small table, against the log n growth
-// a B-tree allows: (log big / log small) / (cost big / cost small). At 1 or
-// more the cost grew no faster than log n.
-std::optional<double> LogGrowth(const Results& results, const std::string& measurement,
-                                std::size_t small, std::size_t big) {
-  const Measured* a = Find(results, Name(measurement, kHorvane, small));
-  const Measured* b = Find(results, Name(measurement, kHorvane, big));
-  if (a == nullptr || b == nullptr || a->itemsPerIteration <= 0 || b->itemsPerIteration <= 0) {
-    return std::nullopt;
-  }
-  const double costSmall = a->secondsPerIteration / a->itemsPerIteration;
-  const double costBig = b->secondsPerIteration / b->itemsPerIteration;
-  if (costBig <= 0 || costSmall <= 0) return std::nullopt;
-  const double allowed = std::log(static_cast<double>(big)) / std::log(static_cast<double>(small));
-  return allowed / (costBig / costSmall);
-}
-
-std::string Lines(std::size_t lines) {
-  if (lines % 1000000 == 0) return std::to_string(lines / 1000000) + "M";
-  if (lines % 1000 == 0) return std::to_string(lines / 1000) + "k";
-  return std::to_string(lines);
+// The baseline's counter over Horvane's, both of one name.
+std::optional<double> CounterRatio(const Results& results, const std::string& other,
+                                   const std::string& horvane, const std::string& counter) {
+  const Measured* a = Find(results, other);
+  const Measured* b = Find(results, horvane);
+  if (a == nullptr || b == nullptr) return std::nullopt;
+  const auto at = a->counters.find(counter);
+  const auto bt = b->counters.find(counter);
+  if (at == a->counters.end() || bt == b->counters.end() || bt->second <= 0) return std::nullopt;
+  return at->second / bt->second;
 }
 
 }  // namespace
 
 std::vector<Goal> Goals(const Results& results) {
-  constexpr std::size_t k10k = 10000, k100k = 100000, k1M = 1000000;
   std::vector<Goal> goals;
-  for (std::size_t lines : {k100k, k1M}) {
-    goals.push_back(
-        {"append_vs_sqlite_" + Lines(lines),
-         Speedup(results, Name(kAppend, kSqlite, lines), Name(kAppend, kHorvane, lines)), 1.5,
-         "lines appended per second, Horvane / SQLite, " + Lines(lines) + " lines"});
+  for (const Figure& figure : Figures()) {
+    const std::string baseline = BenchmarkName(figure.baseline);
+    const std::string horvane = BenchmarkName(figure.horvane);
+    std::optional<double> measured;
+    if (figure.memory) {
+      const Measured* run = Find(results, horvane);
+      if (run != nullptr && run->counters.count("peak_bytes") != 0 &&
+          run->counters.at("peak_bytes") > 0) {
+        measured = run->counters.at("document_bytes") / run->counters.at("peak_bytes");
+      }
+    } else if (!figure.counter.empty()) {
+      measured = CounterRatio(results, baseline, horvane, figure.counter);
+    } else {
+      measured = Speedup(results, baseline, horvane);
+    }
+    goals.push_back({figure.name, measured, figure.goal, figure.meaning});
   }
-  goals.push_back(
-      {"filtered_sum_vs_sqlite_full_sum_1M",
-       Speedup(results, Name(kSumAll, kSqlite, k1M), Name(kSumEmployee, kHorvane, k1M)), 2.0,
-       "one employee's elapsed sum through the filter, against SQLite's SUM over all lines, 1M"});
-  goals.push_back({"save_open_vs_raw_file_1M",
-                   Speedup(results, Name(kSaveOpen, kRawFile, k1M), Name(kSaveOpen, kHorvane, k1M)),
-                   0.2,
-                   "memcpy + write + read of the document's bytes / Horvane save + open, 1M "
-                   "(0.2 = within 5 times)"});
-  goals.push_back({"append_log_growth", LogGrowth(results, kAppend, k10k, k1M), 1.0,
-                   "cost per append 10k -> 1M lines against log n growth"});
-  goals.push_back({"seek_log_growth", LogGrowth(results, kSeek, k10k, k1M), 1.0,
-                   "cost per key lookup 10k -> 1M lines against log n growth"});
+  goals.push_back(ReportVsCsvGoal(results));
   return goals;
 }
 
@@ -95,11 +83,12 @@ void PrintSideBySide(const Results& results, std::ostream& out) {
         Speedup(results, Name(measurement, kSqlite, lines), Name(measurement, kHorvane, lines));
     if (speedup) {
       std::snprintf(line, sizeof line, "  %-20s %6s lines  %8.3f\n", measurement.c_str(),
-                    Lines(lines).c_str(), *speedup);
+                    LineCountName(lines).c_str(), *speedup);
       out << line;
     }
   }
-  out << "\nSaving plus opening a document, against memcpy + file write + read of its bytes\n";
+  out << "\nSaving plus a checked open of a document, against memcpy + file write + read of its "
+         "bytes\n";
   for (const auto& [lines, measurement] : pairs) {
     if (measurement != kSaveOpen) continue;
     const Measured* raw = Find(results, Name(kSaveOpen, kRawFile, lines));
@@ -109,7 +98,7 @@ void PrintSideBySide(const Results& results, std::ostream& out) {
       if (engine == nullptr) continue;
       std::snprintf(
           line, sizeof line, "  %-8s %6s lines  %8.2f times the raw file (%.0f bytes)\n", side,
-          Lines(lines).c_str(), engine->secondsPerIteration / raw->secondsPerIteration,
+          LineCountName(lines).c_str(), engine->secondsPerIteration / raw->secondsPerIteration,
           engine->counters.count("document_bytes") != 0 ? engine->counters.at("document_bytes")
                                                         : 0.0);
       out << line;
@@ -121,9 +110,30 @@ void PrintSideBySide(const Results& results, std::ostream& out) {
     for (const char* side : {kHorvane, kSqlite}) {
       const Measured* m = Find(results, Name(kAppend, side, lines));
       if (m == nullptr || m->counters.count("bytes_per_line") == 0) continue;
-      std::snprintf(line, sizeof line, "  %-8s %6s lines  %8.1f\n", side, Lines(lines).c_str(),
-                    m->counters.at("bytes_per_line"));
+      std::snprintf(line, sizeof line, "  %-8s %6s lines  %8.1f\n", side,
+                    LineCountName(lines).c_str(), m->counters.at("bytes_per_line"));
       out << line;
+    }
+  }
+  bool windowTitle = false;
+  for (const auto& [lines, measurement] : pairs) {
+    if (!IsWindowMeasurement(measurement)) continue;
+    if (!windowTitle) {
+      out << "\nThe window (ms per iteration; memory added by the open document, MB)\n";
+      windowTitle = true;
+    }
+    for (const char* side : {kWindow, kLoad}) {
+      const Measured* m = Find(results, Name(measurement, side, lines));
+      if (m == nullptr) continue;
+      std::snprintf(line, sizeof line, "  %-14s %-7s %6s lines  %10.3f ms", measurement.c_str(),
+                    side, LineCountName(lines).c_str(), m->secondsPerIteration * 1e3);
+      out << line;
+      const auto memory = m->counters.find(kMemoryCounter);
+      if (memory != m->counters.end()) {
+        std::snprintf(line, sizeof line, "  %8.1f MB", memory->second / 1e6);
+        out << line;
+      }
+      out << "\n";
     }
   }
 }

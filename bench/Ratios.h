@@ -13,8 +13,6 @@ namespace horvane::bench {
 // What one benchmark run measured.
 struct Measured {
   double secondsPerIteration = 0;
-  // Items per iteration (lines appended, summed or stepped; seeks made).
-  double itemsPerIteration = 0;
   std::map<std::string, double> counters;
 };
 

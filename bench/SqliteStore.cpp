@@ -2,7 +2,11 @@
 //
 // Every statement is prepared once and reused; appends run inside one
 // transaction, which is SQLite at its fastest for bulk inserts. Documents
-// are the serialized database image, written to and read from a file.
+// are the serialized database image, written to and read from a file, and
+// opening one runs SQLite's full integrity check on it, as Horvane checks
+// every document it loads. The statements whose figures are meant against
+// an index are confirmed to use it, so that a figure can never quietly
+// compare with a full scan or a sort.
 
 #include <sqlite3.h>
 
@@ -26,6 +30,12 @@ constexpr const char* kSchema =
     "  StopTime TEXT,"
     "  Elapsed INTEGER);"
     "CREATE INDEX Employee ON TimeTrx(EmployeeID COLLATE NOCASE);";
+
+constexpr const char* kSumEmployee =
+    "SELECT SUM(Elapsed) FROM TimeTrx WHERE EmployeeID = ? COLLATE NOCASE";
+constexpr const char* kByEmployee =
+    "SELECT RecordNumber, EmployeeID, Elapsed FROM TimeTrx ORDER BY EmployeeID COLLATE NOCASE";
+constexpr const char* kByNumber = "SELECT Elapsed FROM TimeTrx WHERE RecordNumber = ?";
 
 class Statement {
  public:
@@ -58,7 +68,10 @@ class Statement {
 
 class SqliteStore final : public TimeLineStore {
  public:
-  SqliteStore() { Reset(); }
+  SqliteStore() {
+    Reset();
+    RequirePlans();
+  }
   ~SqliteStore() override { Close(); }
 
   void Reset() override {
@@ -100,10 +113,10 @@ class SqliteStore final : public TimeLineStore {
     while (byEmployee_->Step()) {
       const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
       const std::string_view employee(id != nullptr ? id : "");
-      if (sqlite3_strnicmp(previous.c_str(), employee.data(),
-                           static_cast<int>(employee.size()) + 1) > 0) {
-        ++walk.outOfOrder;
-      }
+      const int order = sqlite3_strnicmp(previous.c_str(), employee.data(),
+                                         static_cast<int>(employee.size()) + 1);
+      if (order > 0) ++walk.outOfOrder;
+      if (order != 0 || walk.lines == 0) ++walk.employees;
       previous.assign(employee);
       walk.elapsedMs += sqlite3_column_int(s, 2);
       ++walk.lines;
@@ -150,6 +163,10 @@ class SqliteStore final : public TimeLineStore {
         db_, "main", image, static_cast<sqlite3_int64>(size), static_cast<sqlite3_int64>(size),
         SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
     if (rc != SQLITE_OK) throw std::runtime_error("SQLite: deserialize failed");
+    // Checked once it is in place; to refuse a damaged file before it
+    // replaced the lines, a program would deserialize into a second
+    // connection first, which costs the same.
+    RequireSound();
     Prepare();
   }
 
@@ -169,6 +186,38 @@ class SqliteStore final : public TimeLineStore {
     }
   }
 
+  void RequireSound() {
+    Statement check(db_, "PRAGMA integrity_check");
+    std::string answer;
+    while (check.Step()) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+      if (!answer.empty()) answer += "; ";
+      answer += text != nullptr ? text : "";
+    }
+    if (answer != "ok") throw std::runtime_error("SQLite: the document is damaged: " + answer);
+  }
+
+  // Throws unless SQLite's plan for `sql` contains `wanted` and sorts
+  // nothing itself.
+  void RequirePlan(const std::string& sql, const std::string& wanted) {
+    Statement explain(db_, ("EXPLAIN QUERY PLAN " + sql).c_str());
+    std::string plan;
+    while (explain.Step()) {
+      const auto* detail = reinterpret_cast<const char*>(sqlite3_column_text(explain.get(), 3));
+      plan += detail != nullptr ? detail : "";
+      plan += "; ";
+    }
+    if (plan.find(wanted) == std::string::npos || plan.find("TEMP B-TREE") != std::string::npos) {
+      throw std::runtime_error("SQLite plans \"" + sql + "\" as \"" + plan + "\", not " + wanted);
+    }
+  }
+
+  void RequirePlans() {
+    RequirePlan(kSumEmployee, "USING INDEX Employee (EmployeeID=?)");
+    RequirePlan(kByEmployee, "USING INDEX Employee");
+    RequirePlan(kByNumber, "USING INTEGER PRIMARY KEY (rowid=?)");
+  }
+
   std::int64_t SingleInteger(Statement& statement) {
     std::int64_t value = 0;
     if (statement.Step()) value = sqlite3_column_int64(statement.get(), 0);
@@ -179,14 +228,10 @@ class SqliteStore final : public TimeLineStore {
   void Prepare() {
     insert_ = std::make_unique<Statement>(
         db_, "INSERT INTO TimeTrx(EmployeeID, StartTime, StopTime, Elapsed) VALUES(?, ?, ?, ?)");
-    sumEmployee_ = std::make_unique<Statement>(
-        db_, "SELECT SUM(Elapsed) FROM TimeTrx WHERE EmployeeID = ? COLLATE NOCASE");
+    sumEmployee_ = std::make_unique<Statement>(db_, kSumEmployee);
     sumAll_ = std::make_unique<Statement>(db_, "SELECT SUM(Elapsed) FROM TimeTrx");
-    byEmployee_ = std::make_unique<Statement>(
-        db_,
-        "SELECT RecordNumber, EmployeeID, Elapsed FROM TimeTrx ORDER BY EmployeeID COLLATE NOCASE");
-    byNumber_ =
-        std::make_unique<Statement>(db_, "SELECT Elapsed FROM TimeTrx WHERE RecordNumber = ?");
+    byEmployee_ = std::make_unique<Statement>(db_, kByEmployee);
+    byNumber_ = std::make_unique<Statement>(db_, kByNumber);
   }
 
   void Finalize() {

@@ -36,6 +36,9 @@ class TimeLineStore {
     std::int64_t elapsedMs = 0;
     // Lines whose employee ID sorts before the one of the line before.
     std::size_t outOfOrder = 0;
+    // Lines whose employee ID differs (ignoring case) from the one of the
+    // line before, the first line included: in order, the employees seen.
+    std::size_t employees = 0;
   };
   virtual Walk StepEmployeeOrder() = 0;
 
@@ -46,13 +49,18 @@ class TimeLineStore {
   virtual std::int32_t Seek(std::size_t i) = 0;
 
   // Writes all lines as one document file, and replaces all lines by those
-  // of a document file.
+  // of a document file once the whole file has been checked sound.
   virtual void Save(const std::string& path) = 0;
   virtual void Open(const std::string& path) = 0;
 
   // Bytes the engine holds for its lines now.
   virtual std::size_t MemoryBytes() = 0;
 };
+
+// What the process holds now: heap in use (large blocks included) and the
+// engine's memory-file pages mapped beside it. Without the engine, the heap
+// alone.
+std::size_t ProcessMemoryBytes();
 
 std::unique_ptr<TimeLineStore> MakeSqliteStore();
 // False while this build has no engine to measure.

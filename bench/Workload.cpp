@@ -1,7 +1,9 @@
 #include "bench/Workload.h"
 
+#include <cctype>
 #include <cstdio>
 #include <deque>
+#include <set>
 #include <string>
 
 namespace horvane::bench {
@@ -84,6 +86,16 @@ std::int64_t ElapsedMsOfAll(std::span<const TimeLine> lines) {
   std::int64_t sum = 0;
   for (const TimeLine& line : lines) sum += line.elapsedMs;
   return sum;
+}
+
+std::size_t EmployeesOf(std::span<const TimeLine> lines) {
+  std::set<std::string> ids;
+  for (const TimeLine& line : lines) {
+    std::string id(line.Employee());
+    for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ids.insert(std::move(id));
+  }
+  return ids.size();
 }
 
 }  // namespace horvane::bench

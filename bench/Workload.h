@@ -45,5 +45,7 @@ std::size_t ProbeCard(std::size_t count);
 // Exact sums of a workload, to check each engine's answer against.
 std::int64_t ElapsedMsOfCard(std::span<const TimeLine> lines, std::size_t card);
 std::int64_t ElapsedMsOfAll(std::span<const TimeLine> lines);
+// Different employee IDs, ignoring case (two cards may draw the same ID).
+std::size_t EmployeesOf(std::span<const TimeLine> lines);
 
 }  // namespace horvane::bench

@@ -8,6 +8,7 @@
 
 #include "cli/CliCommands.h"
 #include "data/DocumentState.h"
+#include "engine/public/TextCodec.h"
 
 #ifndef HORVANE_VERSION
 #define HORVANE_VERSION "0.0.0"
@@ -150,6 +151,22 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
             {"-o", "--pay-date", "--clock", "--entry-units", "--result-units", "--rounding"}, {}),
         out, err);
   }
+  if (command == "report") {
+    const TArguments arguments = SplitArguments(args, 1, {"-o", "--employee", "--title"},
+                                                {"--separate-pages", "--no-shading"});
+    TReportOptions options;
+    options.File = OneFile(arguments, "document");
+    options.OutPath = OptionOr(arguments, "-o", "");
+    if (options.OutPath.empty()) throw TUsageError("report needs -o OUT.pdf");
+    if (const auto employee = arguments.Options.find("--employee");
+        employee != arguments.Options.end()) {
+      options.Employee = employee->second;
+    }
+    options.Title = OptionOr(arguments, "--title", options.Title);
+    options.SeparatePages = arguments.Flags.count("--separate-pages") > 0;
+    options.NoShading = arguments.Flags.count("--no-shading") > 0;
+    return RunReport(options, out, err);
+  }
   throw TUsageError("unknown command '" + command + "'");
 }
 
@@ -172,13 +189,23 @@ std::string UsageText() {
          "         [--entry-units min|100ths] [--result-units min|100ths] [--rounding 0-8]\n"
          "      Makes a document from rows \"employee,start,stop\", entered in that order\n"
          "      under those settings. A first row \"employee,start,stop\" is a header.\n"
+         "      The CSV is UTF-8; characters Windows-1252 lacks are refused. IDs are\n"
+         "      trimmed and upper-cased, and may have at most 25 characters.\n"
          "      Defaults: yesterday's date, 12-hour clock, minutes, no rounding.\n"
+         "  report FILE -o OUT.pdf [--employee ID] [--separate-pages] [--no-shading]\n"
+         "         [--title TEXT]\n"
+         "      The time card report as the program prints it, as a PDF (US Letter):\n"
+         "      every employee, or one; each employee on a page of its own; without\n"
+         "      shaded lines; with a title other than \"Horvane\". The document's own\n"
+         "      settings decide the units, the rounding note and calculator mode.\n"
+         "      Needs no display.\n"
          "\n"
          "Options:\n"
          "  --help       show this text\n"
          "  --version    show the version\n"
          "\n"
-         "The user's settings file is never read or written.\n"
+         "Text is read and written as UTF-8. The user's settings file is never read\n"
+         "or written.\n"
          "Exit status: 0 success, 1 input refused or problems found,\n"
          "2 bad usage or a file that cannot be read or written.\n";
 }
@@ -202,7 +229,8 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err) 
     err << "horvane-cli: " << error.what() << "\nTry 'horvane-cli --help'.\n";
     return kExitUsage;
   } catch (const std::exception& error) {
-    err << "horvane-cli: " << error.what() << '\n';
+    // The engine's messages carry names and IDs in the document's text.
+    err << "horvane-cli: " << engine::Windows1252ToUtf8(error.what()) << '\n';
     return kExitUsage;
   }
 }

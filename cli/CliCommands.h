@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,5 +41,20 @@ struct TImportOptions {
 // Builds a document from CSV rows "employee,start,stop" as an operator would
 // have keyed them under the given settings, and saves it to OutPath.
 int RunImport(const TImportOptions& options, std::ostream& out, std::ostream& err);
+
+struct TReportOptions {
+  std::string File;
+  std::string OutPath;
+  // Stored as given (UTF-8); nothing for every employee.
+  std::optional<std::string> Employee;
+  bool SeparatePages = false;
+  bool NoShading = false;
+  std::string Title = "Horvane";
+};
+
+// The time card report of the document, as the program prints it, written
+// as a PDF to OutPath. The document's settings decide the units, the
+// rounding note and calculator mode.
+int RunReport(const TReportOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace horvane::cli

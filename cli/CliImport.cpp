@@ -1,11 +1,17 @@
 // import: a document from CSV rows, keyed in as an operator would.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 #include <optional>
 
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
-#include "cli/Csv.h"
+#include "data/DocumentValues.h"
+#include "data/EmployeeId.h"
+#include "engine/public/Collation.h"
+#include "engine/public/TextCodec.h"
+#include "exchange/Csv.h"
 #include "settings/IniCodec.h"
 #include "time/Elapsed.h"
 #include "time/TimeUtils.h"
@@ -13,7 +19,8 @@
 namespace horvane::cli {
 namespace {
 
-constexpr std::size_t kMaxEmployeeIdLength = 25;
+using exchange::CsvRow;
+using exchange::TCsvReader;
 
 struct TImportLine {
   std::string Employee;
@@ -22,61 +29,76 @@ struct TImportLine {
   double Elapsed = 0;
 };
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
+constexpr const char* kColumns[] = {"employee", "start", "stop"};
 
 bool IsHeaderRow(const CsvRow& row) {
-  if (row.size() != 3) return false;
-  const std::string a = Lower(row[0]), b = Lower(row[1]), c = Lower(row[2]);
-  return (a == "employee" && b == "start" && c == "stop") ||
-         (a == "employee id" && b == "start time" && c == "stop time");
+  const auto is = [&row](const char* a, const char* b, const char* c) {
+    return engine::SameNameIgnoringCase(row[0], a) && engine::SameNameIgnoringCase(row[1], b) &&
+           engine::SameNameIgnoringCase(row[2], c);
+  };
+  return is("employee", "start", "stop") || is("employee id", "start time", "stop time");
 }
 
-// The lines of the rows, checked and normalised; nothing on the first
-// refused row, whose problem goes to `err`.
-std::optional<std::vector<TImportLine>> ReadLines(const std::vector<CsvRow>& rows,
-                                                  const TimeSettings& settings, std::ostream& err) {
-  std::vector<TImportLine> lines;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const CsvRow& row = rows[i];
-    if (i == 0 && IsHeaderRow(row)) continue;
-    const std::string where = "row " + std::to_string(i + 1);
-    if (row.size() != 3) {
-      err << where << ": expected 3 fields (employee,start,stop), found " << row.size() << '\n';
+// The fields of a row of three in the table's Windows-1252; nothing when a
+// character cannot be held, which goes to `err`.
+std::optional<CsvRow> ToWindows1252(const CsvRow& row, const std::string& where,
+                                    std::ostream& err) {
+  CsvRow converted(row.size());
+  for (std::size_t c = 0; c < row.size(); ++c) {
+    if (const auto refusal = engine::Utf8ToWindows1252(row[c], converted[c])) {
+      err << where << ", column " << kColumns[c] << ": " << refusal->Message() << '\n';
       return std::nullopt;
     }
-    TImportLine line;
-    line.Employee = UpperCaseId(row[0]);
-    if (line.Employee.size() > kMaxEmployeeIdLength) {
-      err << where << ", column employee: the ID is longer than " << kMaxEmployeeIdLength
-          << " characters\n";
-      return std::nullopt;
-    }
-    const char* const columns[] = {"start", "stop"};
-    std::string* const texts[] = {&line.Start, &line.Stop};
-    for (int c = 0; c < 2; ++c) {
-      std::string text = row[static_cast<std::size_t>(c) + 1];
-      TimeUtils utils(settings);
-      if (!utils.NormalizeTimeText(text)) {
-        err << where << ", column " << columns[c] << ": '" << row[static_cast<std::size_t>(c) + 1]
-            << "' is not a valid time\n";
-        return std::nullopt;
-      }
-      *texts[c] = text;
-    }
-    try {
-      line.Elapsed = LineElapsed(line.Start, line.Stop, settings);
-    } catch (const TimeParseError& error) {
-      err << where << ": " << error.what() << '\n';
-      return std::nullopt;
-    }
-    lines.push_back(std::move(line));
   }
-  return lines;
+  return converted;
+}
+
+enum class TRowKind { Line, Header, Refused };
+
+// One row checked and normalised into `line`; a refusal goes to `err`,
+// naming `where`.
+TRowKind ReadLine(const CsvRow& raw, bool first, const std::string& where,
+                  const TimeSettings& settings, TImportLine& line, std::ostream& err) {
+  if (raw.size() != 3) {
+    err << where << ": expected 3 fields (employee,start,stop), found " << raw.size() << '\n';
+    return TRowKind::Refused;
+  }
+  const std::optional<CsvRow> row = ToWindows1252(raw, where, err);
+  if (!row) return TRowKind::Refused;
+  if (first && IsHeaderRow(*row)) return TRowKind::Header;
+  // Trimmed as the employee box trims what is typed; the upper case is
+  // the combo's, so that "josé" and "JOSÉ" are one employee.
+  line.Employee = UpperCaseId(TrimEmployeeId((*row)[0]));
+  if (const std::string problem = EmployeeIdProblem(line.Employee); !problem.empty()) {
+    err << where << ", column employee: " << problem << '\n';
+    return TRowKind::Refused;
+  }
+  std::string* const texts[] = {&line.Start, &line.Stop};
+  for (std::size_t c = 1; c < 3; ++c) {
+    std::string text = (*row)[c];
+    TimeUtils utils(settings);
+    if (!utils.NormalizeTimeText(text)) {
+      err << where << ", column " << kColumns[c] << ": " << QuotedForMessage(raw[c], true)
+          << " is not a valid time\n";
+      return TRowKind::Refused;
+    }
+    *texts[c - 1] = text;
+  }
+  try {
+    line.Elapsed = LineElapsed(line.Start, line.Stop, settings);
+  } catch (const TimeParseError& error) {
+    err << where << ": " << error.what() << '\n';
+    return TRowKind::Refused;
+  }
+  return TRowKind::Line;
+}
+
+// True when `a` and `b` name one existing file (through links too).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {
+  }, second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 // The settings file a first start would write after the operator had set
@@ -93,42 +115,54 @@ std::vector<std::string> ImportSettingsLines(const TimeSettings& time) {
 }  // namespace
 
 int RunImport(const TImportOptions& options, std::ostream& out, std::ostream& err) {
+  if (SameFile(options.CsvPath, options.OutPath)) {
+    err << options.OutPath << ": the document would replace the CSV file it is made from\n";
+    return kExitUsage;
+  }
   std::ifstream in(options.CsvPath, std::ios::binary);
   if (!in) {
     err << options.CsvPath << ": the file cannot be read\n";
     return kExitUsage;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    err << options.CsvPath << ": the file cannot be read\n";
-    return kExitUsage;
-  }
-  std::vector<CsvRow> rows;
-  try {
-    rows = ParseCsv(text);
-  } catch (const std::exception& error) {
-    err << options.CsvPath << ": " << error.what() << '\n';
-    return kExitRefused;
-  }
-  const auto lines = ReadLines(rows, options.Time, err);
-  if (!lines) return kExitRefused;
-
+  // Rows go into the table as they are read, so that the CSV never sits in
+  // memory beside the table; nothing is written before the last row passed.
   TCliSession session(err);
   session.SettingsLines.WriteLines(ImportSettingsLines(options.Time));
   session.State.PayDate = options.PayDate;
   TDM& dm = session.Dm;
-  for (const TImportLine& line : *lines) {
-    session.State.CurrentEmployee = line.Employee;
-    session.State.AddEmployee(line.Employee);
-    dm.TimeTrx.Append();
-    dm.TimeTrxStartTime->SetAsString(line.Start);
-    dm.TimeTrxStopTime->SetAsString(line.Stop);
-    dm.TimeTrxElapsed->SetAsDateTime(ElapsedForStorage(line.Elapsed));
-    dm.TimeTrx.Post();
+  TCsvReader reader(in);
+  std::size_t lines = 0;
+  bool first = true;
+  try {
+    while (const std::optional<CsvRow> row = reader.Next()) {
+      const std::string where = "line " + std::to_string(reader.RecordLine());
+      TImportLine line;
+      const TRowKind kind = ReadLine(*row, first, where, options.Time, line, err);
+      first = false;
+      if (kind == TRowKind::Refused) return kExitRefused;
+      if (kind == TRowKind::Header) continue;
+      session.State.CurrentEmployee = line.Employee;
+      session.State.AddEmployee(line.Employee);
+      dm.TimeTrx.Append();
+      dm.TimeTrxStartTime->SetAsString(line.Start);
+      dm.TimeTrxStopTime->SetAsString(line.Stop);
+      dm.TimeTrxElapsed->SetAsDateTime(ElapsedForStorage(line.Elapsed));
+      dm.TimeTrx.Post();
+      ++lines;
+    }
+  } catch (const std::runtime_error& error) {
+    err << options.CsvPath << ": " << error.what() << '\n';
+    return kExitRefused;
   }
-  if (!SaveDocument(session.Context, options.OutPath)) return kExitUsage;
-  out << options.OutPath << ": " << lines->size() << " lines, "
-      << session.State.EmployeeList().size() << " employees\n";
+  if (in.bad()) {
+    err << options.CsvPath << ": the file cannot be read\n";
+    return kExitUsage;
+  }
+  if (!SaveDocument(session.Context, options.OutPath, TTimeCardsAfterSave::Release)) {
+    return kExitUsage;
+  }
+  out << options.OutPath << ": " << lines << " lines, " << session.State.EmployeeList().size()
+      << " employees\n";
   return kExitOk;
 }
 

@@ -1,32 +1,35 @@
 // info, export and check.
-#include <cstdio>
 #include <iomanip>
 #include <set>
 #include <sstream>
 
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
-#include "cli/Csv.h"
-#include "cli/Json.h"
 #include "data/DocumentReader.h"
-#include "data/ReplaceFile.h"
-#include "settings/FontText.h"
+#include "data/TableImageIo.h"
+#include "engine/public/TextCodec.h"
+#include "exchange/DocumentExport.h"
+#include "exchange/Json.h"
 #include "settings/IniCodec.h"
 #include "time/DurationFormat.h"
+#include "time/TimeOfDayMs.h"
 
 namespace horvane::cli {
 namespace {
 
+using exchange::Shown;
+using exchange::TJsonWriter;
+
 struct TEmployeeTotal {
   std::string Id;
   std::int32_t Lines = 0;
-  double Total = 0;
+  std::int64_t TotalMs = 0;
 };
 
 struct TDocumentTotals {
   std::int32_t LineCount = 0;
   std::vector<TEmployeeTotal> Employees;
-  double BatchTotal = 0;
+  std::int64_t BatchTotalMs = 0;
 };
 
 // The employees of the list and every ID the lines carry ("" for lines
@@ -45,108 +48,73 @@ TDocumentTotals ComputeTotals(TCliSession& session) {
   for (const std::string& id : ids) {
     TEmployeeTotal total;
     total.Id = id;
-    total.Total = dm.SumElapsed(EmployeeFilterText(id));
+    total.TotalMs = dm.SumElapsedMs(EmployeeFilterText(id));
     total.Lines = dm.WorkTab.RecordCount();
     totals.Employees.push_back(total);
   }
-  totals.BatchTotal = dm.SumAllElapsed();
+  totals.BatchTotalMs = dm.SumAllElapsedMs();
   return totals;
 }
 
-std::string DurationText(double d) {
-  return FormatDuration(d, !CurrentSettings().ResultUnits);
+// `text` (UTF-8) followed by blanks up to `width` characters: one column
+// of the info table whatever the bytes of its characters.
+std::string PaddedColumn(const std::string& text, std::size_t width) {
+  std::size_t characters = 0;
+  for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return text + std::string(width > characters ? width - characters : 0, ' ');
 }
 
-// Hours with up to six decimals and no trailing zeros: 8.5, 0.016667, 24.
-std::string HoursText(long long ms) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6f", static_cast<double>(ms) / 3600000.0);
-  std::string hours = text;
-  while (hours.back() == '0') hours.pop_back();
-  if (hours.back() == '.') hours.pop_back();
-  return hours;
+// The text of an exact total in the result units in force.
+std::string DurationText(std::int64_t ms) {
+  return FormatDuration(static_cast<double>(ms) / kMillisecondsPerDay,
+                        !CurrentSettings().ResultUnits);
 }
 
-bool LoadForReading(TCliSession& session, const std::string& file, std::ostream& err) {
-  if (session.Load(file)) return true;
-  err << file << ": not read\n";
-  return false;
+// kExitOk once the document is loaded; kExitUsage for a file that cannot
+// be read (missing, a pipe, a folder), kExitRefused for a damaged document.
+int LoadForReading(TCliSession& session, const std::string& file, std::ostream& err) {
+  if (const std::string problem = DocumentFileProblem(file); !problem.empty()) {
+    err << file << ": the file cannot be read: " << problem << '\n';
+    return kExitUsage;
+  }
+  if (session.Load(file)) return kExitOk;
+  err << file << ": not read; 'horvane-cli check' lists what is wrong\n";
+  return kExitRefused;
 }
 
-// Writes `text` to `outPath`, or to `out` when the path is empty.
-int Deliver(const std::string& text, const std::string& outPath, std::ostream& out,
+// Hands the export to `outPath`, or to `out` when the path is empty, a
+// piece at a time: an export never holds its whole text.
+int Deliver(exchange::TExportFormat format, const exchange::TExportSource& source,
+            const std::string& inPath, const std::string& outPath, std::ostream& out,
             std::ostream& err) {
   if (outPath.empty()) {
-    out << text;
-    return kExitOk;
+    const exchange::TTextSink sink = [&out](std::string_view text) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      return static_cast<bool>(out);
+    };
+    return exchange::Export(format, source, sink) ? kExitOk : kExitUsage;
   }
-  const bool written = ReplaceFileContents(
-      outPath, [&text](TFileSink& sink) { return sink(text.data(), text.size()); });
-  if (written) return kExitOk;
+  switch (exchange::ExportToFile(format, source, outPath, inPath)) {
+    case exchange::TExportFileResult::Written:
+      return kExitOk;
+    case exchange::TExportFileResult::Folder:
+      err << outPath << ": is a folder\n";
+      return kExitUsage;
+    case exchange::TExportFileResult::WouldReplaceDocument:
+      err << outPath << ": the export would replace the document it is read from\n";
+      return kExitUsage;
+    case exchange::TExportFileResult::NotWritten:
+      break;
+  }
   err << outPath << ": cannot be written\n";
   return kExitUsage;
-}
-
-std::string ExportCsv(TCliSession& session) {
-  TDM& dm = session.Dm;
-  std::string text = CsvRecord(
-      {"Record Number", "Employee ID", "Start Time", "Stop Time", "Elapsed", "Elapsed Hours"});
-  dm.WorkTab.SetFiltered(false);
-  for (dm.WorkTab.First(); !dm.WorkTab.Eof(); dm.WorkTab.Next()) {
-    text += CsvRecord({std::to_string(dm.AutoIncField1->AsInteger()), dm.StringField3->AsString(),
-                       dm.StringField1->AsString(), dm.StringField2->AsString(),
-                       dm.TimeField1->DisplayText(),
-                       HoursText(DayFractionToMs(dm.TimeField1->AsDateTime()))});
-  }
-  return text;
-}
-
-void WriteSettingsJson(const TCurrentSettings& settings, TJsonWriter& json) {
-  json.BeginObject();
-  json.Key("PrinterFont").String(FontToText(settings.PrinterFont));
-  json.Key("CaptionFont").String(FontToText(settings.CaptionFont));
-  json.Key("FieldFont").String(FontToText(settings.FieldFont));
-  json.Key("EntryUnits").Bool(settings.EntryUnits);
-  json.Key("ResultUnits").Bool(settings.ResultUnits);
-  json.Key("CalculatorMode").Bool(settings.CalculatorMode);
-  json.Key("Clock24").Bool(settings.Clock24);
-  json.Key("ToolTips").Bool(settings.ToolTips);
-  json.Key("Rounding").Int(settings.Rounding);
-  json.EndObject();
-}
-
-std::string ExportJson(TCliSession& session) {
-  TDM& dm = session.Dm;
-  TJsonWriter json;
-  json.BeginObject();
-  json.Key("pay_period_ending").String(IsoDateText(session.State.PayDate));
-  json.Key("employees").BeginArray();
-  for (const std::string& id : session.State.EmployeeList()) json.String(id);
-  json.EndArray();
-  json.Key("settings");
-  WriteSettingsJson(session.Settings(), json);
-  json.Key("lines").BeginArray();
-  dm.WorkTab.SetFiltered(false);
-  for (dm.WorkTab.First(); !dm.WorkTab.Eof(); dm.WorkTab.Next()) {
-    json.BeginObject();
-    json.Key("record_number").Int(dm.AutoIncField1->AsInteger());
-    json.Key("employee").String(dm.StringField3->AsString());
-    json.Key("start").String(dm.StringField1->AsString());
-    json.Key("stop").String(dm.StringField2->AsString());
-    json.Key("elapsed_ms").Int(DayFractionToMs(dm.TimeField1->AsDateTime()));
-    json.Key("elapsed").String(dm.TimeField1->DisplayText());
-    json.EndObject();
-  }
-  json.EndArray();
-  json.EndObject();
-  return json.Text() + "\n";
 }
 
 }  // namespace
 
 int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
   TCliSession session(err);
-  if (!LoadForReading(session, file, err)) return kExitUsage;
+  if (const int loaded = LoadForReading(session, file, err); loaded != kExitOk) return loaded;
   const TDocumentTotals totals = ComputeTotals(session);
   if (json) {
     TJsonWriter writer;
@@ -156,15 +124,15 @@ int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream&
     writer.Key("employees").BeginArray();
     for (const TEmployeeTotal& employee : totals.Employees) {
       writer.BeginObject();
-      writer.Key("employee").String(employee.Id);
+      writer.Key("employee").String(Shown(employee.Id));
       writer.Key("lines").Int(employee.Lines);
-      writer.Key("total_ms").Int(DayFractionToMs(employee.Total));
-      writer.Key("total").String(DurationText(employee.Total));
+      writer.Key("total_ms").Int(employee.TotalMs);
+      writer.Key("total").String(DurationText(employee.TotalMs));
       writer.EndObject();
     }
     writer.EndArray();
-    writer.Key("batch_total_ms").Int(DayFractionToMs(totals.BatchTotal));
-    writer.Key("batch_total").String(DurationText(totals.BatchTotal));
+    writer.Key("batch_total_ms").Int(totals.BatchTotalMs);
+    writer.Key("batch_total").String(DurationText(totals.BatchTotalMs));
     writer.EndObject();
     out << writer.Text() << '\n';
     return kExitOk;
@@ -174,11 +142,11 @@ int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream&
   out << std::left << std::setw(27) << "Employee" << std::right << std::setw(8) << "Lines"
       << std::setw(12) << "Total" << '\n';
   for (const TEmployeeTotal& employee : totals.Employees) {
-    out << std::left << std::setw(27) << (employee.Id.empty() ? "(no employee)" : employee.Id)
-        << std::right << std::setw(8) << employee.Lines << std::setw(12)
-        << DurationText(employee.Total) << '\n';
+    out << PaddedColumn(employee.Id.empty() ? "(no employee)" : Shown(employee.Id), 27)
+        << std::setw(8) << employee.Lines << std::setw(12) << DurationText(employee.TotalMs)
+        << '\n';
   }
-  out << "Batch total: " << DurationText(totals.BatchTotal) << '\n';
+  out << "Batch total: " << DurationText(totals.BatchTotalMs) << '\n';
   return kExitOk;
 }
 
@@ -189,15 +157,22 @@ int RunExport(const std::string& file, const std::string& format, const std::str
     return kExitUsage;
   }
   TCliSession session(err);
-  if (!LoadForReading(session, file, err)) return kExitUsage;
-  const std::string text = format == "csv" ? ExportCsv(session) : ExportJson(session);
-  return Deliver(text, outPath, out, err);
+  if (const int loaded = LoadForReading(session, file, err); loaded != kExitOk) return loaded;
+  const TCurrentSettings settings = session.Settings();
+  return Deliver(format == "csv" ? exchange::TExportFormat::Csv : exchange::TExportFormat::Json,
+                 {session.Dm, session.State, settings}, file, outPath, out, err);
 }
 
 int RunCheck(const std::string& file, std::ostream& out, std::ostream& err) {
-  TCliSession session(err);
-  TDocumentReader reader(session.Dm);
-  if (reader.Read(file)) {
+  // No session: the check reads under table names of its own and needs no
+  // time table.
+  if (const std::string problem = DocumentFileProblem(file); !problem.empty()) {
+    err << file << ": the file cannot be read: " << problem << '\n';
+    return kExitUsage;
+  }
+  TDocumentReader reader;
+  const bool sound = reader.Read(file);
+  if (sound && reader.Notices().empty()) {
     out << file << ": no problems found\n";
     return kExitOk;
   }
@@ -205,7 +180,9 @@ int RunCheck(const std::string& file, std::ostream& out, std::ostream& err) {
     err << file << ": the file cannot be read\n";
     return kExitUsage;
   }
-  for (const std::string& problem : reader.Problems()) out << file << ": " << problem << '\n';
+  for (const std::string& problem : reader.Problems())
+    out << file << ": " << Shown(problem) << '\n';
+  for (const std::string& notice : reader.Notices()) out << file << ": " << Shown(notice) << '\n';
   return kExitRefused;
 }
 

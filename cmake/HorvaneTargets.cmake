@@ -89,3 +89,39 @@ function(horvane_tests name)
                          ENVIRONMENT "HORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
   endforeach()
 endfunction()
+
+# horvane_gui_tests()
+# Every tests/gui/*Test.cpp becomes the Qt Test program gui_<stem>, linked
+# with the program's windows (horvane_app). They run on Qt's offscreen
+# platform with a home of their own; screenshots go to <build>/screenshots.
+# Other .cpp files in the folder, and the scripted prompt of the data tests,
+# are shared support.
+function(horvane_gui_tests)
+  set(dir ${CMAKE_SOURCE_DIR}/tests/gui)
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*Test.cpp)
+  file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(support ${all})
+  if(tests)
+    list(REMOVE_ITEM support ${tests})
+  endif()
+  add_library(gui_test_support STATIC ${support} ${CMAKE_SOURCE_DIR}/tests/data/ScriptedPrompt.cpp)
+  set_target_properties(gui_test_support PROPERTIES AUTOMOC ON)
+  target_include_directories(gui_test_support PUBLIC ${dir} ${CMAKE_SOURCE_DIR}/tests/data)
+  target_link_libraries(gui_test_support PUBLIC horvane_app Qt6::Test)
+  foreach(src ${tests})
+    get_filename_component(stem ${src} NAME_WE)
+    set(target gui_${stem})
+    add_executable(${target} ${src})
+    set_target_properties(${target} PROPERTIES AUTOMOC ON
+                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${target} PRIVATE gui_test_support)
+    # Some tests read what the window saved back with the command-line tool.
+    if(TARGET horvane-cli)
+      target_compile_definitions(${target} PRIVATE HORVANE_CLI="$<TARGET_FILE:horvane-cli>")
+      add_dependencies(${target} horvane-cli)
+    endif()
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES LABELS gui
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;HORVANE_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots;LSAN_OPTIONS=suppressions=${dir}/lsan.supp:print_suppressions=0")
+  endforeach()
+endfunction()

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+
+#include "data/EmployeeId.h"
 
 #include "settings/CurrentSettings.h"
 #include "time/DurationFormat.h"
@@ -109,7 +112,7 @@ void TDM::CreateTimeCardTable(const std::string& tableName) {
   table.SetExclusive(true);
   TFieldDefs& fields = table.FieldDefs();
   fields.Add("Record Number", ftAutoInc);
-  fields.Add("Employee ID", ftString, 25);
+  fields.Add("Employee ID", ftString, static_cast<int>(kMaxEmployeeIdLength));
   fields.Add("Start Time", ftString, 10);
   fields.Add("Stop Time", ftString, 10);
   fields.Add("Elapsed", ftTime);
@@ -121,7 +124,10 @@ void TDM::CreateTimeCardTable(const std::string& tableName) {
 
   TRestructureFieldDefs& newFields = table.RestructureFieldDefs();
   newFields.Add({.FieldNo = 1, .Name = "Record Number", .DataType = ftAutoInc});
-  newFields.Add({.FieldNo = 2, .Name = "Employee ID", .DataType = ftString, .Size = 25});
+  newFields.Add({.FieldNo = 2,
+                 .Name = "Employee ID",
+                 .DataType = ftString,
+                 .Size = static_cast<int>(kMaxEmployeeIdLength)});
   newFields.Add({.FieldNo = 3, .Name = "Start Time", .DataType = ftString, .Size = 10});
   newFields.Add({.FieldNo = 4, .Name = "Stop Time", .DataType = ftString, .Size = 10});
   newFields.Add({.FieldNo = 5, .Name = "Elapsed", .DataType = ftTime});
@@ -151,36 +157,53 @@ void TDM::CloseTimeTables() {
 void TDM::TimeTrxNewRecord(TEngineTable& dataSet) {
   // Every new line passes here: the two cursors' own field objects for the
   // employee spare a search by name.
-  TEngineField& employee = &dataSet == &TimeTrx  ? *TimeTrxEmployeeID
+  TEngineField& employee = &dataSet == &TimeTrx   ? *TimeTrxEmployeeID
                            : &dataSet == &WorkTab ? *StringField3
                                                   : dataSet.FieldByName("Employee ID");
-  employee.SetAsString(CurrentEmployee ? CurrentEmployee() : "");
+  const std::string id = CurrentEmployee ? CurrentEmployee() : "";
+  // The field would cut or trim such an ID without a word, and the line
+  // would then belong to another employee or to none.
+  if (std::string problem = EmployeeIdProblem(id); !problem.empty()) {
+    throw std::invalid_argument("The employee ID '" + id + "' cannot be stored: " + problem + ".");
+  }
+  employee.SetAsString(id);
 }
 
 void TDM::TrxTableChange(TEngineTable&) {
   Modified = true;
 }
 
-double TDM::SumWorkTab() {
-  double sum = 0;
+std::int64_t TDM::SumWorkTabMs() {
+  // Adding day fractions would lose up to a few milliseconds over a million
+  // lines; each stored value is a whole number of milliseconds, and so is
+  // their sum.
+  std::int64_t sum = 0;
   WorkTab.First();
   while (!WorkTab.Eof()) {
-    sum += TimeField1->AsDateTime();
+    if (!TimeField1->IsNull()) sum += DayFractionToMilliseconds(TimeField1->AsDateTime());
     WorkTab.Next();
   }
   return sum;
 }
 
-double TDM::SumElapsed(const std::string& filterText) {
+std::int64_t TDM::SumElapsedMs(const std::string& filterText) {
   WorkTab.SetFiltered(false);
   WorkTab.SetFilter(filterText);
   WorkTab.SetFiltered(true);
-  return SumWorkTab();
+  return SumWorkTabMs();
+}
+
+std::int64_t TDM::SumAllElapsedMs() {
+  WorkTab.SetFiltered(false);
+  return SumWorkTabMs();
+}
+
+double TDM::SumElapsed(const std::string& filterText) {
+  return static_cast<double>(SumElapsedMs(filterText)) / kMillisecondsPerDay;
 }
 
 double TDM::SumAllElapsed() {
-  WorkTab.SetFiltered(false);
-  return SumWorkTab();
+  return static_cast<double>(SumAllElapsedMs()) / kMillisecondsPerDay;
 }
 
 void TDM::TimeTrxElapsedGetText(TEngineField& sender, std::string& text, bool) {

@@ -11,6 +11,7 @@
 // may have its tables open.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -78,15 +79,22 @@ class TDM {
   // Closes both cursors and deletes the table: every line is gone.
   void CloseTimeTables();
 
-  // New-record event of both cursors.
+  // New-record event of both cursors. Raises std::invalid_argument, and the
+  // new line is cancelled, when CurrentEmployee answers an ID the table
+  // cannot store as it is (EmployeeIdProblem).
   void TimeTrxNewRecord(engine::TEngineTable& dataSet);
   // After-insert, after-edit, after-post and after-delete of TimeTrx.
   void TrxTableChange(engine::TEngineTable& dataSet);
 
-  // The sum of "Elapsed" (day fractions) over the lines that pass
-  // `filterText`; WorkTab keeps that filter on afterwards.
-  double SumElapsed(const std::string& filterText);
+  // The sum of "Elapsed" over the lines that pass `filterText`, in whole
+  // milliseconds: the stored values are whole milliseconds, so the sum is
+  // exact at any number of lines. WorkTab keeps that filter on afterwards.
+  std::int64_t SumElapsedMs(const std::string& filterText);
   // The same over every line; the filter text of WorkTab stays as it was.
+  std::int64_t SumAllElapsedMs();
+
+  // The exact sums above as day fractions (for the totals and FormatDuration).
+  double SumElapsed(const std::string& filterText);
   double SumAllElapsed();
 
   // Display text of "Elapsed" in both cursors: the duration in the result
@@ -101,7 +109,7 @@ class TDM {
 
  private:
   void DeclareTimeFields(engine::TEngineTable& table, int stopWidth, engine::TEngineField** fields);
-  double SumWorkTab();
+  std::int64_t SumWorkTabMs();
 };
 
 }  // namespace horvane

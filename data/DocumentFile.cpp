@@ -29,11 +29,12 @@ class TStreamTableScope {
   TEngineTable& streamTab_;
 };
 
-void FillDocumentRecord(TDocumentContext& context) {
+void FillDocumentRecord(TDocumentContext& context, TTimeCardsAfterSave timeCards) {
   TDM& dm = context.DM;
   TEngineTable& streamTab = dm.StreamTab;
   streamTab.Append();
   WriteTableImageToBlob(dm.TimeTrx, streamTab, std::string(kTrxBlobField));
+  if (timeCards == TTimeCardsAfterSave::Release) dm.CloseTimeTables();
   WriteBlobField(streamTab, std::string(kEmplBlobField),
                  JoinTextLines(context.State.EmployeeList()));
   if (context.State.StoreGridLayout) context.State.StoreGridLayout();
@@ -47,12 +48,13 @@ void FillDocumentRecord(TDocumentContext& context) {
 
 }  // namespace
 
-bool SaveDocument(TDocumentContext& context, const std::string& path) {
+bool SaveDocument(TDocumentContext& context, const std::string& path,
+                  TTimeCardsAfterSave timeCards) {
   TEngineTable& streamTab = context.DM.StreamTab;
   TStreamTableScope scope(streamTab);
   CreateStreamTable();
   streamTab.Open();
-  FillDocumentRecord(context);
+  FillDocumentRecord(context, timeCards);
 
   const bool saved = ReplaceFileContents(path, [&streamTab](TFileSink& sink) {
     try {

@@ -32,11 +32,18 @@ inline constexpr std::string_view kLoadErrorMessage =
 // The message of a failed save, naming the full path.
 std::string SaveErrorMessage(const std::string& path);
 
+// What a save does with the time card table once its image is in the
+// document: the window keeps working on it; a tool that only makes the
+// document lets it go, so that the table, its image and the file's copy of
+// the image are never in memory all at once.
+enum class TTimeCardsAfterSave { Keep, Release };
+
 // Writes the document to `path`. The file is written beside the target and
 // put in its place only when complete, so a failed save leaves any earlier
 // file at `path` untouched; it then shows the save message and keeps
 // Modified as it was. On success Modified becomes false. True on success.
-bool SaveDocument(TDocumentContext& context, const std::string& path);
+bool SaveDocument(TDocumentContext& context, const std::string& path,
+                  TTimeCardsAfterSave timeCards = TTimeCardsAfterSave::Keep);
 
 // Reads the document at `path` and, when every part of it is sound,
 // replaces the time lines, the pay period ending date, the employee list

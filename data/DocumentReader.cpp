@@ -1,9 +1,12 @@
 #include "data/DocumentReader.h"
 
 #include <cmath>
+#include <optional>
+#include <stdexcept>
 
 #include "data/DM.h"
 #include "data/DocumentState.h"
+#include "data/DocumentValues.h"
 #include "data/StreamTable.h"
 #include "data/TableCheck.h"
 #include "data/TableImageIo.h"
@@ -15,6 +18,8 @@ namespace horvane {
 using engine::TEngineTable;
 
 const char* const TDocumentReader::kStagingTable = "TimeTrxStage.DAT";
+const char* const TDocumentReader::kCheckContainerTable = "CheckStream.DAT";
+const char* const TDocumentReader::kCheckStagingTable = "CheckTimeTrx.DAT";
 
 namespace {
 
@@ -32,11 +37,16 @@ void OpenChecked(TEngineTable& table, const std::string& tableName) {
 
 }  // namespace
 
-TDocumentReader::TDocumentReader(TDM& dm) : dm_(dm) {}
+TDocumentReader::TDocumentReader(TDM& dm) : dm_(dm), stagingTable_(kStagingTable) {}
+
+TDocumentReader::TDocumentReader()
+    : ownDm_(std::make_unique<TDM>()), dm_(*ownDm_), stagingTable_(kCheckStagingTable) {
+  dm_.StreamTab.SetTableName(kCheckContainerTable);
+}
 
 TDocumentReader::~TDocumentReader() {
   DropStreamTable(dm_.StreamTab);
-  if (staged_) DropMemoryTable(kStagingTable);
+  if (staged_) DropMemoryTable(stagingTable_);
 }
 
 void TDocumentReader::Problem(const std::string& where, const std::string& text) {
@@ -45,6 +55,7 @@ void TDocumentReader::Problem(const std::string& where, const std::string& text)
 
 bool TDocumentReader::Read(const std::string& path) {
   problems_.clear();
+  notices_.clear();
   fileReadable_ = false;
   {
     TEngineTable outer;
@@ -56,7 +67,11 @@ bool TDocumentReader::Read(const std::string& path) {
 
 bool TDocumentReader::ReadOuter(const std::string& path, TEngineTable& outer) {
   try {
-    CreateStreamTable();
+    if (std::string problem = DocumentFileProblem(path); !problem.empty()) {
+      Problem(kOuter, "the file cannot be read: " + problem);
+      return false;
+    }
+    CreateStreamTable(dm_.StreamTab.TableName());
     dm_.StreamTab.Open();
     // A refused image raises: the file itself was read.
     fileReadable_ = true;
@@ -66,7 +81,7 @@ bool TDocumentReader::ReadOuter(const std::string& path, TEngineTable& outer) {
       return false;
     }
     dm_.StreamTab.Close();
-    OpenChecked(outer, std::string(kStreamTable));
+    OpenChecked(outer, dm_.StreamTab.TableName());
   } catch (const std::exception& error) {
     Problem(kOuter, error.what());
     return false;
@@ -82,10 +97,24 @@ bool TDocumentReader::ReadOuter(const std::string& path, TEngineTable& outer) {
       Problem(kOuter, "the document holds no record");
       return false;
     }
-    const double payDate = outer.FieldByName(std::string(kPayEndingDateField)).AsDateTime();
-    PayDate = DateOfDayNumber(static_cast<std::int32_t>(std::floor(payDate)));
+    engine::TEngineField& payDateField = outer.FieldByName(std::string(kPayEndingDateField));
+    const std::optional<double> payDate =
+        payDateField.IsNull() ? std::nullopt : std::optional<double>(payDateField.AsDateTime());
+    if (std::string problem = PayDateProblem(payDate); !problem.empty()) {
+      Problem(kOuter, problem);
+    } else {
+      PayDate = DateOfDayNumber(static_cast<std::int32_t>(*payDate));
+    }
     Employees = SplitTextLines(ReadBlobField(outer, std::string(kEmplBlobField)));
+    for (const std::string& entry : Employees) {
+      if (std::string problem = EmployeeListEntryProblem(entry); !problem.empty()) {
+        Problem(kOuter, problem);
+      }
+    }
     SettingsLines = SplitTextLines(ReadBlobField(outer, std::string(kSettingsBlobField)));
+    for (const std::string& problem : SettingsLinesProblems(SettingsLines)) {
+      Problem(kOuter, problem);
+    }
   } catch (const std::exception& error) {
     Problem(kOuter, error.what());
     return false;
@@ -95,12 +124,12 @@ bool TDocumentReader::ReadOuter(const std::string& path, TEngineTable& outer) {
 
 void TDocumentReader::ReadInner(TEngineTable& outer) {
   try {
-    DropMemoryTable(kStagingTable);
+    DropMemoryTable(stagingTable_);
     staged_ = true;
-    TDM::CreateTimeCardTable(kStagingTable);
+    TDM::CreateTimeCardTable(stagingTable_);
     {
       TEngineTable loader;
-      OpenChecked(loader, kStagingTable);
+      OpenChecked(loader, stagingTable_);
       // The image is taken over from the blob, and the container goes
       // before the staging table fills: the document is then never held
       // three times at once. An empty blob stands for an empty table, as the
@@ -112,18 +141,45 @@ void TDocumentReader::ReadInner(TEngineTable& outer) {
       LoadTableImage(loader, std::span(image.get(), static_cast<std::size_t>(size)));
     }
     TEngineTable staged;
-    OpenChecked(staged, kStagingTable);
+    OpenChecked(staged, stagingTable_);
     if (std::string structure = CheckTimeCardStructure(staged); !structure.empty()) {
       Problem(kInner, structure);
       return;
     }
+    const std::size_t before = problems_.size();
     for (const std::string& problem : CheckTableIntegrity(staged)) Problem(kInner, problem);
+    // Values are read only from a table whose records and indexes are sound.
+    if (problems_.size() == before) CheckLineValues(staged);
   } catch (const std::exception& error) {
     Problem(kInner, error.what());
   }
 }
 
+void TDocumentReader::CheckLineValues(TEngineTable& staged) {
+  engine::TEngineField& number = staged.FieldByName("Record Number");
+  engine::TEngineField& employee = staged.FieldByName("Employee ID");
+  engine::TEngineField& start = staged.FieldByName("Start Time");
+  engine::TEngineField& stop = staged.FieldByName("Stop Time");
+  engine::TEngineField& elapsed = staged.FieldByName("Elapsed");
+  for (staged.First(); !staged.Eof(); staged.Next()) {
+    TStoredLine line;
+    line.Employee = employee.AsString();
+    line.Start = start.AsString();
+    line.Stop = stop.AsString();
+    if (!elapsed.IsNull()) line.Elapsed = elapsed.AsDateTime();
+    const std::string where = "record " + std::to_string(number.AsInteger()) + ": ";
+    const std::vector<std::string> problems = StoredLineProblems(line);
+    for (const std::string& problem : problems) Problem(kInner, where + problem);
+    if (problems.empty() && !ElapsedMatchesTexts(line)) {
+      notices_.push_back(std::string(kInner) + ": " + where + "the elapsed time " +
+                         std::to_string(std::llround(*line.Elapsed * 86400000.0)) +
+                         " ms is not what the start and stop times give under any rounding");
+    }
+  }
+}
+
 void TDocumentReader::InstallTimeCards() {
+  if (ownDm_) throw std::logic_error("A document read only to be checked cannot be installed.");
   dm_.TimeTrx.DisableControls();
   struct TEnable {
     TEngineTable& table;

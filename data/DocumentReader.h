@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,22 @@ class TDM;
 
 class TDocumentReader {
  public:
+  // Reads to load into `dm`: the container is dm's StreamTab, the staging
+  // table kStagingTable.
   explicit TDocumentReader(TDM& dm);
-  // Drops "Stream.DAT" and the staging table.
+  // Reads only to check, under the table names kCheckContainerTable and
+  // kCheckStagingTable, so that a check never meets the tables of the work
+  // in memory: the time table, the container of a save or load, or the
+  // staging table of a load. Such a reader cannot install.
+  TDocumentReader();
+  // Drops the container and the staging table.
   ~TDocumentReader();
   TDocumentReader(const TDocumentReader&) = delete;
   TDocumentReader& operator=(const TDocumentReader&) = delete;
 
-  // Reads and checks the document at `path`, going on past a problem where
-  // the rest can still be checked. True when there is no problem.
+  // Reads and checks the document at `path`, its structure and every value
+  // in it (DocumentValues.h), going on past a problem where the rest can
+  // still be checked. True when there is no problem.
   bool Read(const std::string& path);
 
   // False when the file itself could not be opened or read.
@@ -36,6 +45,9 @@ class TDocumentReader {
   // Every problem found, one text each, led by "document: " or
   // "time cards: " for the part it was found in.
   const std::vector<std::string>& Problems() const { return problems_; }
+  // Lines whose stored elapsed time their start and stop times give under
+  // no rounding option: worth a look, yet no reason to refuse the document.
+  const std::vector<std::string>& Notices() const { return notices_; }
 
   // What the document carries (after a Read without problems).
   std::chrono::year_month_day PayDate{};
@@ -44,22 +56,33 @@ class TDocumentReader {
 
   // Replaces the time card table of `dm` with the staged one: the tables
   // are closed and deleted, the staged table takes their place and both
-  // cursors open on it. Only after a Read without problems.
+  // cursors open on it. Only after a Read without problems, and only on a
+  // reader made with a TDM.
   void InstallTimeCards();
 
   // The name of the staging table.
   static const char* const kStagingTable;
+  // The names a reader that only checks uses.
+  static const char* const kCheckContainerTable;
+  static const char* const kCheckStagingTable;
 
  private:
   // False when the time cards cannot be reached.
   bool ReadOuter(const std::string& path, engine::TEngineTable& outer);
   void ReadInner(engine::TEngineTable& outer);
   void Problem(const std::string& where, const std::string& text);
+  // The values of every line of the sound staged table.
+  void CheckLineValues(engine::TEngineTable& staged);
 
+  // The data module of a reader that only checks: its container cursor
+  // names a table of the check's own.
+  std::unique_ptr<TDM> ownDm_;
   TDM& dm_;
+  std::string stagingTable_;
   bool fileReadable_ = false;
   bool staged_ = false;
   std::vector<std::string> problems_;
+  std::vector<std::string> notices_;
 };
 
 }  // namespace horvane

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "data/DocumentName.h"
+#include "data/EmployeeId.h"
 #include "engine/public/Collation.h"
 
 namespace horvane {
@@ -28,21 +29,21 @@ bool IdLess(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string UpperCaseId(const std::string& id) {
-  std::string upper = id;
-  for (char& c : upper) {
-    c = static_cast<char>(engine::UpperChar1252(static_cast<std::uint8_t>(c)));
-  }
-  return upper;
+  // The upper case the names of the engine compare in, so that the list
+  // and the table's case-insensitive index agree on which IDs are one.
+  return engine::NameKey(id);
 }
 
 bool TDocumentState::HasEmployee(const std::string& id) const {
-  const std::string upper = UpperCaseId(id);
-  return std::any_of(employees_.begin(), employees_.end(),
-                     [&](const std::string& entry) { return UpperCaseId(entry) == upper; });
+  return std::any_of(employees_.begin(), employees_.end(), [&](const std::string& entry) {
+    return engine::SameNameIgnoringCase(entry, id);
+  });
 }
 
 bool TDocumentState::AddEmployee(const std::string& id) {
-  if (id.empty() || HasEmployee(id)) return false;
+  // An ID the table cannot store as it is would split or cut the list a
+  // document carries (EmployeeIdProblem).
+  if (id.empty() || !EmployeeIdProblem(id).empty() || HasEmployee(id)) return false;
   std::string upper = UpperCaseId(id);
   employees_.insert(std::upper_bound(employees_.begin(), employees_.end(), upper, IdLess),
                     std::move(upper));

@@ -23,7 +23,8 @@ class TDocumentState {
   // entries as the document had them, sorted.
   const std::vector<std::string>& EmployeeList() const { return employees_; }
   // Adds `id` in upper case unless the list already holds it (compared
-  // without regard to case) or it is empty. True when it was added.
+  // without regard to case), it is empty, or the table could not store it
+  // as it is (EmployeeIdProblem). True when it was added.
   bool AddEmployee(const std::string& id);
   bool HasEmployee(const std::string& id) const;
   void ClearEmployees() { employees_.clear(); }

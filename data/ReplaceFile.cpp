@@ -18,11 +18,6 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string FileNameOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 mode_t NewFileMode(const std::string& path) {
   struct stat existing {};
   if (stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
@@ -94,12 +89,56 @@ class TTemporaryFile {
   std::string name_;
 };
 
+// The file a chain of symbolic links at `path` ends at, even when that file
+// does not exist yet; `path` itself when it is no link. Relative targets are
+// read from the folder of the link that names them.
+std::string FollowLinks(std::string path) {
+  // As many hops as the system itself follows before it gives up.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    std::vector<char> target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 255) + 1);
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return path;
+    std::string next(target.data(), static_cast<std::size_t>(length));
+    path = next.front() == '/' ? next : FolderOf(path) + "/" + next;
+  }
+  return path;
+}
+
+// A pipe, a terminal or another device cannot be replaced: what is meant is
+// to write into it, as a shell's redirection would.
+bool WriteIntoSpecialFile(const std::string& path, const std::function<bool(TFileSink&)>& produce) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  TBufferedFile file(fd);
+  TFileSink sink = [&file](const void* data, std::size_t count) { return file.Write(data, count); };
+  bool ok = false;
+  try {
+    ok = produce(sink) && file.Flush();
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  return ::close(fd) == 0 && ok;
+}
+
 }  // namespace
 
-bool ReplaceFileContents(const std::string& path, const std::function<bool(TFileSink&)>& produce) {
-  if (path.empty() || path.back() == '/') return false;
+bool ReplaceFileContents(const std::string& requested,
+                         const std::function<bool(TFileSink&)>& produce) {
+  if (requested.empty() || requested.back() == '/') return false;
+  struct stat existing {};
+  if (::stat(requested.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) return false;
+    if (!S_ISREG(existing.st_mode)) return WriteIntoSpecialFile(requested, produce);
+  }
+  // Through a symbolic link the file it names is replaced and the link stays.
+  const std::string path = FollowLinks(requested);
   const std::string folder = FolderOf(path);
-  std::string pattern = folder + "/." + FileNameOf(path) + ".XXXXXX";
+  // A short name of its own: the target's name with a suffix could pass the
+  // longest name a folder entry may have.
+  std::string pattern = folder + "/.hvn-XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
   TTemporaryFile temporary(pattern);

@@ -22,6 +22,10 @@ using TFileSink = std::function<bool(const void* data, std::size_t count)>;
 // rename succeed. A new file gets the usual permissions (0666 less the
 // umask); a replaced one keeps its own. Answers whether the file was
 // replaced. Exceptions from `produce` pass on after the clean-up.
+//
+// A symbolic link at `path` stays: the file it names is replaced (or
+// created). An existing pipe or device is written into directly, never
+// replaced, so "/dev/stdout" works; a folder is refused.
 bool ReplaceFileContents(const std::string& path, const std::function<bool(TFileSink&)>& produce);
 
 }  // namespace horvane

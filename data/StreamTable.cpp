@@ -29,17 +29,6 @@ constexpr TExpectedField kTimeCardFields[] = {
     {"Stop Time", ftString, 10},     {"Elapsed", ftTime, 0},
 };
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperChar1252(static_cast<std::uint8_t>(a[i])) !=
-        UpperChar1252(static_cast<std::uint8_t>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 template <std::size_t N>
 std::string CheckFields(TEngineTable& table, const TExpectedField (&expected)[N]) {
   if (table.FieldCount() != static_cast<int>(N)) {
@@ -48,7 +37,7 @@ std::string CheckFields(TEngineTable& table, const TExpectedField (&expected)[N]
   }
   for (std::size_t i = 0; i < N; ++i) {
     TEngineField& field = table.Fields(static_cast<int>(i));
-    if (!SameName(field.FieldName(), expected[i].Name) ||
+    if (!SameNameIgnoringCase(field.FieldName(), expected[i].Name) ||
         field.DataType() != expected[i].DataType ||
         (expected[i].Size != 0 && field.Size() != expected[i].Size)) {
       return "field " + std::to_string(i + 1) + " is \"" + field.FieldName() +
@@ -71,11 +60,11 @@ void DropMemoryTable(const std::string& tableName) {
   }
 }
 
-void CreateStreamTable() {
-  DropMemoryTable(std::string(kStreamTable));
+void CreateStreamTable(std::string_view tableName) {
+  DropMemoryTable(std::string(tableName));
   TEngineTable table;
   table.SetDatabaseName(std::string(kMemoryDatabase));
-  table.SetTableName(std::string(kStreamTable));
+  table.SetTableName(std::string(tableName));
   TFieldDefs& fields = table.FieldDefs();
   for (const TExpectedField& field : kStreamFields) fields.Add(field.Name, field.DataType);
   table.CreateTable();
@@ -86,7 +75,7 @@ void DropStreamTable(TEngineTable& streamTab) {
     streamTab.Close();
   } catch (const std::exception&) {
   }
-  DropMemoryTable(std::string(kStreamTable));
+  DropMemoryTable(streamTab.TableName());
 }
 
 std::string CheckStreamTableFields(TEngineTable& table) {
@@ -97,9 +86,10 @@ std::string CheckTimeCardStructure(TEngineTable& table) {
   if (std::string problem = CheckFields(table, kTimeCardFields); !problem.empty()) return problem;
   const std::vector<TIndexDef> indexes = table.GetIndexDefs();
   const bool sound = indexes.size() == 2 && indexes[0].Name.empty() &&
-                     SameName(indexes[0].Fields, "Record Number") &&
-                     (indexes[0].Options & ixPrimary) && SameName(indexes[1].Name, "Employee") &&
-                     SameName(indexes[1].Fields, "Employee ID") &&
+                     SameNameIgnoringCase(indexes[0].Fields, "Record Number") &&
+                     (indexes[0].Options & ixPrimary) &&
+                     SameNameIgnoringCase(indexes[1].Name, "Employee") &&
+                     SameNameIgnoringCase(indexes[1].Fields, "Employee ID") &&
                      (indexes[1].Options & ixCaseInsensitive);
   return sound ? std::string() : "the indexes are not those of a time card table";
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/DM.h"
 #include "engine/public/EngineTable.h"
 
 namespace horvane {
@@ -17,12 +18,12 @@ inline constexpr std::string_view kTrxBlobField = "Trx Stream Blob";
 inline constexpr std::string_view kEmplBlobField = "Empl Stream Blob";
 inline constexpr std::string_view kSettingsBlobField = "Settings Stream Blob";
 
-// Creates the memory table "Stream.DAT", dropping a leftover of an earlier
-// save or load first.
-void CreateStreamTable();
+// Creates the memory table "Stream.DAT", or a container of that structure
+// named `tableName`, dropping a leftover of an earlier save or load first.
+void CreateStreamTable(std::string_view tableName = kStreamTable);
 
-// Closes `streamTab` and deletes "Stream.DAT"; never raises, so that it can
-// run on every way out of a save or a load.
+// Closes `streamTab` and deletes the table it names; never raises, so that
+// it can run on every way out of a save or a load.
 void DropStreamTable(engine::TEngineTable& streamTab);
 
 // Deletes a memory table if it exists; never raises.

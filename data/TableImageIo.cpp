@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cerrno>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 
 #include "engine/public/BlobStream.h"
 #include "engine/public/Stream.h"
@@ -74,17 +77,48 @@ class TSinkStream final : public engine::TStream {
   bool failed_ = false;
 };
 
-// A read-only stream over a file, so that a document goes from the disk
-// straight into the engine's image buffer.
+// Reads a little-endian 32-bit length at `offset` of the open file.
+bool ReadLength(int fd, std::int64_t offset, std::int64_t& length) {
+  std::uint8_t bytes[4];
+  if (::pread(fd, bytes, sizeof bytes, offset) != static_cast<ssize_t>(sizeof bytes)) return false;
+  const std::int32_t value = static_cast<std::int32_t>(bytes[0] | (bytes[1] << 8) |
+                                                       (bytes[2] << 16) | (std::uint32_t{bytes[3]} << 24));
+  length = value;
+  return value >= 0;
+}
+
+// The bytes a document's image claims for itself (its three lengths and
+// parts), read from the lengths in the file; nothing when a length is
+// negative or lies beyond the file's end, or when the parts would.
+std::optional<std::int64_t> ClaimedImageSize(int fd, std::int64_t fileSize) {
+  std::int64_t at = 0;
+  for (int part = 0; part < 3; ++part) {
+    std::int64_t length = 0;
+    if (at + 4 > fileSize || !ReadLength(fd, at, length)) return std::nullopt;
+    at += 4 + length;
+    if (at > fileSize) return std::nullopt;
+  }
+  return at;
+}
+
+// A read-only stream over a document file, so that a document goes from the
+// disk straight into the engine's image buffer. Only the bytes the image's
+// own lengths claim are offered: a huge file whose header claims little costs
+// no more than that, and one that claims more than it holds costs nothing.
 class TFileReadStream final : public engine::TStream {
  public:
-  explicit TFileReadStream(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
-    struct stat info {};
-    if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
-      size_ = info.st_size;
-    } else {
+  explicit TFileReadStream(const std::string& path) {
+    problem_ = OpenDocumentFile(path, fd_, size_);
+    if (!problem_.empty()) {
       failed_ = true;
+      return;
     }
+    const std::optional<std::int64_t> claimed = ClaimedImageSize(fd_, size_);
+    if (!claimed) {
+      short_ = true;
+      return;
+    }
+    size_ = *claimed;
   }
   ~TFileReadStream() override {
     if (fd_ >= 0) ::close(fd_);
@@ -93,6 +127,7 @@ class TFileReadStream final : public engine::TStream {
   TFileReadStream& operator=(const TFileReadStream&) = delete;
 
   std::int64_t Read(void* buffer, std::int64_t count) override {
+    count = std::min(count, size_ - position_);
     if (failed_ || count <= 0) return 0;
     const ssize_t got = ::pread(fd_, buffer, static_cast<std::size_t>(count), position_);
     if (got < 0) {
@@ -114,19 +149,59 @@ class TFileReadStream final : public engine::TStream {
   // True when the file could not be opened or a read failed: what arrived
   // is then not the file.
   bool Failed() const { return failed_; }
+  // Why the file could not be opened.
+  const std::string& Problem() const { return problem_; }
+  // True when the image's lengths claim more than the file holds.
+  bool Short() const { return short_; }
 
  private:
-  int fd_;
+  int fd_ = -1;
   std::int64_t size_ = 0;
   std::int64_t position_ = 0;
   bool failed_ = false;
+  bool short_ = false;
+  std::string problem_;
 };
 
 }  // namespace
 
+std::string OpenDocumentFile(const std::string& path, int& fd, std::int64_t& size) {
+  // Without O_NONBLOCK opening a pipe would wait for a writer that may never
+  // come; the mode matters for nothing else, as only regular files go on.
+  fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct stat info {};
+  std::string problem;
+  if (::fstat(fd, &info) != 0) {
+    problem = std::strerror(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    problem = "it is a folder";
+  } else if (!S_ISREG(info.st_mode)) {
+    problem = "it is not a regular file";
+  }
+  if (!problem.empty()) {
+    ::close(fd);
+    fd = -1;
+    return problem;
+  }
+  size = info.st_size;
+  return {};
+}
+
+std::string DocumentFileProblem(const std::string& path) {
+  int fd = -1;
+  std::int64_t size = 0;
+  std::string problem = OpenDocumentFile(path, fd, size);
+  if (fd >= 0) ::close(fd);
+  return problem;
+}
+
 bool LoadTableImageFromFile(TEngineTable& table, const std::string& path) {
   TFileReadStream stream(path);
   if (stream.Failed()) return false;
+  if (stream.Short()) {
+    throw std::runtime_error("the file is shorter than the image's own lengths say");
+  }
   // A read that fails half way must not install a part of the file; the
   // image is checked as a whole only after the copy.
   std::exception_ptr error;

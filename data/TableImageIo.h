@@ -22,9 +22,19 @@ bool SaveTableImage(engine::TEngineTable& table, TFileSink& sink);
 // leaving the table as it was.
 void LoadTableImage(engine::TEngineTable& table, std::span<const std::uint8_t> image);
 
-// The same with the whole file at `path` as the image, read straight into
-// the engine's image buffer. False, with the table unchanged, when the file
-// cannot be opened or read.
+// Opens the document file at `path` for reading into `fd` (its size into
+// `size`) without waiting on a pipe; empty when it is a regular file that
+// could be opened, else why not ("it is not a regular file", the system's
+// reason), with `fd` then -1.
+std::string OpenDocumentFile(const std::string& path, int& fd, std::int64_t& size);
+// The same, closing the file again: empty when the file can be read.
+std::string DocumentFileProblem(const std::string& path);
+
+// The same with the file at `path` as the image, read straight into the
+// engine's image buffer: only as many bytes as the image's own lengths
+// claim, and none when they claim more than the file holds (raising
+// std::runtime_error). False, with the table unchanged, when the file
+// cannot be opened or read, or is not a regular file.
 bool LoadTableImageFromFile(engine::TEngineTable& table, const std::string& path);
 
 // The same with the contents of the blob field `fieldName` of the current

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/DocumentFile.h"
+#include "data/DocumentValues.h"
 #include "engine/public/Stream.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzTimeTable.h"
@@ -83,6 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HORVANE_FUZZ_CHECK(!dm.Modified);
   HORVANE_FUZZ_CHECK(dm.TimeTrx.CheckIntegrity().empty());
   const std::int32_t lines = dm.TimeTrx.RecordCount();
+  // Every value that loaded lies in its domain.
+  for (dm.WorkTab.First(); !dm.WorkTab.Eof(); dm.WorkTab.Next()) {
+    horvane::TStoredLine line{dm.StringField3->AsString(), dm.StringField1->AsString(),
+                              dm.StringField2->AsString(), dm.TimeField1->AsDateTime()};
+    HORVANE_FUZZ_CHECK(horvane::StoredLineProblems(line).empty());
+  }
+  HORVANE_FUZZ_CHECK(dm.SumAllElapsedMs() <= std::int64_t{lines} * horvane::kMaxElapsedMs);
   const double total = dm.SumAllElapsed();
   HORVANE_FUZZ_CHECK(horvane::SaveDocument(context, scratch.Output()));
   HORVANE_FUZZ_CHECK(horvane::LoadDocument(context, scratch.Output()));

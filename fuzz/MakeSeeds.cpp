@@ -3,6 +3,7 @@
 // <corpus folder>/table_image, one file per shape. The fuzzers learn the
 // formats from them far faster than from nothing.
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,11 +21,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Values a sound document never holds, each written into a document whose
+// structure is sound: the fuzzer starts from the edge of what loads.
+enum class Damage { None, ElapsedBeyondADay, NegativeElapsed, StartText, StopText, PayDate,
+                    ListEntry, Rounding, ControlInId };
+
 struct Shape {
   const char* name;
   int lines;
   int linesPerEmployee;  // 0: calculator lines, no employee
   int deleteEvery;       // 0: keep every line
+  Damage damage = Damage::None;
 };
 
 constexpr Shape kShapes[] = {
@@ -36,6 +43,14 @@ constexpr Shape kShapes[] = {
     {"many_employees", 600, 1, 0},
     {"deleted_lines", 300, 10, 3},
     {"all_deleted", 40, 5, 1},
+    {"value_elapsed_beyond_a_day", 5, 5, 0, Damage::ElapsedBeyondADay},
+    {"value_negative_elapsed", 5, 5, 0, Damage::NegativeElapsed},
+    {"value_start_text", 5, 5, 0, Damage::StartText},
+    {"value_stop_text", 5, 5, 0, Damage::StopText},
+    {"value_pay_date", 5, 5, 0, Damage::PayDate},
+    {"value_list_entry", 5, 5, 0, Damage::ListEntry},
+    {"value_rounding", 5, 5, 0, Damage::Rounding},
+    {"value_control_in_id", 5, 5, 0, Damage::ControlInId},
 };
 
 const std::vector<std::string> kSettingsLines = {
@@ -88,6 +103,50 @@ void Fill(horvane::TDM& dm, horvane::TDocumentState& state, std::string& employe
   }
 }
 
+// Writes the damage of `shape` past every check of the entry path.
+void WriteDamage(horvane::TDM& dm, horvane::TDocumentState& state,
+             horvane::TMemorySettingsLines& settings, const Shape& shape) {
+  horvane::engine::TEngineTable& trx = dm.TimeTrx;
+  trx.First();
+  if (shape.damage != Damage::None && shape.damage != Damage::PayDate &&
+      shape.damage != Damage::ListEntry && shape.damage != Damage::Rounding) {
+    trx.Edit();
+  }
+  switch (shape.damage) {
+    case Damage::None:
+      return;
+    case Damage::ElapsedBeyondADay:
+      dm.TimeTrxElapsed->SetAsLargeInt(90000000);
+      break;
+    case Damage::NegativeElapsed:
+      dm.TimeTrxElapsed->SetAsLargeInt(-1);
+      break;
+    case Damage::StartText:
+      dm.TimeTrxStartTime->SetAsString("1Q:44");
+      break;
+    case Damage::StopText:
+      dm.TimeTrxStopTime->SetAsString("11:\xB0" "3");
+      break;
+    case Damage::ControlInId:
+      dm.TimeTrxEmployeeID->SetAsString("E\x01" "1");
+      break;
+    case Damage::PayDate:
+      state.PayDate = std::chrono::year_month_day{std::chrono::year{1847}, std::chrono::May,
+                                                  std::chrono::day{1}};
+      return;
+    case Damage::ListEntry:
+      state.SetEmployeeList({"E00000", "e00001"});
+      return;
+    case Damage::Rounding: {
+      std::vector<std::string> lines = kSettingsLines;
+      lines.back() = "Rounding=9";
+      settings.WriteLines(lines);
+      return;
+    }
+  }
+  trx.Post();
+}
+
 bool WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -117,7 +176,10 @@ int main(int argc, char** argv) {
   for (const Shape& shape : kShapes) {
     dm.OpenTimeTables();
     state.ClearEmployees();
+    settings.WriteLines(kSettingsLines);
+    state.PayDate = horvane::TDocumentState::Yesterday();
     Fill(dm, state, employee, shape);
+    WriteDamage(dm, state, settings, shape);
     if (!horvane::SaveDocument(context, (documents / shape.name).string())) {
       std::fprintf(stderr, "cannot write %s\n", (documents / shape.name).c_str());
       return 1;

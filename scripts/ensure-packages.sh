@@ -1,5 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build, the tests and the window need,
+# when missing. Qt 6 Widgets and PrintSupport come with qt6-base-dev; the
+# platform plugins (a desktop's xcb and the tests' offscreen) with
+# qt6-qpa-plugins; DejaVu gives the windows readable faces where the
+# designed ones are not installed; poppler-utils reads the report's PDFs
+# back in the tests. The desktop's own tools check and refresh the file
+# association and the installed desktop entry (desktop-file-utils,
+# shared-mime-info, gio from libglib2.0-bin); dpkg-dev lets CPack work out
+# the Debian package's dependencies.
 # Sourced by run.sh and test.sh; quick when everything is already there.
 
 HORVANE_PACKAGES=(
@@ -7,6 +15,8 @@ HORVANE_PACKAGES=(
   libgtest-dev libgmock-dev
   libbenchmark-dev libsqlite3-dev
   clang libclang-rt-14-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
+  poppler-utils desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev
 )
 
 horvane_missing_packages() {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/public/Collation.h"
 #include "settings/NumberText.h"
 
 namespace horvane {
@@ -16,14 +17,7 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+using engine::SameNameIgnoringCase;
 
 // The name of a "[name]" line, or nothing for any other line.
 std::optional<std::string_view> SectionName(std::string_view line) {
@@ -52,7 +46,7 @@ std::string_view ValueText(std::string_view line) {
 std::size_t FindSection(const std::vector<std::string>& lines, std::string_view section) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto name = SectionName(lines[i]);
-    if (name && SameName(*name, section)) return i;
+    if (name && SameNameIgnoringCase(*name, section)) return i;
   }
   return lines.size();
 }
@@ -94,12 +88,12 @@ std::optional<std::string> ReadIniString(const std::vector<std::string>& lines,
   bool inSection = false;
   for (const std::string& line : lines) {
     if (const auto name = SectionName(line)) {
-      inSection = SameName(*name, section);
+      inSection = SameNameIgnoringCase(*name, section);
       continue;
     }
     if (!inSection) continue;
     const auto name = KeyName(line);
-    if (name && SameName(*name, key)) return std::string(ValueText(line));
+    if (name && SameNameIgnoringCase(*name, key)) return std::string(ValueText(line));
   }
   return std::nullopt;
 }
@@ -120,6 +114,28 @@ TCurrentSettings SettingsFromIniLines(const std::vector<std::string>& lines,
   return values;
 }
 
+std::vector<std::string> WithIniString(std::vector<std::string> lines, std::string_view section,
+                                       std::string_view key, std::string_view value) {
+  std::size_t header = FindSection(lines, section);
+  if (header == lines.size()) lines.push_back("[" + std::string(section) + "]");
+  std::string line = std::string(key) + "=" + std::string(value);
+  const std::size_t end = SectionEnd(lines, header);
+  std::size_t at = header + 1;
+  std::size_t afterLastEntry = header + 1;
+  for (; at < end; ++at) {
+    const auto name = KeyName(lines[at]);
+    if (name && SameNameIgnoringCase(*name, key)) break;
+    if (!Trim(lines[at]).empty()) afterLastEntry = at + 1;
+  }
+  if (at < end) {
+    lines[at] = std::move(line);
+  } else {
+    // Blank lines that close the section stay between it and the next one.
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(afterLastEntry), std::move(line));
+  }
+  return lines;
+}
+
 std::vector<std::string> SettingsToIniLines(const TCurrentSettings& values,
                                             const std::vector<std::string>& existing) {
   const std::array<std::string, kSettingsKeys.size()> texts = {
@@ -130,25 +146,11 @@ std::vector<std::string> SettingsToIniLines(const TCurrentSettings& values,
       std::to_string(values.Rounding)};
 
   std::vector<std::string> lines = existing;
-  std::size_t header = FindSection(lines, kSettingsSection);
-  if (header == lines.size()) lines.push_back("[" + std::string(kSettingsSection) + "]");
-
+  if (FindSection(lines, kSettingsSection) == lines.size()) {
+    lines.push_back("[" + std::string(kSettingsSection) + "]");
+  }
   for (std::size_t k = 0; k < kSettingsKeys.size(); ++k) {
-    std::string line = std::string(kSettingsKeys[k]) + "=" + texts[k];
-    const std::size_t end = SectionEnd(lines, header);
-    std::size_t at = header + 1;
-    std::size_t afterLastEntry = header + 1;
-    for (; at < end; ++at) {
-      const auto name = KeyName(lines[at]);
-      if (name && SameName(*name, kSettingsKeys[k])) break;
-      if (!Trim(lines[at]).empty()) afterLastEntry = at + 1;
-    }
-    if (at < end) {
-      lines[at] = std::move(line);
-    } else {
-      // Blank lines that close the section stay between it and the next one.
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(afterLastEntry), std::move(line));
-    }
+    lines = WithIniString(std::move(lines), kSettingsSection, kSettingsKeys[k], texts[k]);
   }
   return lines;
 }

@@ -32,6 +32,12 @@ inline constexpr std::array<std::string_view, 9> kSettingsKeys = {
 std::optional<std::string> ReadIniString(const std::vector<std::string>& lines,
                                          std::string_view section, std::string_view key);
 
+// `lines` with `key` of `section` set to `value`: a key already present is
+// rewritten where it stands, a missing one added after the section's last
+// entry, a missing section added at the end. Other lines stay as they were.
+std::vector<std::string> WithIniString(std::vector<std::string> lines, std::string_view section,
+                                       std::string_view key, std::string_view value);
+
 // Reads the nine settings from the lines of a settings file. A font whose
 // text is missing or shorter than 10 characters keeps its font from
 // `current`; every other setting that is missing or unreadable takes its

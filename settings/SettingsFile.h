@@ -40,6 +40,10 @@ std::string DocumentsFolder();
 // folder is unknown.
 std::string SettingsFolder(bool create);
 
+// The user's configuration folder, ending with "/": $XDG_CONFIG_HOME, else
+// ~/.config/. Empty when no home folder can be found.
+std::string ConfigFolder();
+
 // SettingsFolder(create) followed by `baseName` and ".ini".
 std::string SettingsFilePath(std::string_view baseName, bool createFolder);
 

@@ -42,6 +42,18 @@ std::string AtLeastTwoDigits(std::string_view digits) {
   return result;
 }
 
+// The digits after the point of decimal hours as two digits of hundredths:
+// they are a decimal fraction, so 8.5 is eight and a half hours (50) and
+// 8.05 is 05. Zeros beyond the hundredths say nothing; a third digit that
+// is not zero is kept, so that the length check refuses what two digits
+// cannot hold.
+std::string HundredthsDigits(std::string_view digits) {
+  while (digits.size() > 2 && digits.back() == '0') digits.remove_suffix(1);
+  std::string result(digits);
+  while (result.size() < 2) result.push_back('0');
+  return result;
+}
+
 // Reads 1 to 4 digits; anything else is refused.
 bool ReadSmallNumber(std::string_view digits, int& value) {
   if (digits.empty() || digits.size() > 4 || !AllDigits(digits)) return false;
@@ -121,7 +133,8 @@ bool TimeUtils::CompactTimeDigits(std::string& text) const {
   const std::string_view hours = all.substr(0, position);
   const std::string_view minutes = all.substr(position + Separator().size(), 255);
   if (!AllDigits(hours) || !AllDigits(minutes)) return false;
-  text = AtLeastTwoDigits(hours) + AtLeastTwoDigits(minutes);
+  text = AtLeastTwoDigits(hours) +
+         (settings_.EntryUnits ? AtLeastTwoDigits(minutes) : HundredthsDigits(minutes));
   return true;
 }
 

@@ -64,9 +64,11 @@ class TimeUtils {
   // control characters from both ends.
   void ExtractAmPm(std::string& text);
 
-  // Step 2: with a separator present, rewrites H<sep>M as the two numbers,
-  // each at least two digits, without the separator: 8:5 gives 0805 (the
-  // digits after the separator are a number, not tenths), :30 gives 0030. A
+  // Step 2: with a separator present, rewrites H<sep>M as hours and minutes
+  // (or hundredths), each two digits at least, without the separator. After
+  // ":" the digits are a number of minutes: 8:5 gives 0805, :30 gives 0030.
+  // After "." they are a decimal fraction of an hour: 8.5 gives 0850 (eight
+  // and a half hours, never 8.05), .5 gives 0050, 8.500 gives 0850. A
   // text without the separator stays as it is. Returns false, leaving the
   // text alone, when a side holds anything but digits.
   bool CompactTimeDigits(std::string& text) const;

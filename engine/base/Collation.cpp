@@ -106,6 +106,22 @@ std::uint8_t UpperChar1252(std::uint8_t c) {
   return kUpper[c];
 }
 
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (kUpper[static_cast<std::uint8_t>(a[i])] != kUpper[static_cast<std::uint8_t>(b[i])]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string NameKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(kUpper[static_cast<std::uint8_t>(c)]);
+  return key;
+}
+
 void OSUpperString(std::uint16_t /*languageId*/, std::uint16_t /*sortId*/,
                    std::span<std::uint8_t> text) {
   // The fallback for other languages upper-cases by the same table, which is

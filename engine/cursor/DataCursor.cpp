@@ -2,13 +2,12 @@
 
 #include "engine/cursor/DataCursor.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <stdexcept>
 
 #include "engine/base/Bytes.h"
 #include "engine/cursor/DataCursorState.h"
+#include "engine/public/Collation.h"
 #include "engine/public/EngineError.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/DataFile.h"
@@ -81,7 +80,7 @@ TDataCursor::~TDataCursor() {
 void TDataCursor::SetDatabaseName(const std::string& name) {
   if (s_->table) RaiseEngineError(kTableInUse, {s_->tableName});
   s_->databaseName = name;
-  s_->inMemory = ::strcasecmp(name.c_str(), "Memory") == 0;
+  s_->inMemory = SameNameIgnoringCase(name, "Memory");
 }
 const std::string& TDataCursor::GetDatabaseName() const {
   return s_->databaseName;
@@ -313,8 +312,7 @@ void TDataCursor::SetIndexName(const std::string& name) {
     return;
   }
   for (int slot = 1; slot <= s.IndexCount(); ++slot) {
-    if (::strcasecmp(engine::GetIndexName(s.indexFile->GetIndexDefinition(slot)).c_str(),
-                     name.c_str()) == 0) {
+    if (SameNameIgnoringCase(engine::GetIndexName(s.indexFile->GetIndexDefinition(slot)), name)) {
       SetIndexPos(slot);
       return;
     }

@@ -11,6 +11,7 @@
 
 #include "engine/base/Bytes.h"
 #include "engine/cursor/DataCursor.h"
+#include "engine/public/Collation.h"
 #include "engine/public/DataSetError.h"
 #include "engine/public/EngineTable.h"
 
@@ -420,11 +421,10 @@ void TEngineField::SetAsString(const std::string& text) {
   double number = 0;
   switch (engineType_) {
     case etBoolean: {
-      std::string upper;
-      for (char c : text) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-      if (upper == "TRUE" || upper == "T" || upper == "YES" || upper == "Y") {
+      const auto is = [&text](const char* word) { return SameNameIgnoringCase(text, word); };
+      if (is("TRUE") || is("T") || is("YES") || is("Y")) {
         SetAsBoolean(true);
-      } else if (upper == "FALSE" || upper == "F" || upper == "NO" || upper == "N") {
+      } else if (is("FALSE") || is("F") || is("NO") || is("N")) {
         SetAsBoolean(false);
       } else {
         RaiseDataSetError("'%s' is not a valid boolean value", text);

@@ -1,22 +1,17 @@
 #include "engine/public/EngineTable.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "engine/cursor/CursorFilterHook.h"
 #include "engine/cursor/DataCursor.h"
+#include "engine/public/Collation.h"
 #include "engine/public/DataSetError.h"
 #include "engine/public/EngineError.h"
 #include "engine/storage/FieldDefinition.h"
 
 namespace horvane::engine {
 namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
 
 // A read status other than the two ends is a failure of the engine.
 void CheckReadStatus(int status, const std::string& table) {
@@ -112,14 +107,15 @@ std::vector<TIndexDef> TEngineTable::GetIndexDefs() const {
 int TEngineTable::FindIndexForFields(const std::string& names) const {
   const auto defs = GetIndexDefs();
   for (std::size_t i = 0; i < defs.size(); ++i) {
-    if (!(defs[i].Options & ixDescending) && SameText(defs[i].Fields, names)) {
+    if (!(defs[i].Options & ixDescending) && SameNameIgnoringCase(defs[i].Fields, names)) {
       return static_cast<int>(i);
     }
   }
   for (std::size_t i = 0; i < defs.size(); ++i) {
     const auto& fields = defs[i].Fields;
     if (!(defs[i].Options & ixDescending) && fields.size() > names.size() &&
-        fields[names.size()] == ';' && SameText(fields.substr(0, names.size()), names)) {
+        fields[names.size()] == ';' &&
+        SameNameIgnoringCase(std::string_view(fields).substr(0, names.size()), names)) {
       return static_cast<int>(i);
     }
   }
@@ -184,7 +180,7 @@ TEngineField& TEngineTable::AddField(const std::string& fieldName) {
 
 TEngineField* TEngineTable::FindField(const std::string& name) {
   for (auto& field : fields_) {
-    if (SameText(field->FieldName(), name)) return field.get();
+    if (SameNameIgnoringCase(field->FieldName(), name)) return field.get();
   }
   return nullptr;
 }

@@ -1,15 +1,8 @@
 #include "engine/public/EngineTableDefs.h"
 
-#include <strings.h>
+#include "engine/public/Collation.h"
 
 namespace horvane::engine {
-namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
-}  // namespace
 
 TFieldDef& TFieldDefs::Add(const std::string& name, TFieldType dataType, int size) {
   items_.push_back(TFieldDef{name, dataType, size});
@@ -18,7 +11,7 @@ TFieldDef& TFieldDefs::Add(const std::string& name, TFieldType dataType, int siz
 
 const TFieldDef* TFieldDefs::Find(const std::string& name) const {
   for (const auto& item : items_) {
-    if (SameName(item.Name, name)) return &item;
+    if (SameNameIgnoringCase(item.Name, name)) return &item;
   }
   return nullptr;
 }
@@ -36,7 +29,7 @@ TRestructureFieldDef& TRestructureFieldDefs::Add(TRestructureFieldDef definition
 
 const TRestructureFieldDef* TRestructureFieldDefs::Find(const std::string& name) const {
   for (const auto& item : items_) {
-    if (SameName(item.Name, name)) return &item;
+    if (SameNameIgnoringCase(item.Name, name)) return &item;
   }
   return nullptr;
 }

@@ -1,7 +1,6 @@
 #include "engine/dataset/TableRestructure.h"
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <map>
 #include <set>
@@ -10,6 +9,7 @@
 
 #include "engine/base/Bytes.h"
 #include "engine/cursor/DataCursor.h"
+#include "engine/public/Collation.h"
 #include "engine/public/EngineError.h"
 #include "engine/storage/BlobBuffer.h"
 #include "engine/storage/BlobFile.h"
@@ -66,19 +66,13 @@ struct TOldTable {
   std::int32_t activeRecords = 0;
 };
 
-std::string FoldCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
 bool FieldChanged(const TFieldDefinition& a, const TFieldDefinition& b) {
   return a.FieldNo != b.FieldNo || a.DataType != b.DataType || a.SubType != b.SubType ||
          a.PhysicalSize != b.PhysicalSize || a.PhysicalDecimals != b.PhysicalDecimals ||
          a.Required != b.Required || a.CharCase != b.CharCase ||
-         FoldCase(a.GetDefaultValue()) != FoldCase(b.GetDefaultValue()) ||
-         FoldCase(a.GetMinValue()) != FoldCase(b.GetMinValue()) ||
-         FoldCase(a.GetMaxValue()) != FoldCase(b.GetMaxValue());
+         !SameNameIgnoringCase(a.GetDefaultValue(), b.GetDefaultValue()) ||
+         !SameNameIgnoringCase(a.GetMinValue(), b.GetMinValue()) ||
+         !SameNameIgnoringCase(a.GetMaxValue(), b.GetMaxValue());
 }
 
 // Descriptors differ in what they define; their page numbers do not count.

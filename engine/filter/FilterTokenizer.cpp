@@ -1,9 +1,9 @@
 #include "engine/filter/FilterTokenizer.h"
 
-#include <cstring>
 #include <utility>
 
 #include "engine/filter/ExpToken.h"
+#include "engine/public/Collation.h"
 
 namespace horvane::engine {
 
@@ -28,10 +28,6 @@ bool IsSymbolChar(unsigned char c) {
   return IsSymbolStart(c) || IsDigit(c) || c == '!' || c == '$' || c == '@';
 }
 
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
 std::string InContext() {
   return std::string(" in ") + kFilterContext;
 }
@@ -43,13 +39,7 @@ bool TFilterToken::Is(const char* other) const {
 }
 
 bool TFilterToken::IsKeyword(const char* keyword) const {
-  if (Kind != TTokenKind::Symbol) return false;
-  const std::size_t length = std::strlen(keyword);
-  if (Text.size() != length) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (AsciiUpper(Text[i]) != keyword[i]) return false;
-  }
-  return true;
+  return Kind == TTokenKind::Symbol && SameNameIgnoringCase(Text, keyword);
 }
 
 void TFilterTokenizer::SetExpression(std::string text) {

@@ -14,17 +14,6 @@ std::string InContext() {
   return std::string(" in ") + kFilterContext;
 }
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperChar1252(static_cast<std::uint8_t>(a[i])) !=
-        UpperChar1252(static_cast<std::uint8_t>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 [[noreturn]] void RaiseTypeMismatch(std::uint8_t a, std::uint8_t b) {
   RaiseFilterDetail("Type mismatch between " + EngineTypeName(a) + " and " + EngineTypeName(b) +
                     InContext());

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace horvane::engine {
 
@@ -34,6 +36,17 @@ bool LanguageAvailable(std::uint16_t languageId, std::uint16_t sortId);
 // (except division sign and sharp s), and the four small letters of the
 // 0x80..0x9F range that have a capital (s and z caron, oe, y diaeresis).
 std::uint8_t UpperChar1252(std::uint8_t c);
+
+// Whether two names are the same name: equal after UpperChar1252, byte
+// for byte. This is the one rule for every name the program compares
+// without regard to case: databases, tables, fields, indexes, filter
+// fields and keywords, settings keys. Blanks count; a caller that ignores
+// surrounding blanks trims them first.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+// The form SameNameIgnoringCase compares, for keys of tables of names:
+// SameNameIgnoringCase(a, b) exactly when NameKey(a) == NameKey(b).
+std::string NameKey(std::string_view name);
 
 // Upper-cases a zero-terminated text in place, up to its terminating zero
 // or the end of the span. The length never changes.

@@ -1,10 +1,6 @@
 #include "engine/storage/DataDirectory.h"
 
-#include <strings.h>
-
-#include <algorithm>
-#include <cctype>
-
+#include "engine/public/Collation.h"
 #include "engine/public/EngineError.h"
 #include "engine/storage/DataTable.h"
 #include "engine/storage/FileList.h"
@@ -22,7 +18,8 @@ std::string Trim(const std::string& text) {
 
 TTableFileNames GetTableFileNames(const std::string& tableName) {
   std::string base = Trim(tableName);
-  if (base.size() >= 4 && ::strcasecmp(base.c_str() + base.size() - 4, ".DAT") == 0) {
+  if (base.size() >= 4 &&
+      SameNameIgnoringCase(std::string_view(base).substr(base.size() - 4), ".DAT")) {
     base.resize(base.size() - 4);
   }
   return TTableFileNames{base + ".DAT", base + ".IDX", base + ".BLB"};
@@ -38,10 +35,7 @@ TDataDirectory& TDataDirectory::Instance() {
 }
 
 std::string TDataDirectory::KeyOf(const std::string& tableName, bool inMemory) {
-  std::string key = GetTableFileNames(tableName).Data;
-  std::transform(key.begin(), key.end(), key.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return (inMemory ? "M:" : "D:") + key;
+  return (inMemory ? "M:" : "D:") + NameKey(GetTableFileNames(tableName).Data);
 }
 
 TDataTable* TDataDirectory::FindOpenTable(const std::string& tableName, bool inMemory) {

@@ -18,11 +18,7 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 std::string FoldName(std::string_view name) {
-  std::string folded(TrimBlanks(name));
-  for (char& c : folded) {
-    c = static_cast<char>(UpperChar1252(static_cast<std::uint8_t>(c)));
-  }
-  return folded;
+  return NameKey(TrimBlanks(name));
 }
 
 // A letter of the single-byte character set, after upper-casing.
@@ -56,7 +52,7 @@ void SetShortString(std::uint8_t* slot, std::size_t slotSize, std::string_view t
 }
 
 bool SameFieldName(std::string_view a, std::string_view b) {
-  return FoldName(a) == FoldName(b);
+  return SameNameIgnoringCase(TrimBlanks(a), TrimBlanks(b));
 }
 
 int FindFieldByName(std::span<const TFieldDefinition> definitions, std::string_view name) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/base/Bytes.h"
+#include "engine/public/Collation.h"
 
 namespace horvane::engine {
 namespace {
@@ -22,15 +23,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char x = (a[i] >= 'a' && a[i] <= 'z') ? static_cast<char>(a[i] - 32) : a[i];
-    if (x != b[i]) return false;  // b is given in upper case
-  }
-  return true;
 }
 
 template <typename T>
@@ -331,10 +323,10 @@ bool TextToFieldValue(const TFieldDefinition& definition, std::string_view text,
       static constexpr std::string_view kTrue[] = {"TRUE", "T", "YES", "1"};
       static constexpr std::string_view kFalse[] = {"FALSE", "F", "NO", "0"};
       for (auto word : kTrue) {
-        if (EqualsIgnoreCase(trimmed, word)) return StoreU16(value, 1), true;
+        if (SameNameIgnoringCase(trimmed, word)) return StoreU16(value, 1), true;
       }
       for (auto word : kFalse) {
-        if (EqualsIgnoreCase(trimmed, word)) return StoreU16(value, 0), true;
+        if (SameNameIgnoringCase(trimmed, word)) return StoreU16(value, 0), true;
       }
       return false;
     }
@@ -384,7 +376,7 @@ bool TextToFieldValue(const TFieldDefinition& definition, std::string_view text,
       return TextToBcd(trimmed, value);
     case etDate: {
       std::int32_t day = 0;
-      if (EqualsIgnoreCase(trimmed, "CURRENT_DATE")) {
+      if (SameNameIgnoringCase(trimmed, "CURRENT_DATE")) {
         std::int32_t ms = 0;
         CurrentClock(day, ms);
       } else {
@@ -396,7 +388,7 @@ bool TextToFieldValue(const TFieldDefinition& definition, std::string_view text,
     }
     case etTime: {
       std::int32_t ms = 0;
-      if (EqualsIgnoreCase(trimmed, "CURRENT_TIME")) {
+      if (SameNameIgnoringCase(trimmed, "CURRENT_TIME")) {
         std::int32_t day = 0;
         CurrentClock(day, ms);
       } else {
@@ -409,12 +401,12 @@ bool TextToFieldValue(const TFieldDefinition& definition, std::string_view text,
     case etTimeStamp: {
       std::int32_t day = 0;
       std::int32_t ms = 0;
-      if (EqualsIgnoreCase(trimmed, "CURRENT_TIMESTAMP")) {
+      if (SameNameIgnoringCase(trimmed, "CURRENT_TIMESTAMP")) {
         CurrentClock(day, ms);
-      } else if (EqualsIgnoreCase(trimmed, "CURRENT_DATE")) {
+      } else if (SameNameIgnoringCase(trimmed, "CURRENT_DATE")) {
         CurrentClock(day, ms);
         ms = 0;
-      } else if (EqualsIgnoreCase(trimmed, "CURRENT_TIME")) {
+      } else if (SameNameIgnoringCase(trimmed, "CURRENT_TIME")) {
         // A time alone stands on the dataset's day zero.
         CurrentClock(day, ms);
         day = kDayNumberOf18991230;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/public/Collation.h"
 #include "engine/public/EngineError.h"
 #include "engine/public/LargeBuffer.h"
 
@@ -409,11 +410,7 @@ std::string TFileList::KeyOf(const std::string& name, bool inMemory) {
   // Memory names ignore case. Disk names keep it: on Linux two names that
   // differ in case are two files, and folding them would hand out the wrong
   // file's contents.
-  if (inMemory) {
-    for (char& c : key) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
+  if (inMemory) key = NameKey(key);
   return (inMemory ? "M:" : "D:") + key;
 }
 

@@ -15,10 +15,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-char FoldAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 }  // namespace
 
 TIndexDefinition EmptyIndexDefinition() {
@@ -44,11 +40,7 @@ int UsedKeyFieldCount(const TIndexDefinition& definition) {
 }
 
 bool SameIndexName(std::string_view a, std::string_view b) {
-  a = Trim(a);
-  b = Trim(b);
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return FoldAscii(x) == FoldAscii(y);
-         });
+  return SameNameIgnoringCase(Trim(a), Trim(b));
 }
 
 bool ValidIndexNameStart(std::string_view name) {

@@ -1,6 +1,7 @@
 // horvane-cli through RunCli: usage, import, info, export and check, with
 // real files in a fresh temporary home.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "cli/Cli.h"
 
@@ -175,12 +177,22 @@ TEST_F(CliTest, AnInvalidTimeNamesRowAndColumnAndWritesNothing) {
     std::string message;
   };
   const Case cases[] = {
-      {"ANN,08:00,09:00\r\nBOB,25:00,09:00\r\n", {"--clock", "24"}, "row 2, column start"},
-      {"employee,start,stop\nANN,08:00,13:00\n", {}, "row 2, column stop"},
-      {"ANN,08.50,09.00\n", {}, "row 1, column start"},
-      {"ANN,08:00\n", {}, "row 1: expected 3 fields"},
+      {"ANN,08:00,09:00\r\nBOB,25:00,09:00\r\n", {"--clock", "24"}, "line 2, column start"},
+      {"employee,start,stop\nANN,08:00,13:00\n", {}, "line 2, column stop"},
+      {"ANN,08.50,09.00\n", {}, "line 1, column start"},
+      {"ANN,08:00\n", {}, "line 1: expected 3 fields"},
       {"ANN,\"08:00,09:00\n", {}, "CSV line"},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ,08:00,09:00\n", {}, "row 1, column employee"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ,08:00,09:00\n", {}, "line 1, column employee: the ID has 26"},
+      // Text that Windows-1252 cannot hold, or that is not UTF-8 at all.
+      {"ANN,08:00,09:00\r\nZO\u2713,08:00,09:00\r\n",
+       {},
+       "line 2, column employee: the character \"\u2713\" (U+2713) is not in the Windows-1252 "
+       "character set"},
+      {"employee,start,stop\nANN,08:00\u2003,09:00\n", {}, "line 2, column start: the character"},
+      {"ANN,08:00,09:00\U0001F600\n", {}, "line 1, column stop: the character \"\U0001F600\""},
+      {"caf\xE9,08:00,09:00\n", {}, "line 1, column employee: the byte 0xE9 is not valid UTF-8"},
+      // What the store would otherwise cut or split.
+      {"\"A\nB\",08:00,09:00\n", {}, "line 1, column employee: the ID holds a line break"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.csv);
@@ -195,6 +207,240 @@ TEST_F(CliTest, AnInvalidTimeNamesRowAndColumnAndWritesNothing) {
   WriteText(Path("old.csv"), "ANN,08:00,09:00\n");
   EXPECT_EQ(Run({"import", Path("old.csv"), "-o", Path("bad.hvn"), "--pay-date", "1999-12-31"}), 1);
   EXPECT_FALSE(fs::exists(Path("bad.hvn")));
+}
+
+// Under hours and hundredths a digit after the point is tenths: import
+// reads "8.5" as half past eight, never as 8.05.
+TEST_F(CliTest, HundredthsTextsAreDecimalHours) {
+  struct Case {
+    const char* start;
+    const char* stop;
+    const char* storedStart;
+    const char* storedStop;
+    const char* hours;
+  };
+  const Case cases[] = {
+      {"8.5", "16.5", "08.50", "16.50", "8"},
+      {".5", "1", "00.50", "00.01", "23.51"},
+      {"8.05", "8.5", "08.05", "08.50", "0.45"},
+      {"8.500", "9.", "08.50", "09.00", "0.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    const std::string document =
+        Import(std::string("ANN,") + c.start + "," + c.stop + "\n",
+               {"--clock", "24", "--entry-units", "100ths"});
+    ASSERT_EQ(Run({"export", document}), 0) << err_;
+    EXPECT_NE(out_.find(std::string("1,ANN,") + c.storedStart + "," + c.storedStop + ","),
+              std::string::npos)
+        << out_;
+    EXPECT_NE(out_.find(std::string(",") + c.hours + "\r\n"), std::string::npos) << out_;
+  }
+  // Minutes keep their own reading: 8:5 is five past eight.
+  const std::string document = Import("ANN,8:5,9:5\n", {"--clock", "24"});
+  ASSERT_EQ(Run({"export", document}), 0) << err_;
+  EXPECT_NE(out_.find("1,ANN,08:05,09:05,1:00,1\r\n"), std::string::npos) << out_;
+}
+
+// Errors name the line of the file the record starts on, blank lines and
+// quoted line breaks counted, and quote a bad field at most 40 characters
+// long; a byte order mark is skipped wherever the header is or is not.
+TEST_F(CliTest, ErrorsNameTheFileLineAndQuoteShortly) {
+  struct Case {
+    std::string csv;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"ANN,08:00,09:00\n\n\r\nBOB,25:00,09:00\n", "line 4, column start: '25:00'"},
+      {"\"A\nB\",08:00,09:00\n", "line 1, column employee"},
+      {"ANN,08:00,09:00\n\"X\r\nY\",08:00,09:00\nBOB,08:00,x\n", "line 2, column employee"},
+      {"ANN,08:00,09:00\n\nBOB,08:00," + std::string(500, '9') + "\n",
+       "line 3, column stop: '" + std::string(40, '9') + "...' is not a valid time"},
+      {"ANN,08:00,\"0\n9:00\"\n", "line 1, column stop: '0\\x0A9:00' is not a valid time"},
+      {"A\rB,08:00,09:00\n", "line 1: expected 3 fields"},
+      {std::string("A\0B,08:00,09:00\n", 16), "line 1, column employee: the ID holds a line break"},
+      {"ANN,08:00,09:00\n" + std::string(70'000, 'x') + "\n",
+       "CSV line 2: the record is longer than 64 KiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.csv.substr(0, 60));
+    WriteText(Path("bad.csv"), c.csv);
+    EXPECT_EQ(Run({"import", Path("bad.csv"), "-o", Path("bad.hvn"), "--clock", "24"}), 1);
+    EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(Path("bad.hvn")));
+  }
+  for (const std::string& csv :
+       {std::string("\xEF\xBB\xBF" "employee,start,stop\nann,08:00,09:00\n"),
+        std::string("\xEF\xBB\xBF" "ann,08:00,09:00\n")}) {
+    const std::string document = Import(csv, {"--clock", "24"});
+    ASSERT_EQ(Run({"export", document}), 0) << err_;
+    EXPECT_NE(out_.find("\r\n1,ANN,08:00,09:00,1:00,1\r\n"), std::string::npos) << out_;
+  }
+}
+
+// An endless input is refused by its first record's length, not read until
+// memory runs out.
+TEST_F(CliTest, AnEndlessCsvIsRefusedAtItsFirstLine) {
+  EXPECT_EQ(Run({"import", "/dev/zero", "-o", Path("zero.hvn")}), 1);
+  EXPECT_NE(err_.find("CSV line 1: the record is longer than 64 KiB"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(Path("zero.hvn")));
+}
+
+// A huge sparse file is refused by what its image's lengths claim, without
+// reading it whole; one whose lengths claim more than it holds, the same.
+TEST_F(CliTest, AHugeSparseFileIsRefusedByItsLengths) {
+  const std::string document = Import("ANN,08:00,09:00\n");
+  std::string claimsMore = ReadText(document);
+  claimsMore[3] = 0x7F;  // a data part of about 2 GB
+  WriteText(Path("claims.hvn"), claimsMore);
+  {
+    std::ofstream sparse(Path("sparse.hvn"), std::ios::binary);
+  }
+  fs::resize_file(Path("sparse.hvn"), std::uintmax_t{3} << 30);
+  for (const char* name : {"claims.hvn", "sparse.hvn"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Run({"check", Path(name)}), 1);
+    EXPECT_NE(out_.find(": document: "), std::string::npos) << out_;
+    EXPECT_EQ(Run({"info", Path(name)}), 1);
+  }
+}
+
+// Output paths: never the input itself, through a link into the file it
+// names, into a pipe or device as it is, never onto a folder, and names up
+// to the longest a folder allows.
+TEST_F(CliTest, OutputPathsWriteWhereTheyPointAndNeverOverTheInput) {
+  const std::string document = Import("ANN,08:00,09:00\n", {"--clock", "24"});
+  const std::string original = ReadText(document);
+
+  EXPECT_EQ(Run({"export", document, "-o", document}), 2);
+  EXPECT_NE(err_.find("would replace the document"), std::string::npos) << err_;
+  fs::create_symlink(document, Path("alias.hvn"));
+  EXPECT_EQ(Run({"export", document, "-o", Path("alias.hvn")}), 2);
+  EXPECT_EQ(ReadText(document), original);
+  WriteText(Path("lines.csv"), "ANN,08:00,09:00\n");
+  EXPECT_EQ(Run({"import", Path("lines.csv"), "-o", Path("lines.csv")}), 2);
+  EXPECT_EQ(ReadText(Path("lines.csv")), "ANN,08:00,09:00\n");
+
+  // Through a link, relative and absolute, the file it names is written.
+  fs::create_directory(Path("out"));
+  fs::create_symlink("target.csv", Path("out/link.csv"));
+  ASSERT_EQ(Run({"export", document, "-o", Path("out/link.csv")}), 0) << err_;
+  EXPECT_TRUE(fs::is_symlink(Path("out/link.csv")));
+  EXPECT_NE(ReadText(Path("out/target.csv")).find("1,ANN,08:00"), std::string::npos);
+  fs::create_symlink(Path("out/target.csv"), Path("absolute.csv"));
+  ASSERT_EQ(Run({"export", document, "--format", "json", "-o", Path("absolute.csv")}), 0) << err_;
+  EXPECT_TRUE(fs::is_symlink(Path("absolute.csv")));
+  EXPECT_EQ(ReadText(Path("out/target.csv")).front(), '{');
+
+  // A device is written into, not replaced.
+  EXPECT_EQ(Run({"export", document, "-o", "/dev/null"}), 0) << err_;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  // A pipe: a reader takes what comes.
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  std::string piped;
+  std::thread reader([&] { piped = ReadText(Path("pipe")); });
+  EXPECT_EQ(Run({"export", document, "-o", Path("pipe")}), 0) << err_;
+  reader.join();
+  EXPECT_NE(piped.find("1,ANN,08:00"), std::string::npos);
+  EXPECT_TRUE(fs::is_fifo(Path("pipe")));
+
+  EXPECT_EQ(Run({"export", document, "-o", Path("out")}), 2);
+  EXPECT_TRUE(fs::is_directory(Path("out")));
+
+  for (const std::size_t length : {248u, 255u}) {
+    const std::string name = Path(std::string(length - 4, 'n') + ".hvn");
+    SCOPED_TRACE(length);
+    EXPECT_EQ(Run({"export", document, "-o", name}), 0) << err_;
+    WriteText(Path("lines.csv"), "ANN,08:00,09:00\n");
+    EXPECT_EQ(Run({"import", Path("lines.csv"), "-o", name}), 0) << err_;
+    EXPECT_EQ(Run({"check", name}), 0) << out_;
+  }
+}
+
+// UTF-8 in, Windows-1252 in the document, UTF-8 out: the upper case of an
+// accented ID is its capital, so two spellings make one employee.
+TEST_F(CliTest, AccentedIdsAreOneEmployeeInEveryOutput) {
+  const std::string document = Import(
+      "\xEF\xBB\xBF"  // a byte order mark, as spreadsheets write one
+      "employee,start,stop\r\njosé,08:00,09:00\r\nJOSÉ,10:00,11:00\r\n",
+      {"--clock", "24", "--pay-date", "2026-03-15"});
+  EXPECT_NE(out_.find("2 lines, 1 employees"), std::string::npos) << out_;
+
+  ASSERT_EQ(Run({"info", document, "--json"}), 0) << err_;
+  EXPECT_NE(out_.find("\"employees\":[{\"employee\":\"JOSÉ\",\"lines\":2,"), std::string::npos)
+      << out_;
+  ASSERT_EQ(Run({"info", document}), 0) << err_;
+  EXPECT_NE(out_.find("\nJOSÉ" + std::string(23, ' ') + "       2        2:00\n"),
+            std::string::npos)
+      << out_;
+  ASSERT_EQ(Run({"export", document}), 0) << err_;
+  EXPECT_NE(out_.find("\r\n1,JOSÉ,08:00,09:00,1:00,1\r\n2,JOSÉ,10:00,"), std::string::npos) << out_;
+  ASSERT_EQ(Run({"export", document, "--format", "json"}), 0) << err_;
+  EXPECT_NE(out_.find("\"employees\":[\"JOSÉ\"]"), std::string::npos) << out_;
+}
+
+// An ID is counted in Windows-1252 characters after its blanks are
+// trimmed: 25 two-byte letters fit, a 26th does not.
+TEST_F(CliTest, AnIdOf25CharactersFitsAndOneOf26IsRefused) {
+  std::string fits;
+  for (int i = 0; i < 25; ++i) fits += "é";
+  const std::string document = Import("  " + fits + " ,08:00,09:00\n");
+  ASSERT_EQ(Run({"export", document}), 0) << err_;
+  std::string capitals;
+  for (int i = 0; i < 25; ++i) capitals += "É";
+  EXPECT_NE(out_.find("\n1," + capitals + ",08:00,"), std::string::npos) << out_;
+
+  WriteText(Path("long.csv"), "ANN,08:00,09:00\n" + fits + "é,08:00,09:00\n");
+  EXPECT_EQ(Run({"import", Path("long.csv"), "-o", Path("long.hvn")}), 1);
+  EXPECT_NE(err_.find("line 2, column employee: the ID has 26 characters, more than the 25"),
+            std::string::npos)
+      << err_;
+  EXPECT_FALSE(fs::exists(Path("long.hvn")));
+}
+
+// The letters of Windows-1252, small ones as IDs: each comes out as its
+// capital, capitals and letters without one come out as they went in.
+TEST_F(CliTest, EveryWindows1252LetterSurvivesImportAndBothExports) {
+  const std::string smalls = "abcdefghijklmnopqrstuvwxyzšœžÿàáâãäåæçèéêëìíîïðñòóôõöøùúûüýþ";
+  const std::string capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZŠŒŽŸÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞ";
+  const std::string caseless = "ßƒªµºˆ";
+  // UTF-8 text in pieces of at most 20 characters.
+  const auto pieces = [](const std::string& text) {
+    std::vector<std::string> result;
+    int characters = 0;
+    for (const char c : text) {
+      const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      if (starts && characters++ % 20 == 0) result.emplace_back();
+      result.back() += c;
+    }
+    return result;
+  };
+  std::vector<std::string> in = pieces(smalls);
+  std::vector<std::string> expected = pieces(capitals);
+  ASSERT_EQ(in.size(), expected.size());
+  for (const std::vector<std::string>& same : {pieces(capitals), pieces(caseless)}) {
+    in.insert(in.end(), same.begin(), same.end());
+    expected.insert(expected.end(), same.begin(), same.end());
+  }
+  std::string csv;
+  for (const std::string& id : in) csv += id + ",08:00,09:00\r\n";
+  const std::string document = Import(csv);
+
+  ASSERT_EQ(Run({"export", document}), 0) << err_;
+  const std::string exportedCsv = out_;
+  ASSERT_EQ(Run({"export", document, "--format", "json"}), 0) << err_;
+  const std::string json = out_;
+  const std::size_t listStart = json.find("\"employees\":[");
+  const std::string list = json.substr(listStart, json.find(']', listStart) - listStart);
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    SCOPED_TRACE(in[i]);
+    EXPECT_NE(exportedCsv.find("\n" + std::to_string(i + 1) + "," + expected[i] + ",08:00,"),
+              std::string::npos);
+    EXPECT_NE(json.find("{\"record_number\":" + std::to_string(i + 1) + ",\"employee\":\"" +
+                        expected[i] + "\","),
+              std::string::npos);
+    EXPECT_NE(list.find("\"" + expected[i] + "\""), std::string::npos) << list;
+  }
 }
 
 TEST_F(CliTest, DamagedDocumentsAreRefusedAndCheckListsTheProblems) {
@@ -213,12 +459,27 @@ TEST_F(CliTest, DamagedDocumentsAreRefusedAndCheckListsTheProblems) {
   EXPECT_EQ(Run({"check", Path("notes.txt")}), 1);
   EXPECT_EQ(Run({"check", Path("absent.hvn")}), 2);
 
-  for (const char* name : {"damaged.hvn", "notes.txt", "absent.hvn"}) {
+  for (const char* name : {"damaged.hvn", "notes.txt"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(Run({"info", Path(name)}), 2);
+    EXPECT_EQ(Run({"info", Path(name)}), 1);
     EXPECT_NE(err_.find("Data file is corrupt or not a Horvane data file."), std::string::npos);
     EXPECT_TRUE(out_.empty());
-    EXPECT_EQ(Run({"export", Path(name), "--format", "json"}), 2);
+    EXPECT_EQ(Run({"export", Path(name), "--format", "json"}), 1);
+  }
+}
+
+// A path that names no readable regular file is not a damaged document:
+// every command says it cannot be read, exits 2, and never waits on a pipe.
+TEST_F(CliTest, APathThatIsNoReadableFileCannotBeRead) {
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  fs::create_directory(Path("folder"));
+  for (const char* name : {"absent.hvn", "pipe", "folder"}) {
+    for (const char* command : {"check", "info", "export"}) {
+      SCOPED_TRACE(std::string(command) + " " + name);
+      EXPECT_EQ(Run({command, Path(name)}), 2);
+      EXPECT_NE(err_.find(": the file cannot be read"), std::string::npos) << err_;
+      EXPECT_EQ(err_.find("corrupt"), std::string::npos) << err_;
+    }
   }
 }
 

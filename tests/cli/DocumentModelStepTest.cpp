@@ -30,10 +30,14 @@
 #include "data/DM.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentState.h"
+#include "data/EmployeeId.h"
 #include "data/Prompt.h"
 #include "data/SettingsLines.h"
 #include "data/TableCheck.h"
 #include "data/TextLines.h"
+#include "time/Elapsed.h"
+#include "time/TimeOfDayMs.h"
+#include "time/TimeUtils.h"
 
 namespace horvane::cli {
 namespace {
@@ -152,11 +156,28 @@ class DocumentModelStepTest : public ::testing::TestWithParam<unsigned> {
   unsigned Below(std::size_t n) { return static_cast<unsigned>(random_() % n); }
   bool Chance(unsigned percent) { return random_() % 100 < percent; }
 
-  std::string RandomTime() {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u:%02u%s", Below(24), Below(60),
-                  Chance(40) ? (Chance(50) ? "AM" : "PM") : "");
-    return text;
+  // Start and stop texts as the edits leave them under a clock and units
+  // picked at random, and the elapsed time the entry path works out for
+  // them under a random rounding option.
+  void RandomTimes(TModelLine& line) {
+    TimeSettings settings;
+    settings.Clock24 = Chance(50);
+    settings.EntryUnits = Chance(80);
+    settings.Rounding = static_cast<int>(Below(9));
+    const auto text = [&] {
+      char typed[16];
+      const unsigned hour = settings.Clock24 ? Below(24) : 1 + Below(12);
+      std::snprintf(typed, sizeof typed, "%u%s%02u%s", hour, settings.EntryUnits ? ":" : ".",
+                    Below(settings.EntryUnits ? 60 : 100),
+                    !settings.Clock24 && Chance(40) ? (Chance(50) ? "AM" : "PM") : "");
+      std::string normal = typed;
+      EXPECT_TRUE(TimeUtils(settings).NormalizeTimeText(normal)) << typed;
+      return normal;
+    };
+    line.Start = text();
+    line.Stop = text();
+    const double elapsed = ElapsedForStorage(LineElapsed(line.Start, line.Stop, settings));
+    line.ElapsedMs = DayFractionToMilliseconds(elapsed);
   }
 
   // The lines the grid shows: the current card, in record-number order.
@@ -173,8 +194,10 @@ class DocumentModelStepTest : public ::testing::TestWithParam<unsigned> {
   // Leaving the parameter panel with an ID typed into the combo.
   void ChooseEmployee() {
     TWork& work = *work_;
-    // Calculator mode now and then: lines without an employee.
-    const std::string typed = Chance(12) ? "" : kTypedIds[Below(std::size(kTypedIds))];
+    // Calculator mode now and then: lines without an employee. The box
+    // trims what is typed into it.
+    const std::string typed =
+        TrimEmployeeId(Chance(12) ? "" : kTypedIds[Below(std::size(kTypedIds))]);
     if (!typed.empty() && work.State.AddEmployee(typed)) employees_.insert(UpperCaseId(typed));
     work.State.CurrentEmployee = currentEmployee_ = UpperCaseId(typed);
     ShowCard(work.State.CurrentEmployee);
@@ -191,16 +214,11 @@ class DocumentModelStepTest : public ::testing::TestWithParam<unsigned> {
     TWork& work = *work_;
     TModelLine line;
     line.Employee = work.State.CurrentEmployee;
-    line.Start = RandomTime();
-    line.Stop = RandomTime();
-    // Whole minutes up to a full day, which the field keeps as its last
-    // millisecond.
-    const double elapsed = ElapsedForStorage(Below(1441) / 1440.0);
-    line.ElapsedMs = static_cast<std::int32_t>(std::llround(elapsed * kMsPerDay));
+    RandomTimes(line);
     work.Dm.TimeTrx.Append();
     work.Dm.TimeTrxStartTime->SetAsString(line.Start);
     work.Dm.TimeTrxStopTime->SetAsString(line.Stop);
-    work.Dm.TimeTrxElapsed->SetAsDateTime(elapsed);
+    work.Dm.TimeTrxElapsed->SetAsDateTime(MillisecondsToDayFraction(line.ElapsedMs));
     work.Dm.TimeTrx.Post();
     lines_[++lastId_] = line;
     // After Next the grid shows the lines without an employee while new
@@ -232,13 +250,10 @@ class DocumentModelStepTest : public ::testing::TestWithParam<unsigned> {
     if (id == 0) return;
     TModelLine& line = lines_[id];
     dm.TimeTrx.Edit();
-    line.Start = RandomTime();
-    line.Stop = RandomTime();
-    const double elapsed = Below(1440) / 1440.0;
-    line.ElapsedMs = static_cast<std::int32_t>(std::llround(elapsed * kMsPerDay));
+    RandomTimes(line);
     dm.TimeTrxStartTime->SetAsString(line.Start);
     dm.TimeTrxStopTime->SetAsString(line.Stop);
-    dm.TimeTrxElapsed->SetAsDateTime(elapsed);
+    dm.TimeTrxElapsed->SetAsDateTime(MillisecondsToDayFraction(line.ElapsedMs));
     dm.TimeTrx.Post();
     ASSERT_EQ(dm.TimeTrxRecordNumber->AsInteger(), id);
   }

@@ -2,7 +2,10 @@
 // sums, the employee filter and the stored elapsed time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "DataFixture.h"
+#include "data/EmployeeId.h"
 #include "data/TableImageIo.h"
 #include "settings/CurrentSettings.h"
 #include "time/DurationFormat.h"
@@ -57,6 +60,28 @@ TEST_F(DMTest, NewLinesTakeTheCurrentEmployeeInBothCursors) {
   dm_.WorkTab.Append();
   EXPECT_EQ(dm_.StringField3->AsString(), "");
   dm_.WorkTab.Cancel();
+}
+
+// The field would keep 25 characters of a longer ID and drop blanks at its
+// end: the line would then belong to someone else. Such an ID is refused and
+// the new line cancelled; an ID that fits is stored exactly.
+TEST_F(DMTest, NewLinesRefuseAnIdTheFieldWouldCutOrTrim) {
+  const std::string longest(kMaxEmployeeIdLength, 'W');
+  AddLine(longest, "08:00", "09:00", kHour);
+  AddLine("\xC9MILE  X", "08:00", "09:00", kHour);
+  ASSERT_EQ(Lines().size(), 2u);
+  EXPECT_EQ(Lines()[0].Employee, longest);
+  EXPECT_EQ(Lines()[1].Employee, "\xC9MILE  X");
+
+  for (const std::string& id : {longest + "W", std::string("ANN "), std::string(" ANN"),
+                                std::string("A\nB"), std::string("A\0B", 3)}) {
+    SCOPED_TRACE(id);
+    state_.CurrentEmployee = id;
+    EXPECT_THROW(dm_.TimeTrx.Append(), std::invalid_argument);
+    EXPECT_EQ(dm_.TimeTrx.State(), engine::dsBrowse);
+    EXPECT_THROW(dm_.WorkTab.Append(), std::invalid_argument);
+    EXPECT_EQ(Lines().size(), 2u);
+  }
 }
 
 TEST_F(DMTest, ModifiedFollowsEveryChangeOfTimeTrx) {
@@ -140,6 +165,31 @@ TEST_F(DMTest, AWholeDayLineKeepsItsDayInTheTable) {
   const double total = dm_.SumElapsed(EmployeeFilterText("ANN"));
   EXPECT_EQ(FormatDuration(total, false), "24:00");
   EXPECT_EQ(FormatDuration(total, true), "24.00");
+}
+
+// Day fractions summed as doubles drift by milliseconds over many lines;
+// the stored milliseconds are whole numbers and their sum is exact.
+TEST_F(DMTest, TotalsAreTheExactSumOfTheStoredMilliseconds) {
+  constexpr int kLines = 100'000;
+  constexpr std::int64_t kMs = kMillisecondsPerDay - 1;  // the longest line
+  double floating = 0;
+  for (int i = 0; i < kLines; ++i) floating += MillisecondsToDayFraction(kMs);
+  constexpr std::int64_t exact = kLines * kMs;
+  // The size is one where the old way of summing is off.
+  ASSERT_NE(std::llround(floating * kMillisecondsPerDay), exact);
+
+  dm_.TimeTrx.DisableControls();
+  for (int i = 0; i < kLines; ++i) {
+    state_.CurrentEmployee = i % 2 ? "ANN" : "BOB";
+    dm_.TimeTrx.Append();
+    dm_.TimeTrxElapsed->SetAsDateTime(MillisecondsToDayFraction(kMs));
+    dm_.TimeTrx.Post();
+  }
+  dm_.TimeTrx.EnableControls();
+  EXPECT_EQ(dm_.SumAllElapsedMs(), exact);
+  EXPECT_EQ(dm_.SumElapsedMs(EmployeeFilterText("ANN")), exact / 2);
+  EXPECT_EQ(std::llround(dm_.SumAllElapsed() * kMillisecondsPerDay), exact);
+  EXPECT_EQ(FormatDuration(dm_.SumAllElapsed(), false), "2399999:58");
 }
 
 TEST_F(DMTest, ElapsedTextFollowsTheResultUnitsInForce) {

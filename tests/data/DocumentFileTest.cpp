@@ -9,6 +9,7 @@
 
 #include "DataFixture.h"
 #include "data/DocumentCommands.h"
+#include "data/DocumentReader.h"
 #include "data/StreamTable.h"
 #include "data/TableImageIo.h"
 #include "data/TextLines.h"
@@ -299,6 +300,41 @@ TEST_F(DocumentFileTest, AFileThatIsNotASoundDocumentChangesNothing) {
   EXPECT_EQ(Lines(), before.lines);
   // And a save after all of that still works.
   EXPECT_TRUE(SaveDocument(context_, (root_ / "after.hvn").string()));
+}
+
+// A check reads under table names of its own: it may run while a save has
+// the container open and the time table holds the work, and touches
+// neither.
+TEST_F(DocumentFileTest, ACheckNeverMeetsTheTablesOfTheWorkInMemory) {
+  FillWork();
+  const std::filesystem::path good = root_ / "good.hvn";
+  ASSERT_TRUE(SaveDocument(context_, good.string()));
+  const std::filesystem::path damaged = root_ / "damaged.hvn";
+  WriteBytes(damaged, ReadBytes(good).substr(0, 6000));
+
+  CreateStreamTable();
+  dm_.StreamTab.Open();
+  dm_.StreamTab.Append();
+  dm_.StreamTab.Post();
+  const TWork before = Work();
+  {
+    TDocumentReader checker;
+    EXPECT_TRUE(checker.Read(good.string()));
+    EXPECT_EQ(checker.Employees, before.employees);
+    EXPECT_FALSE(checker.Read(damaged.string()));
+    EXPECT_TRUE(checker.FileReadable());
+    EXPECT_FALSE(checker.Problems().empty());
+    EXPECT_TRUE(checker.Read(good.string()));
+    EXPECT_THROW(checker.InstallTimeCards(), std::logic_error);
+  }
+  EXPECT_EQ(Work(), before);
+  EXPECT_TRUE(dm_.TimeTrx.Active() && dm_.WorkTab.Active());
+  EXPECT_EQ(dm_.StreamTab.RecordCount(), 1);
+  DropStreamTable(dm_.StreamTab);
+  for (const char* name :
+       {TDocumentReader::kCheckContainerTable, TDocumentReader::kCheckStagingTable}) {
+    EXPECT_FALSE(engine::MemoryTableExists(name)) << name;
+  }
 }
 
 // Ways for the file system to refuse a save.

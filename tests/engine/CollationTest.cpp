@@ -48,6 +48,40 @@ TEST(UpperCase1252Test, IsIdempotentAndOnlyMovesBytesDown) {
   }
 }
 
+TEST(SameNameIgnoringCaseTest, NamesAreEqualExactlyWhenTheirUpperCaseIs) {
+  struct TCase {
+    std::string a;
+    std::string b;
+    bool same;
+  };
+  const TCase cases[] = {
+      {"Employee ID", "EMPLOYEE id", true},
+      {"timetrx.dat", "TimeTrx.DAT", true},
+      {"caf\xE9", "CAF\xC9", true},            // e acute
+      {"\x9A\x9C\xFF", "\x8A\x8C\x9F", true},  // s caron, oe, y diaeresis
+      {"", "", true},
+      {"Employee", "Employee ", false},  // blanks count
+      {"\xDF", "SS", false},     // sharp s has no capital of its own
+      {"\xF7", "\xD7", false},  // division and multiplication sign
+      {"ab", "abc", false},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(SameNameIgnoringCase(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(SameNameIgnoringCase(c.b, c.a), c.same) << c.b << " / " << c.a;
+    EXPECT_EQ(NameKey(c.a) == NameKey(c.b), c.same) << c.a << " / " << c.b;
+  }
+  // The key is the rule's own form, character by character.
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const std::string x(1, static_cast<char>(a)), y(1, static_cast<char>(b));
+      ASSERT_EQ(SameNameIgnoringCase(x, y), NameKey(x) == NameKey(y)) << a << " " << b;
+      ASSERT_EQ(SameNameIgnoringCase(x, y), UpperChar1252(static_cast<std::uint8_t>(a)) ==
+                                                UpperChar1252(static_cast<std::uint8_t>(b)))
+          << a << " " << b;
+    }
+  }
+}
+
 TEST(OSUpperStringTest, StopsAtTheTerminatorAndAtTheEndOfTheBuffer) {
   std::vector<std::uint8_t> text = Text(std::string("smith\0abc", 9));
   OSUpperString(0, 0, text);

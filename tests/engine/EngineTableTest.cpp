@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/public/Collation.h"
 #include "engine/public/DataSetError.h"
 #include "engine/public/EngineError.h"
 #include "tests/engine/TableFixture.h"
@@ -370,6 +371,42 @@ TEST_F(EngineTableTest, ClosedDatasetRefusesWorkAndOpenOneKeepsItsTable) {
   TEngineTable closed;
   EXPECT_THROW(closed.First(), EDatabaseError);
   EXPECT_THROW(table_.SetTableName("other"), EDatabaseError);
+}
+
+// Every place that looks a name up compares it by the one rule, accented
+// letters included: the memory table, the database, fields, indexes by name
+// and by fields, and filter fields.
+TEST(EngineNamesTest, AccentedNamesMatchWithoutRegardToCaseEverywhere) {
+  const std::string name = test::UniqueTableName("caf\xE9");
+  test::CreateMemoryTable(
+      name, {{"Num\xE9ro", ftAutoInc}, {"Pr\xE9nom", ftString, 20}},
+      {{"", "Num\xE9ro", true, true}, {"\xC9lan", "Pr\xE9nom", false, false, true}});
+  std::string upperName = name;
+  for (char& c : upperName) c = static_cast<char>(UpperChar1252(static_cast<std::uint8_t>(c)));
+  ASSERT_NE(upperName, name);
+  {
+    TEngineTable table;
+    table.SetDatabaseName("mEMORY");
+    table.SetTableName(upperName);
+    table.Open();
+    for (const char* who : {"\xE9mile", "ANN", "\xC9MILE"}) {
+      table.Append();
+      table.FieldByName("PR\xC9NOM").SetAsString(who);
+      table.Post();
+    }
+    table.SetIndexName("\xE9LAN");
+    EXPECT_EQ(table.IndexName(), "\xE9LAN");
+    table.First();
+    EXPECT_EQ(table.FieldByName("pr\xE9nom").AsString(), "ANN");
+    table.SetIndexFieldNames("PR\xC9NOM");
+    table.First();
+    EXPECT_EQ(table.FieldByName("Pr\xE9nom").AsString(), "ANN");
+    table.SetFilter("[PR\xC9NOM] = '\xC9MILE'");
+    table.SetFiltered(true);
+    EXPECT_EQ(table.RecordCount(), 1);
+    table.Close();
+  }
+  test::DropMemoryTable(name);
 }
 
 TEST(FormatNumberTest, Patterns) {

@@ -1,12 +1,14 @@
 // The tool's CSV reader and writer and its JSON strings.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <stdexcept>
+#include <utility>
 
-#include "cli/Csv.h"
-#include "cli/Json.h"
+#include "exchange/Csv.h"
+#include "exchange/Json.h"
 
-namespace horvane::cli {
+namespace horvane::exchange {
 namespace {
 
 TEST(Csv, ParsesQuotingAndLineEnds) {
@@ -39,6 +41,34 @@ TEST(Csv, RefusesBrokenQuotingWithTheLine) {
   }
 }
 
+// Each record knows the file line it starts on, blank lines and quoted
+// line breaks counted; a byte order mark is skipped, a part of one is text.
+TEST(Csv, ReaderNamesTheLineEachRecordStartsOn) {
+  std::istringstream in("\xEF\xBB\xBF" "a,b\n\r\n\"x\ny\",z\r\rlast");
+  TCsvReader reader(in);
+  std::vector<std::pair<int, CsvRow>> records;
+  while (auto row = reader.Next()) records.emplace_back(reader.RecordLine(), *row);
+  const std::vector<std::pair<int, CsvRow>> expected = {
+      {1, {"a", "b"}}, {3, {"x\ny", "z"}}, {6, {"last"}}};
+  EXPECT_EQ(records, expected);
+
+  std::istringstream partial("\xEF\xBB" "a\n");
+  EXPECT_EQ(TCsvReader(partial).Next(), CsvRow{"\xEF\xBB" "a"});
+}
+
+TEST(Csv, ReaderRefusesARecordPastItsBound) {
+  std::istringstream in("ok\n" + std::string(20, 'x') + "\nnever\n");
+  TCsvReader reader(in, 16);
+  EXPECT_EQ(reader.Next(), CsvRow{"ok"});
+  try {
+    reader.Next();
+    ADD_FAILURE();
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("CSV line 2: the record is longer"), std::string::npos)
+        << e.what();
+  }
+}
+
 TEST(Csv, WriterQuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(CsvRecord({"1", "ANN", "08:00AM"}), "1,ANN,08:00AM\r\n");
   EXPECT_EQ(CsvRecord({"a,b", "say \"hi\"", "x\ny"}), "\"a,b\",\"say \"\"hi\"\"\",\"x\ny\"\r\n");
@@ -46,11 +76,9 @@ TEST(Csv, WriterQuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(ParseCsv(CsvRecord(row)), std::vector<CsvRow>{row});
 }
 
-TEST(Json, EscapesAndConvertsSingleByteText) {
+TEST(Json, EscapesControlsAndCopiesUtf8) {
   EXPECT_EQ(JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
-  EXPECT_EQ(JsonString("caf\xE9"), "\"caf\xC3\xA9\"");      // Windows-1252 e acute
-  EXPECT_EQ(JsonString("\x80"), "\"\xE2\x82\xAC\"");        // the euro sign
-  EXPECT_EQ(JsonString("caf\xC3\xA9"), "\"caf\xC3\xA9\"");  // already UTF-8
+  EXPECT_EQ(JsonString("caf\xC3\xA9 \xE2\x82\xAC"), "\"caf\xC3\xA9 \xE2\x82\xAC\"");
 }
 
 TEST(Json, WriterPlacesCommas) {
@@ -61,4 +89,4 @@ TEST(Json, WriterPlacesCommas) {
 }
 
 }  // namespace
-}  // namespace horvane::cli
+}  // namespace horvane::exchange

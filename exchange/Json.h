@@ -1,15 +1,18 @@
 // A small JSON writer: enough for the tool's reports, with strings escaped
-// so that any employee ID or time text comes out as valid JSON.
+// so that any employee ID or time text comes out as valid JSON. Its text is
+// UTF-8 in and out; text read from a document is converted before it comes
+// here (engine/TextCodec.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
-namespace horvane::cli {
+namespace horvane::exchange {
 
-// `text` as a JSON string literal, quotes included. Bytes that are not valid
-// UTF-8 are taken as Windows-1252 (the engine's text) and converted.
+// `text` (UTF-8) as a JSON string literal, quotes included; control
+// characters are escaped, everything else is copied as it is.
 std::string JsonString(std::string_view text);
 
 // Builds one JSON value in order: objects and arrays are opened and closed,
@@ -27,6 +30,9 @@ class TJsonWriter {
   TJsonWriter& Null();
 
   const std::string& Text() const { return out_; }
+  // The text written so far, handed over and forgotten, so that a long
+  // value can go out in pieces; what follows continues it correctly.
+  std::string TakeText() { return std::exchange(out_, std::string()); }
 
  private:
   void BeforeValue();
@@ -35,4 +41,4 @@ class TJsonWriter {
   bool afterKey_ = false;
 };
 
-}  // namespace horvane::cli
+}  // namespace horvane::exchange

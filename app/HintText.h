@@ -1,0 +1,29 @@
+// Hints as the windows carry them: one text, a short part, "|", a long part.
+//
+// The short part is the tool tip, the long part goes to the status bar. A
+// hint without "|" serves as both.
+#pragma once
+
+#include <QString>
+
+class QAction;
+class QWidget;
+
+namespace horvane::app {
+
+struct THint {
+  QString shortText;
+  QString longText;
+};
+
+THint SplitHint(const QString& hint);
+
+// Tool tip and status tip of `widget` (or `action`) from one hint text.
+void SetHint(QWidget* widget, const QString& hint);
+void SetHint(QAction* action, const QString& hint);
+
+// The same from the two parts given apart.
+void SetHint(QWidget* widget, const QString& toolTip, const QString& statusTip);
+void SetHint(QAction* action, const QString& toolTip, const QString& statusTip);
+
+}  // namespace horvane::app

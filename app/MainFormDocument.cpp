@@ -1,0 +1,106 @@
+// New, Open and Save as the window runs them: the document code decides,
+// the window then shows the document (pay date, employee list, caption,
+// totals, the grid) and puts the focus where the operator goes next.
+#include <QAction>
+#include <QComboBox>
+#include <QTableView>
+
+#include "app/ErrorDisplay.h"
+#include "app/HorvaneApplication.h"
+#include "app/Instances.h"
+#include "app/MainForm.h"
+#include "app/PayDateEdit.h"
+#include "app/PrintForms.h"
+#include "print/PrintRun.h"
+#include "app/QtText.h"
+#include "app/SettingsForm.h"
+#include "app/TrxGridModel.h"
+#include "data/DocumentCommands.h"
+#include "settings/CurrentSettings.h"
+
+namespace horvane::app {
+namespace {
+
+QDate QDateOf(std::chrono::year_month_day date) {
+  return QDate(static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+               static_cast<int>(static_cast<unsigned>(date.day())));
+}
+
+}  // namespace
+
+void TMainForm::ConnectDocumentHandlers() {
+  for (QAction* action : {NewButton, NewMenu}) {
+    connect(action, &QAction::triggered, this, Handler(this, &TMainForm::NewButtonClick));
+  }
+  for (QAction* action : {OpenButton, OpenMenu}) {
+    connect(action, &QAction::triggered, this, Handler(this, &TMainForm::OpenButtonClick));
+  }
+  for (QAction* action : {SaveButton, SaveMenu}) {
+    connect(action, &QAction::triggered, this, Handler(this, &TMainForm::SaveButtonClick));
+  }
+  for (QAction* action : {PrintButton, PrintMenu}) {
+    connect(action, &QAction::triggered, this, Handler(this, &TMainForm::PrintButtonClick));
+  }
+}
+
+void TMainForm::ShowLoadedDocument() {
+  PayDateEdit->setDate(QDateOf(State.PayDate));
+  ShowEmployeeList();
+  ClearSelection();
+  TrxGridModel->Reload();
+}
+
+void TMainForm::NewButtonClick() {
+  TDocumentContext context = DocumentContext();
+  const TNewResult result = NewCommand(context);
+  if (result == TNewResult::Stopped) return;
+  if (result == TNewResult::ClearedEmployees) {
+    EmployeeIDCombo->clear();
+    EmployeeIDCombo->setEditText(QString());
+  }
+  ClearSelection();
+  TrxGridModel->Reload();
+  ShowTotals();
+  PayDateEdit->setFocus(Qt::OtherFocusReason);
+  SyncSettingMenus();
+}
+
+void TMainForm::FocusAfterOpen() {
+  if (CurrentSettings().CalculatorMode) {
+    PayDateEdit->setFocus(Qt::OtherFocusReason);
+  } else {
+    EmployeeIDCombo->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void TMainForm::OpenButtonClick() {
+  TDocumentContext context = DocumentContext();
+  if (OpenCommand(context)) {
+    ShowLoadedDocument();
+    FocusAfterOpen();
+    // The document's settings come into force, and with them its toggles,
+    // masks, hints and fonts.
+    SettingsForm->LoadSettings("Current");
+    ApplyEntryMask();
+    ApplyCalculatorMode();
+    ShowRoundingIndicator();
+    SetToolTipsEnabled(CurrentSettings().ToolTips);
+    ShowTotals();
+    ApplyCaptionFont();
+    ApplyFieldFont(this);
+  }
+  setWindowTitle(FromUtf8(State.Caption()));
+  SyncSettingMenus();
+}
+
+void TMainForm::SaveButtonClick() {
+  TDocumentContext context = DocumentContext();
+  SaveCommand(context);
+  setWindowTitle(FromUtf8(State.Caption()));
+}
+
+void TMainForm::PrintButtonClick() {
+  RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, State);
+}
+
+}  // namespace horvane::app

@@ -1,0 +1,197 @@
+// Time entry: the start and stop edits, posting a line, Clear, and the
+// field-help buttons. The focus rules live here too, since posting hangs on
+// where the focus goes.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include "app/ErrorDisplay.h"
+#include "app/Instances.h"
+#include "app/MainForm.h"
+#include "app/PayDateEdit.h"
+#include "app/QtText.h"
+#include "app/TrxGridModel.h"
+#include "data/CardEntry.h"
+#include "data/Prompt.h"
+#include "time/TimeUtils.h"
+
+namespace horvane::app {
+namespace {
+
+bool Inside(const QWidget* widget, const QWidget* container) {
+  return widget && container && (widget == container || container->isAncestorOf(widget));
+}
+
+}  // namespace
+
+void TMainForm::ConnectEntryHandlers() {
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget* from, QWidget* to) { FocusChanged(from, to); });
+  StartTimeEdit->installEventFilter(this);
+  StopTimeEdit->installEventFilter(this);
+  TrxGrid->installEventFilter(this);
+  connect(ClearButton, &QPushButton::clicked, this, Handler(this, &TMainForm::ClearButtonClick));
+  connect(StartFieldHelpButton, &QToolButton::clicked, this,
+          Handler(this, &TMainForm::StartFieldHelpButtonClick));
+  connect(StopFieldHelpButton, &QToolButton::clicked, this,
+          Handler(this, &TMainForm::StopFieldHelpButtonClick));
+}
+
+void TMainForm::RedirectFocus(QWidget* to) {
+  redirecting_ = true;
+  to->setFocus(Qt::OtherFocusReason);
+  redirecting_ = false;
+}
+
+void TMainForm::FocusChanged(QWidget* from, QWidget* to) {
+  // Only moves inside this window count: a message box or another window
+  // taking the focus, and the focus coming back from it, are no exit and
+  // no entry.
+  if (redirecting_ || !to || to->window() != this) return;
+  if (from && from->window() != this) return;
+  RunHandler([&] {
+    if (from == StartTimeEdit) StartTimeEditExit(to);
+    if (from == StopTimeEdit) StopTimeEditExit(to);
+    // The exit handlers may have sent the focus elsewhere.
+    QWidget* now = QApplication::focusWidget();
+    if (now != to) return;
+    if (Inside(from, TrxGrid) && !Inside(to, TrxGrid)) TrxGridExit(to);
+    if (Inside(from, DataEntryPanel) && !Inside(to, DataEntryPanel)) DataEntryPanelExit();
+    if (Inside(from, EmployeeIDCombo) && !Inside(to, EmployeeIDCombo)) EmployeeIDComboExit();
+    if (Inside(from, PayDateEdit) && !Inside(to, PayDateEdit)) PayDateEditExit();
+    if (Inside(from, ParameterPanel) && !Inside(to, ParameterPanel)) ParameterPanelExit();
+    if (QApplication::focusWidget() != to) return;
+    if (to == StartTimeEdit) StartTimeEditEnter();
+    if (to == StopTimeEdit) StopTimeEditEnter();
+  });
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TrxGrid && event->type() == QEvent::FontChange) {
+    // Rows as tall as the field font needs.
+    TrxGrid->verticalHeader()->setDefaultSectionSize(TrxGrid->fontMetrics().height() + 6);
+  }
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && watched == StartTimeEdit) {
+      StopTimeEdit->setFocus(Qt::OtherFocusReason);
+      return true;
+    }
+    if (enter && watched == StopTimeEdit) {
+      StartTimeEdit->setFocus(Qt::OtherFocusReason);
+      return true;
+    }
+    if (key->key() == Qt::Key_Escape && watched == TrxGrid) {
+      RunHandler([this] { TrxGridEscape(); });
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::MarkRefused(QWidget* control, bool refused) {
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::Base, refused ? QColor(Qt::red) : QColor(Qt::white));
+  palette.setColor(QPalette::Text, Qt::black);
+  control->setPalette(palette);
+}
+
+void TMainForm::StartTimeEditEnter() {
+  if (SelectedLineCount() == 1) {
+    ElapsedLabel->show();
+    ElapsedEdit->show();
+    const TLineTexts line = CurrentLineTexts(*DM);
+    StartTimeEdit->setText(FromStored(line.Start));
+    StopTimeEdit->setText(FromStored(line.Stop));
+    ElapsedEdit->setText(FromStored(line.Elapsed));
+  } else {
+    StartTimeEdit->clear();
+    StopTimeEdit->clear();
+  }
+}
+
+void TMainForm::StopTimeEditEnter() {
+  if (SelectedLineCount() == 0) StopTimeEdit->clear();
+}
+
+void TMainForm::StartTimeEditExit(QWidget* to) {
+  // Checked only on the way to the stop edit.
+  if (to != StopTimeEdit) return;
+  std::string text = ToUtf8(StartTimeEdit->text());
+  if (TimeUtils(TimeSettingsInForce()).NormalizeTimeText(text)) {
+    MarkRefused(StartTimeEdit, false);
+    StartTimeEdit->setText(FromUtf8(text));
+    StartFieldHelpButton->hide();
+  } else {
+    MarkRefused(StartTimeEdit, true);
+    StartFieldHelpButton->show();
+    RedirectFocus(StartTimeEdit);
+  }
+}
+
+void TMainForm::StopTimeEditExit(QWidget* to) {
+  if (to == StopFieldHelpButton) return;
+  std::string text = ToUtf8(StopTimeEdit->text());
+  if (!TimeUtils(TimeSettingsInForce()).NormalizeTimeText(text)) {
+    MarkRefused(StopTimeEdit, true);
+    StopFieldHelpButton->show();
+    RedirectFocus(StopTimeEdit);
+    return;
+  }
+  StopTimeEdit->setText(FromUtf8(text));
+  MarkRefused(StopTimeEdit, false);
+  StopFieldHelpButton->hide();
+  // An error here (a start text that cannot be read) is shown and ends the
+  // handler: nothing is posted and the focus goes on where it was going.
+  PostTimeLine();
+  // Back to the start edit, as if the focus had never gone elsewhere; its
+  // enter handler empties both edits for the next line.
+  RedirectFocus(StartTimeEdit);
+  StartTimeEditEnter();
+}
+
+void TMainForm::PostTimeLine() {
+  const bool editing = SelectedLineCount() == 1;
+  // The edit goes to the line selected in the grid.
+  if (editing) StandOnSelectedLine();
+  horvane::PostTimeLine(*DM, State, ToUtf8(StartTimeEdit->text()), ToUtf8(StopTimeEdit->text()),
+                        TimeSettingsInForce(), editing);
+  ShowTotals();
+  ClearSelection();
+  ElapsedLabel->hide();
+  ElapsedEdit->hide();
+  EnableLineCommands(false);
+}
+
+void TMainForm::FinishPendingEdit() {
+  horvane::FinishPendingEdit(*DM);
+}
+
+void TMainForm::DataEntryPanelExit() {
+  FinishPendingEdit();
+}
+
+void TMainForm::ClearButtonClick() {
+  const bool askBatch = ClearLines(*DM, State);
+  if (askBatch && AskYesNo("Clear Batch Total?", TMsgResult::Yes)) State.BatchTotal = 0;
+  ShowTotals();
+  StartTimeEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainForm::StartFieldHelpButtonClick() {
+  FieldHelpButtonClick(StartTimeEdit);
+}
+
+void TMainForm::StopFieldHelpButtonClick() {
+  FieldHelpButtonClick(StopTimeEdit);
+}
+
+}  // namespace horvane::app

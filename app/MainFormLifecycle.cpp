@@ -1,0 +1,202 @@
+// The main window's first showing, its closing, and the commands around
+// them.
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTableView>
+#include <filesystem>
+
+#include "app/ErrorDisplay.h"
+#include "app/FontMapping.h"
+#include "app/HorvaneApplication.h"
+#include "app/Instances.h"
+#include "app/MainForm.h"
+#include "app/PayDateEdit.h"
+#include "app/PrintForms.h"
+#include "app/QtText.h"
+#include "app/SettingsForm.h"
+#include "app/SplashForm.h"
+#include "data/CardEntry.h"
+#include "data/DocumentCommands.h"
+#include "data/DocumentName.h"
+#include "settings/CurrentSettings.h"
+#include "settings/UserSettings.h"
+#include "shell/FileAssociation.h"
+#include "shell/HelpRouter.h"
+
+namespace horvane::app {
+
+TDocumentContext TMainForm::DocumentContext() {
+  return TDocumentContext{*DM, State, SettingsLines};
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  if (!centred_ && !event->spontaneous()) {
+    centred_ = true;
+    if (const QScreen* target = screen()) {
+      move(target->availableGeometry().center() - frameGeometry().center() + pos());
+    }
+  }
+  QMainWindow::showEvent(event);
+  // A window restored by the desktop is not shown anew.
+  if (!event->spontaneous()) RunHandler([this] { FormShow(); });
+}
+
+void TMainForm::FormShow() {
+  // 1. Help lives beside the program.
+  shell::SetHelpFolder(shell::DefaultHelpFolder());
+  // 2. The settings, which also set the toolbar toggles.
+  SettingsForm->LoadSettings("Current");
+  // 3. Hints.
+  SetToolTipsEnabled(CurrentSettings().ToolTips);
+  // 4.
+  setWindowTitle(QStringLiteral("Horvane"));
+  // 5. Once per run.
+  TSplashForm::ShowOnce();
+  // 6. Fonts.
+  ApplyCaptionFont();
+  ApplyFieldFont(this);
+  // 7. The time table. New lines take the employee of the card in progress.
+  DM->CurrentEmployee = [this] { return State.CurrentEmployee; };
+  DM->OpenTimeTables();
+  AttachGrid();
+  // The file dialogs start in the data folder, which follows the documents.
+  State.DataFolder = DataFolder();
+  State.OnDataFolderChanged = [](const std::string& folder) { SetDataFolder(folder); };
+  // 8.
+  shell::RegisterFileType("hvn", "Horvane", "Horvane File");
+  // 9. Yesterday, at this time of day.
+  PayDateEdit->setDateTime(QDateTime::currentDateTime().addDays(-1));
+  // 10.
+  ApplyEntryMask();
+  ApplyCalculatorMode();
+  // 11.
+  ShowRoundingIndicator();
+  // 12.
+  State.BatchTotal = 0;
+  EnableLineCommands(false);
+  // 13.
+  if (const std::string path = CommandLineFile(); !path.empty()) OpenCommandLineDocument(path);
+  // 14.
+  SyncSettingMenus();
+}
+
+std::string TMainForm::CommandLineFile() const {
+  if (Arguments.size() < 2) return {};
+  const std::string path = ToUtf8(Arguments.at(1));
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error) ? path : std::string();
+}
+
+void TMainForm::OpenCommandLineDocument(const std::string& path) {
+  TDocumentContext context = DocumentContext();
+  if (!LoadDocument(context, path)) return;
+  State.DocumentName = DocumentNameFromPath(path);
+  State.SetDataFolderFromFile(path);
+  ShowLinesWithoutEmployee(*DM);
+  State.BatchTotal = DM->SumAllElapsed();
+  ShowLoadedDocument();
+  setWindowTitle(FromUtf8(State.Caption()));
+  ShowTotals();
+  FocusAfterOpen();
+  ApplyCaptionFont();
+  ApplyFieldFont(this);
+}
+
+bool TMainForm::FormCloseQuery() {
+  if (!DM || !DM->Modified) return true;
+  if (CurrentSettings().CalculatorMode) {
+    return AskYesNo("Do you want to end the program session?", TMsgResult::No);
+  }
+  TDocumentContext context = DocumentContext();
+  return ConfirmSaveChanges(context);
+}
+
+void TMainForm::FormClose() {
+  if (TrxGridModel) WriteGridLayout();
+  if (DM) DM->CloseTimeTables();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  bool mayClose = false;
+  // An error in either step keeps the window, and the work in it, open.
+  const bool ran = RunHandler([&] {
+    mayClose = FormCloseQuery();
+    if (mayClose) FormClose();
+  });
+  if (ran && mayClose) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TMainForm::ExitButtonClick() {
+  close();
+}
+
+void TMainForm::ExitMenuClick() {
+  close();
+}
+
+void TMainForm::PrinterSetup1Click() {
+  QPageSetupDialog dialog(&PrintForm->Printer, this);
+  dialog.exec();
+}
+
+void TMainForm::SettingsButtonClick() {
+  SettingsForm->exec();
+  // However the dialog was closed.
+  ShowRoundingIndicator();
+  ApplyFieldFont(this);
+  SetToolTipsEnabled(CurrentSettings().ToolTips);
+}
+
+void TMainForm::SettingsMenuClick() {
+  SettingsButtonClick();
+}
+
+void TMainForm::ApplyCaptionFont() {
+  if (!SettingsFontsSet()) return;
+  setFont(SettingsForm->CaptionFontButton->font());
+}
+
+void TMainForm::ShowRoundingIndicator() {
+  RoundingIndicator->setVisible(CurrentSettings().Rounding > 0);
+}
+
+void ApplyFieldFont(QWidget* window) {
+  if (!SettingsFontsSet() || !SettingsForm) return;
+  const QFont font = SettingsForm->FieldFontButton->font();
+  const QColor color = FontColor(CurrentSettings().FieldFont);
+  const auto apply = [&](QWidget* widget) {
+    widget->setFont(font);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+  };
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    // Dialogs the window owns are windows of their own, with their own
+    // fonts (the report options keep their designed ones).
+    if (widget->window() != window) continue;
+    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) ||
+        qobject_cast<QAbstractSpinBox*>(widget)) {
+      apply(widget);
+    } else if (qobject_cast<QHeaderView*>(widget)) {
+      // A grid's title row keeps its own face.
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+      apply(view);
+    }
+  }
+}
+
+}  // namespace horvane::app

@@ -1,0 +1,4 @@
+// The report options dialog and the report live in print/.
+#pragma once
+
+#include "print/PrintForms.h"

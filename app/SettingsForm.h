@@ -1,0 +1,86 @@
+// TSettingsForm: the settings dialog, and the carrier of the settings.
+//
+// The dialog lives from start-up to the end of the program. Its nine
+// values (three font buttons, the rounding list, the tool-tip box and four
+// hidden check boxes for the toggles that live on the main window) are what
+// the settings file is read into and written from. The three buttons' fonts
+// are the fonts in force: a font picked here is in force at once, before
+// the dialog is confirmed.
+#pragma once
+
+#include <QDialog>
+#include <string_view>
+
+#include "settings/CurrentSettings.h"
+
+class QCheckBox;
+class QComboBox;
+class QFontDialog;
+class QPushButton;
+class QStatusBar;
+
+namespace horvane::app {
+
+class TSettingsForm final : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TSettingsForm(QWidget* parent = nullptr);
+
+  QPushButton* PrinterFontButton = nullptr;
+  QPushButton* CaptionFontButton = nullptr;
+  QPushButton* FieldFontButton = nullptr;
+  QComboBox* RoundingCombo = nullptr;
+  QCheckBox* ShowHints = nullptr;
+  QPushButton* OKButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+  QPushButton* HelpButton = nullptr;
+  // Hidden: the values of the main window's toggles.
+  QCheckBox* EntryUnits = nullptr;
+  QCheckBox* ResultUnits = nullptr;
+  QCheckBox* Clock24 = nullptr;
+  QCheckBox* CalculatorMode = nullptr;
+  QStatusBar* StatusBar = nullptr;
+  QFontDialog* FontDialog = nullptr;
+
+  // Reads the settings file "<baseName>.ini" into the dialog's values, puts
+  // them in force and sets the main window's toggles.
+  void LoadSettings(std::string_view baseName);
+  // Copies the main window's toggles into the hidden boxes, writes the
+  // dialog's values to the file and puts them in force. When the file
+  // cannot be written, the error escapes, the earlier file stays as it was
+  // and the settings in force do not change.
+  void SaveSettings(std::string_view baseName);
+  // The dialog's values into the settings in force.
+  void CopyDialogToSettings();
+
+  // The dialog's values as a settings record.
+  TCurrentSettings DialogValues() const;
+
+  // Handlers.
+  void FormShow();
+  void PrinterFontButtonClick();
+  void CaptionFontButtonClick();
+  void FieldFontButtonClick();
+  void OKButtonClick();
+  void CancelButtonClick();
+  void HelpButtonClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void PickFont(QPushButton* button, TFontRecord& record, bool fixedPitchOnly);
+  void SetButtonFont(QPushButton* button, TFontRecord& record, const TFontRecord& value);
+
+  TFontRecord printerFont_ = DialogFont();
+  TFontRecord captionFont_ = DialogFont();
+  TFontRecord fieldFont_ = DialogFont();
+};
+
+// The nine entries of the rounding list, "No Rounding" to "60 Minutes".
+QStringList RoundingEntries();
+
+}  // namespace horvane::app

@@ -1,0 +1,36 @@
+#include "app/TimeEditValidator.h"
+
+namespace horvane::app {
+
+TTimeEditValidator::TTimeEditValidator(QObject* parent)
+    : QValidator(parent), mask_(EntryMaskFor(true, false)) {
+  SetMask(true, false);
+}
+
+void TTimeEditValidator::SetMask(bool entryUnits, bool clock24) {
+  const std::string_view picture = EntryMaskFor(entryUnits, clock24);
+  mask_ = PictureMask(picture);
+  picture_ = QString::fromLatin1(picture.data(), static_cast<qsizetype>(picture.size()));
+  emit changed();
+}
+
+QValidator::State TTimeEditValidator::validate(QString& input, int& pos) const {
+  Q_UNUSED(pos);
+  // Time texts are plain ASCII; anything else can never match the mask.
+  for (const QChar c : input) {
+    if (c.unicode() > 0x7E || c.unicode() < 0x20) return Invalid;
+  }
+  input = input.toUpper();
+  const QByteArray text = input.toLatin1();
+  switch (mask_.Match(std::string_view(text.constData(), static_cast<size_t>(text.size())))) {
+    case MaskMatch::kComplete:
+      return Acceptable;
+    case MaskMatch::kPrefix:
+      return Intermediate;
+    case MaskMatch::kNone:
+      break;
+  }
+  return Invalid;
+}
+
+}  // namespace horvane::app

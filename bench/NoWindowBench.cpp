@@ -1,0 +1,20 @@
+// Builds without Qt have no window to measure.
+#include <stdexcept>
+
+#include "bench/WindowBench.h"
+
+namespace horvane::bench {
+
+bool WindowAvailable() {
+  return false;
+}
+
+void MeasureWindow(benchmark::State&, const BenchmarkPlan&) {
+  throw std::logic_error("no window in this build");
+}
+
+void CloseWindow() {}
+
+void EndWindowBenchmarks() {}
+
+}  // namespace horvane::bench

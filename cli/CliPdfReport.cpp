@@ -1,0 +1,100 @@
+// report: the time card report as a PDF, without a display.
+#include <QGuiApplication>
+#include <memory>
+#include <string>
+
+#include "cli/CliCommands.h"
+#include "cli/CliSession.h"
+#include "engine/public/TextCodec.h"
+#include "print/ReportFile.h"
+#include "settings/CurrentSettings.h"
+
+namespace horvane::cli {
+namespace {
+
+// The report needs Qt's fonts and painting, which need an application
+// object; payroll scripts run without a display, so unless told otherwise
+// it is made on the offscreen platform, for this command only.
+std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
+  if (QCoreApplication::instance() != nullptr) return nullptr;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "horvane-cli";
+  static char* argv[] = {name, nullptr};
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// Qt's complaints during the command go to the command's error stream;
+// the note that a desktop session's runtime folder is missing (as it is
+// under cron and in containers) says nothing about the report and is left
+// out.
+std::ostream* qtMessages = nullptr;
+
+void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg || qtMessages == nullptr) return;
+  if (message.startsWith(QStringLiteral("QStandardPaths:"))) return;
+  *qtMessages << "horvane-cli: " << message.toStdString() << '\n';
+}
+
+class TQtMessagesTo {
+ public:
+  explicit TQtMessagesTo(std::ostream& err) : previous_(qInstallMessageHandler(QtMessage)) {
+    qtMessages = &err;
+  }
+  ~TQtMessagesTo() {
+    qInstallMessageHandler(previous_);
+    qtMessages = nullptr;
+  }
+  TQtMessagesTo(const TQtMessagesTo&) = delete;
+  TQtMessagesTo& operator=(const TQtMessagesTo&) = delete;
+
+ private:
+  QtMessageHandler previous_;
+};
+
+}  // namespace
+
+int RunReport(const TReportOptions& options, std::ostream&, std::ostream& err) {
+  TCliSession session(err);
+  if (!session.Load(options.File)) {
+    err << options.File << ": not read\n";
+    return kExitUsage;
+  }
+  std::optional<std::string> employee;
+  if (options.Employee) {
+    std::string stored;
+    if (const auto refusal = engine::Utf8ToWindows1252(*options.Employee, stored)) {
+      err << "--employee: " << refusal->Message() << '\n';
+      return kExitRefused;
+    }
+    if (CurrentSettings().CalculatorMode) {
+      err << options.File << ": the document is in calculator mode; its report covers every line\n";
+      return kExitRefused;
+    }
+    // As the report options' list has it.
+    employee = UpperCaseId(stored);
+  }
+  const TQtMessagesTo messages(err);
+  const std::unique_ptr<QGuiApplication> app = EnsureGuiApplication();
+  const print::TReportFileOptions report{.Employee = employee,
+                                         .SeparatePages = options.SeparatePages,
+                                         .NoShading = options.NoShading,
+                                         .Title = options.Title};
+  switch (
+      print::WriteTimeCardReportFile(session.Dm, session.State.PayDate, report, options.OutPath)) {
+    case print::TReportFileResult::Written:
+      break;
+    case print::TReportFileResult::NoLines:
+      err << options.File << ": no time lines for employee " << *options.Employee << '\n';
+      return kExitRefused;
+    case print::TReportFileResult::NotDrawn:
+      err << options.OutPath << ": the report could not be drawn\n";
+      return kExitUsage;
+    case print::TReportFileResult::NotWritten:
+      err << options.OutPath << ": cannot be written\n";
+      return kExitUsage;
+  }
+  return kExitOk;
+}
+
+}  // namespace horvane::cli

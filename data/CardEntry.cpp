@@ -1,0 +1,112 @@
+#include "data/CardEntry.h"
+
+#include "settings/CurrentSettings.h"
+#include "time/Elapsed.h"
+
+namespace horvane {
+
+TimeSettings TimeSettingsInForce() {
+  const TCurrentSettings& settings = CurrentSettings();
+  TimeSettings time;
+  time.EntryUnits = settings.EntryUnits;
+  time.ResultUnits = settings.ResultUnits;
+  time.Clock24 = settings.Clock24;
+  time.Rounding = settings.Rounding;
+  return time;
+}
+
+void AddToTotals(TDocumentState& state, double d) {
+  state.CardTotal += d;
+  state.BatchTotal += d;
+}
+
+void RecalcCardTotal(TDM& dm, TDocumentState& state) {
+  state.CardTotal = dm.SumElapsed(dm.TimeTrx.Filter());
+}
+
+void PostTimeLine(TDM& dm, TDocumentState& state, const std::string& startText,
+                  const std::string& stopText, const TimeSettings& settings, bool editCurrent) {
+  // Read both texts first: a start text that was never checked stops the
+  // post here, with nothing changed.
+  const double elapsed = LineElapsed(startText, stopText, settings);
+  engine::TEngineTable& trx = dm.TimeTrx;
+  if (editCurrent) {
+    trx.Edit();
+    AddToTotals(state, -dm.TimeTrxElapsed->AsDateTime());
+  } else {
+    trx.Append();
+  }
+  try {
+    dm.TimeTrxStartTime->SetAsString(startText);
+    dm.TimeTrxStopTime->SetAsString(stopText);
+    dm.TimeTrxElapsed->SetAsDateTime(ElapsedForStorage(elapsed));
+    trx.Post();
+  } catch (...) {
+    // The line stays as it was, and so do the totals.
+    trx.Cancel();
+    if (editCurrent) AddToTotals(state, dm.TimeTrxElapsed->AsDateTime());
+    throw;
+  }
+  AddToTotals(state, elapsed);
+}
+
+void FinishPendingEdit(TDM& dm) {
+  switch (dm.TimeTrx.State()) {
+    case engine::dsEdit:
+      dm.TimeTrx.Post();
+      break;
+    case engine::dsInsert:
+      dm.TimeTrx.Cancel();
+      break;
+    default:
+      break;
+  }
+}
+
+void ShowCard(TDM& dm, TDocumentState& state, const std::string& employeeId) {
+  state.CurrentEmployee = employeeId;
+  dm.TimeTrx.SetFilter(EmployeeFilterText(employeeId));
+  dm.TimeTrx.SetFiltered(true);
+  RecalcCardTotal(dm, state);
+}
+
+void ShowLinesWithoutEmployee(TDM& dm) {
+  dm.TimeTrx.SetFilter(std::string(kNoEmployeeFilter));
+  dm.TimeTrx.SetFiltered(true);
+}
+
+void DeleteLines(TDM& dm, TDocumentState& state, std::vector<engine::TBookmark>& bookmarks) {
+  engine::TEngineTable& trx = dm.TimeTrx;
+  trx.DisableControls();
+  try {
+    for (engine::TBookmark& bookmark : bookmarks) {
+      trx.GotoBookmark(bookmark);
+      trx.FreeBookmark(bookmark);
+      const double elapsed = dm.TimeTrxElapsed->AsDateTime();
+      trx.Delete();
+      AddToTotals(state, -elapsed);
+    }
+  } catch (...) {
+    trx.EnableControls();
+    throw;
+  }
+  trx.EnableControls();
+  bookmarks.clear();
+}
+
+bool ClearLines(TDM& dm, TDocumentState& state) {
+  dm.CloseTimeTables();
+  dm.OpenTimeTables();
+  if (state.CardTotal > 0.0001) {
+    state.CardTotal = 0;
+    return false;
+  }
+  return true;
+}
+
+TLineTexts CurrentLineTexts(TDM& dm) {
+  return {dm.TimeTrxStartTime->AsString(), dm.TimeTrxStopTime->AsString(),
+          dm.TimeTrxElapsed->DisplayText()};
+}
+
+}  // namespace horvane

@@ -1,0 +1,227 @@
+#include "data/DocumentValues.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "data/CardEntry.h"
+#include "data/DM.h"
+#include "data/DocumentState.h"
+#include "data/EmployeeId.h"
+#include "settings/IniCodec.h"
+#include "settings/NumberText.h"
+#include "time/Elapsed.h"
+#include "time/EntryMask.h"
+#include "time/TimeOfDayMs.h"
+#include "time/TimeUtils.h"
+
+namespace horvane {
+namespace {
+
+constexpr std::size_t kQuotedCharacters = 40;
+
+bool HasControlCharacter(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+// The clocks under which a time text is in normal form.
+struct TClocks {
+  bool Twelve = false;
+  bool TwentyFour = false;
+};
+
+bool NormalUnder(const std::string& text, bool minutes, bool clock24) {
+  TimeSettings settings;
+  settings.EntryUnits = minutes;
+  settings.Clock24 = clock24;
+  std::string normal = text;
+  return TimeUtils(settings).NormalizeTimeText(normal) && normal == text;
+}
+
+// A start text the window stored as the edit held it: the focus reached the
+// stop edit by another route than from the start edit, so the start was
+// never normalised. The entry mask still shaped it, and it was read when
+// the line was posted.
+bool UncheckedStartUnder(const std::string& text, bool clock24) {
+  bool masked = false;
+  for (const bool minutes : {true, false}) {
+    masked = masked ||
+             PictureMask(EntryMaskFor(minutes, clock24)).Match(text) != MaskMatch::kNone;
+  }
+  if (!masked) return false;
+  try {
+    TimeUtils(TimeSettings{}).TimeTextToDayFraction(text, 0);
+    return true;
+  } catch (const TimeParseError&) {
+    return false;
+  }
+}
+
+// The clocks under which a stored text is what the window would have
+// stored. The separator decides the units; a suffix rules out the 24-hour
+// clock. A stop text is always normalised (the empty one counts only on the
+// 24-hour clock); a start text may also be one that was never checked.
+TClocks ClocksOf(const std::string& text, bool isStop) {
+  const bool minutes = text.find('.') == std::string::npos;
+  const bool suffix = text.find("AM") != std::string::npos || text.find("PM") != std::string::npos;
+  TClocks clocks;
+  if (isStop && text.empty()) {
+    clocks.TwentyFour = true;
+    return clocks;
+  }
+  clocks.Twelve = NormalUnder(text, minutes, false) || (!isStop && UncheckedStartUnder(text, false));
+  clocks.TwentyFour = !suffix && (NormalUnder(text, minutes, true) ||
+                                  (!isStop && UncheckedStartUnder(text, true)));
+  return clocks;
+}
+
+char SeparatorOf(const std::string& text) {
+  for (const char c : text) {
+    if (c == ':' || c == '.') return c;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string QuotedForMessage(std::string_view text, bool utf8) {
+  std::string quoted = "'";
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool starts = !utf8 || (c & 0xC0) != 0x80;
+    if (starts && ++characters > kQuotedCharacters) {
+      quoted += "...";
+      break;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      quoted += escaped;
+    } else {
+      quoted += static_cast<char>(c);
+    }
+  }
+  return quoted + "'";
+}
+
+std::string PayDateProblem(std::optional<double> dayNumber) {
+  if (!dayNumber) return "the pay period ending date is missing";
+  constexpr std::chrono::year_month_day kLatest{std::chrono::year{9999}, std::chrono::December,
+                                                std::chrono::day{31}};
+  const double day = *dayNumber;
+  if (std::isfinite(day) && day == std::floor(day) && day >= DayNumberOfDate(kEarliestPayDate) &&
+      day <= DayNumberOfDate(kLatest)) {
+    return {};
+  }
+  if (std::isfinite(day) && std::fabs(day) < 1e8) {
+    const auto date = DateOfDayNumber(static_cast<std::int32_t>(std::floor(day)));
+    return "the pay period ending date " + IsoDateText(date) +
+           " lies outside 2000-01-01 to 9999-12-31";
+  }
+  return "the pay period ending date is not a date";
+}
+
+std::string EmployeeListEntryProblem(const std::string& entry) {
+  if (entry.empty()) return "the employee list holds an empty entry";
+  const std::string quoted = QuotedForMessage(entry, false);
+  if (std::string problem = EmployeeIdProblem(entry); !problem.empty()) {
+    return "the employee list entry " + quoted + " is no ID: " + problem;
+  }
+  if (UpperCaseId(entry) != entry) {
+    return "the employee list entry " + quoted + " is not in upper case";
+  }
+  return {};
+}
+
+std::vector<std::string> SettingsLinesProblems(const std::vector<std::string>& lines) {
+  std::vector<std::string> problems;
+  for (const std::string_view key : kSettingsKeys) {
+    const std::optional<std::string> value =
+        ReadIniString(lines, kSettingsSection, std::string(key));
+    if (!value) continue;
+    const std::string what = "the setting " + std::string(key) + "=" +
+                             QuotedForMessage(*value, false);
+    if (key.ends_with("Font")) {
+      if (HasControlCharacter(*value)) problems.push_back(what + " holds a control character");
+      continue;
+    }
+    const std::optional<std::int32_t> number = ParseIniInt32(*value);
+    if (!number) {
+      problems.push_back(what + " is not a number");
+    } else if (key == "Rounding" && (*number < 0 || *number > 8)) {
+      problems.push_back(what + " lies outside 0 to 8");
+    }
+  }
+  return problems;
+}
+
+std::vector<std::string> StoredLineProblems(const TStoredLine& line) {
+  std::vector<std::string> problems;
+  if (std::string problem = EmployeeIdProblem(line.Employee); !problem.empty()) {
+    problems.push_back("the employee ID " + QuotedForMessage(line.Employee, false) +
+                       " is no ID: " + problem);
+  }
+  const TClocks start = ClocksOf(line.Start, false);
+  const TClocks stop = ClocksOf(line.Stop, true);
+  if (!start.Twelve && !start.TwentyFour) {
+    problems.push_back("the start time " + QuotedForMessage(line.Start, false) +
+                       " is no time an edit could hold");
+  }
+  if (!stop.Twelve && !stop.TwentyFour) {
+    problems.push_back("the stop time " + QuotedForMessage(line.Stop, false) +
+                       " is not a time in normal form");
+  }
+  if ((start.Twelve || start.TwentyFour) && (stop.Twelve || stop.TwentyFour)) {
+    const bool oneClock = (start.Twelve && stop.Twelve) || (start.TwentyFour && stop.TwentyFour);
+    // A start without a separator (never checked, or empty) says no unit.
+    const bool oneUnit = line.Stop.empty() || SeparatorOf(line.Start) == 0 ||
+                         SeparatorOf(line.Start) == SeparatorOf(line.Stop);
+    if (!oneClock || !oneUnit) {
+      problems.push_back("the start time " + QuotedForMessage(line.Start, false) +
+                         " and the stop time " + QuotedForMessage(line.Stop, false) +
+                         " were not entered under one clock and one unit");
+    }
+  }
+  if (!line.Elapsed) {
+    problems.push_back("the elapsed time is missing");
+  } else {
+    const double ms = *line.Elapsed * kMillisecondsPerDay;
+    if (!std::isfinite(ms) || std::llround(ms) < 0 || std::llround(ms) > kMaxElapsedMs) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.0f", std::isfinite(ms) ? ms : 0.0);
+      problems.push_back("the elapsed time " + std::string(std::isfinite(ms) ? text : "(none)") +
+                         " ms lies outside 0 to 86,399,999 ms");
+    }
+  }
+  return problems;
+}
+
+bool ElapsedMatchesTexts(const TStoredLine& line) {
+  if (!line.Elapsed) return false;
+  const std::int64_t stored = std::llround(*line.Elapsed * kMillisecondsPerDay);
+  const TClocks start = ClocksOf(line.Start, false);
+  const TClocks stop = ClocksOf(line.Stop, true);
+  for (const bool clock24 : {false, true}) {
+    if (clock24 ? !(start.TwentyFour && stop.TwentyFour) : !(start.Twelve && stop.Twelve)) {
+      continue;
+    }
+    TimeSettings settings;
+    settings.Clock24 = clock24;
+    for (int rounding = 0; rounding <= 8; ++rounding) {
+      settings.Rounding = rounding;
+      try {
+        const double elapsed = ElapsedForStorage(LineElapsed(line.Start, line.Stop, settings));
+        if (DayFractionToMilliseconds(elapsed) == stored) return true;
+      } catch (const TimeParseError&) {
+        return false;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace horvane

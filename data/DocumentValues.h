@@ -1,0 +1,68 @@
+// The values a document may hold, checked one by one.
+//
+// The engine's own checks see only structure: a byte changed inside a value
+// leaves a document that still opens. These checks refuse what no operator
+// could have entered, so that a damaged value is never shown as a total,
+// a time or an employee. Each answers an empty text when the value is
+// sound and otherwise one sentence saying what is wrong, with the value
+// quoted (QuotedForMessage).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace horvane {
+
+// The longest stored elapsed time: the last millisecond of a day.
+inline constexpr std::int64_t kMaxElapsedMs = 86'399'999;
+
+// `text` in quotes for a message: control characters as \xNN, and cut
+// after 40 characters (bytes for Windows-1252, characters for UTF-8) with
+// "..." so that a huge field never floods a message.
+std::string QuotedForMessage(std::string_view text, bool utf8);
+
+// The pay period ending date as stored (days since 1899-12-30, nothing when
+// null): a whole day from 2000-01-01, the earliest the window accepts, to
+// 9999-12-31.
+std::string PayDateProblem(std::optional<double> dayNumber);
+
+// One entry of the employee list: an ID that EmployeeIdProblem accepts,
+// not empty and in upper case, as the employee box keeps it.
+std::string EmployeeListEntryProblem(const std::string& entry);
+
+// The settings lines: each of the nine settings that is present holds a
+// value of its domain (booleans a number, Rounding 0 to 8, fonts text
+// without control characters). Lines the settings file may carry besides
+// stay unchecked, as the program keeps them. One text per problem.
+std::vector<std::string> SettingsLinesProblems(const std::vector<std::string>& lines);
+
+// One stored time line.
+struct TStoredLine {
+  std::string Employee;
+  std::string Start;
+  std::string Stop;
+  // Null as nothing.
+  std::optional<double> Elapsed;
+};
+
+// What is wrong with the values of `line`, one text each: an employee ID
+// EmployeeIdProblem refuses; a stop text that is not in normal form under
+// the units its separator says and a clock its suffix allows (the empty
+// stop only on the 24-hour clock); a start text that is neither in normal
+// form nor one the start edit held unchecked (the window posts the start as
+// it stands when the focus reached the stop edit by another route: a text
+// of the entry mask's shape that reads as a time, the empty one included);
+// start and stop of no common clock or unit; an elapsed time that is null
+// or outside 0 to kMaxElapsedMs.
+std::vector<std::string> StoredLineProblems(const TStoredLine& line);
+
+// True when the stored elapsed time of `line` (whose values are sound) is
+// what its start and stop texts give under one of the nine rounding options
+// and one clock the texts allow: every line entered under any setting
+// passes.
+bool ElapsedMatchesTexts(const TStoredLine& line);
+
+}  // namespace horvane

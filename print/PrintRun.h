@@ -1,0 +1,38 @@
+// Running the time card report from the main window.
+#pragma once
+
+#include <QString>
+
+#include "data/DM.h"
+#include "data/DocumentState.h"
+#include "print/ReportItems.h"
+
+class QPrinter;
+
+namespace horvane::app {
+
+class TPrintSelectionForm;
+class TPrintForm;
+
+// The main window's Print button and Print menu entry: shows the report
+// options modally over the document's employees; OK readies WorkTab,
+// asks where the report goes (preview by default, or the printer) and
+// produces it; the call returns when that is over. Cancel prints nothing
+// and leaves WorkTab alone.
+void RunPrintReport(TPrintSelectionForm& options, TPrintForm& report, TDM& dm,
+                    const TDocumentState& state);
+
+}  // namespace horvane::app
+
+namespace horvane::print {
+
+// Sets `printer` up for the report: US Letter, portrait, painting from the
+// sheet's corner, and the job title.
+void SetUpReportPrinter(QPrinter& printer);
+
+// Writes the report as a PDF through a PDF printer, to a file beside
+// `path` that then takes its place, so a failed write leaves an earlier
+// file alone. False when it could not be written.
+bool SaveReportPdf(const TReportLayout& layout, const QString& path);
+
+}  // namespace horvane::print

@@ -1,0 +1,23 @@
+#include "print/ReportPdf.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+
+#include "print/ReportPainter.h"
+
+namespace horvane::print {
+
+bool WriteReportPdf(const TReportLayout& layout, QIODevice& out, const QString& title) {
+  QPdfWriter writer(&out);
+  writer.setTitle(title);
+  writer.setCreator(QStringLiteral("Horvane"));
+  // The report's own resolution: the writer then scales nothing.
+  writer.setResolution(kReportPixelsPerInch);
+  // The layout places its own margins; the writer paints from the corner.
+  writer.setPageLayout(
+      QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+  return PaintReport(writer, layout, AllPages(layout));
+}
+
+}  // namespace horvane::print

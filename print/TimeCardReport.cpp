@@ -1,0 +1,317 @@
+#include "print/TimeCardReport.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/public/TextCodec.h"
+#include "print/LoginName.h"
+#include "settings/CurrentSettings.h"
+#include "time/DurationFormat.h"
+
+namespace horvane::print {
+namespace {
+
+constexpr const char* kDesignedFace = "Courier New";
+// The medium-light grey of alternate detail lines.
+constexpr int kLineShade = 2;
+
+const char* const kHeadings[] = {"  Start Time  ", "  Stop Time  ", "  Elapsed  ", "Cumulative"};
+constexpr int kHeadingLefts[] = {48, 216, 392, 560};
+constexpr int kHeadingWidths[] = {97, 105, 89, 97};
+
+struct TStyle {
+  int Height;
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+};
+
+TReportElement Text(const char* name, int left, int top, int width, TStyle style,
+                    TAlignment alignment = TAlignment::Left) {
+  TReportElement element;
+  element.Name = name;
+  element.Left = left;
+  element.Top = top;
+  element.Width = width;
+  element.Alignment = alignment;
+  element.Font.Face = kDesignedFace;
+  element.Font.PixelHeight = style.Height;
+  element.Font.Bold = style.Bold;
+  element.Font.Italic = style.Italic;
+  element.Font.Underline = style.Underline;
+  return element;
+}
+
+TReportElement Label(const char* name, int left, int top, int width, TStyle style, const char* text,
+                     TAlignment alignment = TAlignment::Left) {
+  TReportElement element = Text(name, left, top, width, style, alignment);
+  element.Text = text;
+  return element;
+}
+
+TReportElement Bound(const char* name, int left, int top, int width, TStyle style,
+                     const char* variable, TAlignment alignment = TAlignment::Left) {
+  TReportElement element = Text(name, left, top, width, style, alignment);
+  element.Variable = variable;
+  return element;
+}
+
+// The four column headings at `top`; names end in `suffix`.
+void AddHeadings(TReportBand& band, int top, const std::string& suffix) {
+  static const char* const kNames[] = {"StartHeading", "StopHeading", "ElapsedHeading",
+                                       "CumulativeHeading"};
+  for (int i = 0; i < 4; ++i) {
+    const TStyle style{i == 3 ? 13 : 12, true, false, true};
+    TReportElement heading =
+        Label("", kHeadingLefts[i], top, kHeadingWidths[i], style, kHeadings[i]);
+    heading.Name = std::string(kNames[i]) + suffix;
+    band.Elements.push_back(heading);
+  }
+}
+
+TReportVariable Field(const char* name, const char* field) {
+  TReportVariable variable;
+  variable.Name = name;
+  variable.Kind = TVariableKind::DataField;
+  variable.Field = field;
+  return variable;
+}
+
+std::uint32_t RgbOfStoredColor(std::int32_t color) {
+  // System colours (the top bit set) stand for the window text: black on
+  // paper.
+  if ((color & kSystemColorFlag) != 0) return 0;
+  const auto bgr = static_cast<std::uint32_t>(color);
+  return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+}
+
+}  // namespace
+
+std::string TotalText(double total) {
+  const auto narrowed = static_cast<float>(total);
+  return FormatDuration(static_cast<double>(narrowed), !CurrentSettings().ResultUnits);
+}
+
+std::string PayDateText(std::chrono::year_month_day date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u/%02u/%04d", static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
+  return text;
+}
+
+TTimeCardReport::TTimeCardReport() : UserName(LoginName()) {
+  Report.ReportHeader.Name = "ReportHeaderBand";
+  Report.ReportHeader.Height = 5;
+  // The report header is there for the engine's order and never prints.
+  Report.ReportHeader.Enabled = false;
+  BuildPageHeader();
+  BuildGroup();
+  BuildDetail();
+  BuildFooters();
+  BuildVariables();
+  Report.BeforePrint = [this](TReport& report) { Report1BeforePrint(report); };
+}
+
+void TTimeCardReport::BuildPageHeader() {
+  TReportBand& band = Report.PageHeader;
+  band.Name = "PageHeaderBand";
+  band.Height = 117;
+  band.Elements.push_back(Bound("DateTimeLabel", 0, 0, 161, {13, true}, "DateTimeVar"));
+  band.Elements.push_back(Text("TitleLabel", 208, 0, 305, {15, true}, TAlignment::Center));
+  // Right-aligned, so that the text itself ends where the printable width
+  // does.
+  TReportElement pageNo =
+      Bound("PageNoLabel", 0, 0, 65, {12, true}, "PageNoVar", TAlignment::Right);
+  pageNo.BeforePrint = [this](TReport& report, TReportElement& label) {
+    PageNoLabelBeforePrint(report, label);
+  };
+  band.Elements.push_back(pageNo);
+  band.Elements.push_back(Text("UserLabel", 0, 16, 193, {13, true}));
+  band.Elements.push_back(Text("DateLabel", 208, 19, 305, {12, true}, TAlignment::Center));
+  TReportElement rounding = Label("RoundingLabel", 8, 56, 697, {12, false, true},
+                                  "Note: Rounding of input times is in effect.");
+  rounding.PrintWhen = [this](TReport& report) { return RoundingLabelLabelPrintWhen(report); };
+  band.Elements.push_back(rounding);
+  TReportElement rule;
+  rule.Name = "RuleLine";
+  rule.IsRule = true;
+  rule.Left = 8;
+  rule.Top = 72;
+  rule.Width = 697;
+  band.Elements.push_back(rule);
+  AddHeadings(band, 99, "Label");
+  for (std::size_t i = band.Elements.size() - 4; i < band.Elements.size(); ++i) {
+    band.Elements[i].PrintWhen = [this](TReport& report) { return HeadingLabelPrintWhen(report); };
+  }
+}
+
+void TTimeCardReport::BuildGroup() {
+  TReportGroup group;
+  group.Name = "EmployeeGroup";
+  group.Expression = "EmployeeVar";
+  group.Header.Name = "GroupHeaderBand";
+  group.Header.Height = 65;
+  group.Header.Elements.push_back(
+      Bound("EmployeeLabel", 0, 8, 321, {13, true, false, true}, "EmplNameVar"));
+  AddHeadings(group.Header, 43, "");
+  group.Footer.Name = "GroupFooterBand";
+  group.Footer.Height = 54;
+  group.Footer.Elements.push_back(
+      Label("GroupTotalCaption", 120, 16, 201, {13, true}, "Total for Employee"));
+  group.Footer.Elements.push_back(
+      Bound("GroupTotalLabel", 400, 16, 65, {13, true}, "GroupTotalString", TAlignment::Right));
+  Report.Groups.push_back(group);
+}
+
+void TTimeCardReport::BuildDetail() {
+  TReportBand& band = Report.Detail;
+  band.Name = "DetailBand";
+  band.Height = 17;
+  band.Elements.push_back(Bound("StartLabel", 72, 0, 65, {13}, "StartVar", TAlignment::Right));
+  band.Elements.push_back(Bound("StopLabel", 240, 0, 65, {13}, "StopVar", TAlignment::Right));
+  band.Elements.push_back(
+      Bound("ElapsedLabel", 400, 0, 65, {13}, "ElapsedTimeOutVar", TAlignment::Right));
+  band.Elements.push_back(
+      Bound("CumulativeLabel", 568, 0, 65, {13}, "GroupTotalString", TAlignment::Right));
+  band.BeforePrint = [this](TReport& report, TReportBand& detail) {
+    DetailBandBeforePrint(report, detail);
+  };
+}
+
+void TTimeCardReport::BuildFooters() {
+  // Empty: it only keeps the bottom of each page free.
+  Report.PageFooter.Name = "PageFooterBand";
+  Report.PageFooter.Height = 20;
+  TReportBand& band = Report.ReportFooter;
+  band.Name = "ReportFooterBand";
+  band.Height = 20;
+  band.Elements.push_back(Label("ReportTotalCaption", 120, 0, 209, {13, true}, "Report Total"));
+  band.Elements.push_back(
+      Bound("ReportTotalLabel", 400, 0, 65, {13, true}, "ReportTotalString", TAlignment::Right));
+}
+
+void TTimeCardReport::BuildVariables() {
+  const auto computed = [this](const char* name, TReportValue (TTimeCardReport::*get)(TReport&)) {
+    TReportVariable variable;
+    variable.Name = name;
+    variable.Kind = TVariableKind::Computed;
+    variable.GetData = [this, get](TReport& report) { return (this->*get)(report); };
+    return variable;
+  };
+  std::vector<TReportVariable>& variables = Report.Variables;
+  TReportVariable dateTime;
+  dateTime.Name = "DateTimeVar";
+  dateTime.Kind = TVariableKind::RunDateTime;
+  dateTime.Format = "%m/%d/%Y %H:%M";
+  variables.push_back(dateTime);
+  TReportVariable pageNo;
+  pageNo.Name = "PageNoVar";
+  pageNo.Kind = TVariableKind::PageNumber;
+  variables.push_back(pageNo);
+  variables.push_back(Field("StartVar", "Start Time"));
+  variables.push_back(Field("StopVar", "Stop Time"));
+  variables.push_back(Field("EmployeeVar", "Employee ID"));
+  variables.push_back(Field("ElapsedVar", "Elapsed"));
+  variables.push_back(computed("ElapsedTimeOutVar", &TTimeCardReport::ElapsedTimeOutVarGetData));
+  variables.push_back(computed("EmplNameVar", &TTimeCardReport::EmplNameVarGetData));
+  variables.push_back(computed("ElapsedIntermediateVariable",
+                               &TTimeCardReport::ElapsedIntermediateVariableGetData));
+  TReportVariable running;
+  running.Name = "RunningTotalVar";
+  running.Kind = TVariableKind::RunningTotal;
+  running.Summed = "ElapsedIntermediateVariable";
+  variables.push_back(running);
+  variables.push_back(computed("GroupTotalString", &TTimeCardReport::GroupTotalStringGetData));
+  variables.push_back(computed("ReportTotalString", &TTimeCardReport::ReportTotalStringGetData));
+}
+
+TReportLayout TTimeCardReport::Run(TReportDataSource& data) {
+  Report.PageHeader.Element("TitleLabel").Text = Title;
+  return Report.Run(data);
+}
+
+void TTimeCardReport::Report1BeforePrint(TReport& report) {
+  ApplyPrinterFont(*this);
+  report.PageHeader.Element("DateLabel").Text = "Pay Period Ending " + PayDateText;
+  report.PageHeader.Element("UserLabel").Text = "User: " + UserName;
+  TReportGroup& group = report.Group("EmployeeGroup");
+  const bool calculator = CurrentSettings().CalculatorMode;
+  group.Header.Enabled = !calculator;
+  group.Footer.Enabled = !calculator;
+  group.ForceNewPage = SeparatePages;
+}
+
+void TTimeCardReport::PageNoLabelBeforePrint(TReport& report, TReportElement& label) {
+  label.Text = "Page: " + std::to_string(report.PageNumber());
+  const TPageSetup& page = report.Page;
+  const double printableInches =
+      static_cast<double>(page.Width - page.LeftMargin - page.RightMargin) / kReportPixelsPerInch;
+  label.Left = static_cast<int>(std::lround(kReportPixelsPerInch * printableInches)) - label.Width;
+}
+
+void TTimeCardReport::DetailBandBeforePrint(TReport&, TReportBand& band) {
+  if (NoShading) {
+    band.ShadeLevel = 0;
+    return;
+  }
+  band.ShadeLevel = ShadeNextLine ? kLineShade : 0;
+  ShadeNextLine = !ShadeNextLine;
+}
+
+bool TTimeCardReport::RoundingLabelLabelPrintWhen(TReport&) {
+  return CurrentSettings().Rounding > 0;
+}
+
+bool TTimeCardReport::HeadingLabelPrintWhen(TReport&) {
+  return CurrentSettings().CalculatorMode;
+}
+
+TReportValue TTimeCardReport::ElapsedTimeOutVarGetData(TReport& report) {
+  const double elapsed = report.Value("ElapsedVar").Number;
+  return {FormatDuration(elapsed, !CurrentSettings().ResultUnits), elapsed};
+}
+
+TReportValue TTimeCardReport::EmplNameVarGetData(TReport& report) {
+  const std::string id = report.Value("EmployeeVar").Text;
+  return {id.empty() ? std::string() : "Employee:  " + id, 0};
+}
+
+TReportValue TTimeCardReport::ElapsedIntermediateVariableGetData(TReport& report) {
+  const double elapsed = report.Value("ElapsedVar").Number;
+  return {std::to_string(elapsed), elapsed};
+}
+
+TReportValue TTimeCardReport::GroupTotalStringGetData(TReport& report) {
+  const double total = report.Total("RunningTotalVar", 1);
+  return {TotalText(total), total};
+}
+
+TReportValue TTimeCardReport::ReportTotalStringGetData(TReport& report) {
+  const double total = report.Total("RunningTotalVar", 0);
+  return {TotalText(total), total};
+}
+
+void ApplyPrinterFont(TTimeCardReport& report) {
+  if (!SettingsFontsSet()) return;
+  const TFontRecord& font = CurrentSettings().PrinterFont;
+  const bool picked = font.Pitch == TFontPitch::Fixed && !font.Face.empty();
+  // The settings keep the face as stored text.
+  const std::string face = picked ? engine::Windows1252ToUtf8(font.Face) : kDesignedFace;
+  const std::uint32_t color = picked ? RgbOfStoredColor(font.Color) : 0;
+  TReport& template_ = report.Report;
+  std::vector<TReportBand*> bands = {&template_.ReportHeader, &template_.PageHeader,
+                                     &template_.Detail, &template_.PageFooter,
+                                     &template_.ReportFooter};
+  for (TReportGroup& group : template_.Groups) {
+    bands.push_back(&group.Header);
+    bands.push_back(&group.Footer);
+  }
+  for (TReportBand* band : bands) {
+    for (TReportElement& element : band->Elements) {
+      element.Font.Face = face;
+      element.Font.Color = color;
+    }
+  }
+}
+
+}  // namespace horvane::print

@@ -1,0 +1,77 @@
+// The time card report: the lines of the pay period grouped by employee,
+// with start, stop and elapsed time, a running total per employee, a total
+// per employee and a report total, on US Letter.
+//
+// The template is built once and kept (so are the title, the check box
+// states and the shading alternation between runs). A run reads the
+// settings in force: the result units, the rounding note, calculator mode
+// and the printer font.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "print/ReportEngine.h"
+
+namespace horvane::print {
+
+// The print job's name in the printer queue.
+inline constexpr const char* kReportJobTitle = "Horvane Employee Time Listing";
+
+class TTimeCardReport {
+ public:
+  TTimeCardReport();
+
+  // The template; every band, element and variable can be looked at.
+  TReport Report;
+
+  // --- set by the report options before a run ---------------------------------
+  std::string Title = "Horvane";
+  bool SeparatePages = false;
+  bool NoShading = false;
+  // The pay period ending date as the main window's date edit shows it.
+  std::string PayDateText;
+  // The login name of the user running the program.
+  std::string UserName;
+
+  // The shading alternation: clear when the program starts, never reset, so
+  // a later run may begin with a shaded line.
+  bool ShadeNextLine = false;
+
+  // Lays the report out over `data` (WorkTab as SelectReportLines left it).
+  TReportLayout Run(TReportDataSource& data);
+
+  // --- events of the template ---------------------------------------------------
+  void Report1BeforePrint(TReport& report);
+  void PageNoLabelBeforePrint(TReport& report, TReportElement& label);
+  void DetailBandBeforePrint(TReport& report, TReportBand& band);
+  bool RoundingLabelLabelPrintWhen(TReport& report);
+  bool HeadingLabelPrintWhen(TReport& report);
+  TReportValue ElapsedTimeOutVarGetData(TReport& report);
+  TReportValue EmplNameVarGetData(TReport& report);
+  TReportValue ElapsedIntermediateVariableGetData(TReport& report);
+  TReportValue GroupTotalStringGetData(TReport& report);
+  TReportValue ReportTotalStringGetData(TReport& report);
+
+ private:
+  void BuildPageHeader();
+  void BuildGroup();
+  void BuildDetail();
+  void BuildFooters();
+  void BuildVariables();
+};
+
+// Gives the report's text elements the face and colour of the printer font
+// in force when one has been picked (a fixed-pitch face, as the settings
+// dialog offers for it), and the designed face otherwise. Sizes and styles
+// stay as designed, so the columns keep their places.
+void ApplyPrinterFont(TTimeCardReport& report);
+
+// A date as the pay period date edit shows it: MM/DD/YYYY.
+std::string PayDateText(std::chrono::year_month_day date);
+
+// The time of a running total as printed: narrowed to a 32-bit float, then
+// written in the result units in force.
+std::string TotalText(double total);
+
+}  // namespace horvane::print

@@ -1,0 +1,18 @@
+#include "shell/HelpTopics.h"
+
+namespace horvane::shell {
+
+QString HelpPageOf(int topic) {
+  switch (topic) {
+    case kHelpSettings:
+      return QStringLiteral("settings.html");
+    case kHelpEntryMinutes:
+      return QStringLiteral("entry-minutes.html");
+    case kHelpEntryHundredths:
+      return QStringLiteral("entry-hundredths.html");
+    default:
+      return {};
+  }
+}
+
+}  // namespace horvane::shell

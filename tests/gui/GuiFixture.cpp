@@ -1,0 +1,98 @@
+#include "GuiFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
+
+#include "app/Instances.h"
+#include "app/MainForm.h"
+#include "app/SplashForm.h"
+#include "shell/HelpRouter.h"
+#include "shell/HelpWindow.h"
+
+namespace horvane::testing {
+namespace {
+
+QString TestTemp() {
+  const char* base = std::getenv("HORVANE_TEST_TMP");
+  const QString parent = base && *base ? QString::fromLocal8Bit(base) : QDir::tempPath();
+  QDir().mkpath(parent);
+  return parent + QStringLiteral("/gui-XXXXXX");
+}
+
+}  // namespace
+
+TGuiFixture::TGuiFixture() : home_(TestTemp()) {
+  const QByteArray root = home_.path().toLocal8Bit();
+  setenv("HOME", (root + "/home").constData(), 1);
+  setenv("XDG_CONFIG_HOME", (root + "/home/.config").constData(), 1);
+  setenv("XDG_DATA_HOME", (root + "/home/.local/share").constData(), 1);
+  setenv("XDG_STATE_HOME", (root + "/home/.local/state").constData(), 1);
+  setenv("XDG_DOCUMENTS_DIR", (root + "/home/Documents").constData(), 1);
+  QDir().mkpath(home_.path() + QStringLiteral("/home"));
+}
+
+TGuiFixture::~TGuiFixture() {
+  Stop();
+}
+
+void TGuiFixture::Start(const QStringList& arguments, bool withSplash) {
+  if (!withSplash) app::TSplashForm::MarkShown();
+  app::CreateInstances();
+  app::MainForm->Arguments = QStringList{QStringLiteral("horvane")} + arguments;
+  app::MainForm->show();
+  QVERIFY(QTest::qWaitForWindowExposed(app::MainForm));
+  app::MainForm->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(app::MainForm));
+  started_ = true;
+}
+
+void TGuiFixture::Stop() {
+  if (!started_) return;
+  started_ = false;
+  if (app::DM) app::DM->Modified = false;
+  app::MainForm->close();
+  // The help window outlives the windows that asked for it.
+  delete shell::HelpWindow();
+  app::DestroyInstances();
+}
+
+QString TGuiFixture::DocumentsFolder() const {
+  return home_.path() + QStringLiteral("/home/Documents/Horvane");
+}
+
+QString TGuiFixture::SettingsFile() const {
+  return DocumentsFolder() + QStringLiteral("/Current.ini");
+}
+
+void TGuiFixture::WriteSettingsFile(const QString& text) const {
+  QDir().mkpath(DocumentsFolder());
+  QFile file(SettingsFile());
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(text.toLatin1());
+}
+
+QString TGuiFixture::ReadSettingsFile() const {
+  QFile file(SettingsFile());
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromLatin1(file.readAll());
+}
+
+void TypeText(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    const int key = c.isLetterOrNumber() && c.unicode() < 0x80 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
+    QTest::sendKeyEvent(QTest::Press, widget, Qt::Key(key), QString(c), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, widget, Qt::Key(key), QString(c), Qt::NoModifier);
+  }
+}
+
+void SaveScreenshot(QWidget* widget, const QString& name) {
+  const char* folder = std::getenv("HORVANE_SCREENSHOTS");
+  const QString path = folder && *folder ? QString::fromLocal8Bit(folder) : QDir::tempPath();
+  QDir().mkpath(path);
+  QVERIFY(widget->grab().save(path + u'/' + name + QStringLiteral(".png")));
+}
+
+}  // namespace horvane::testing

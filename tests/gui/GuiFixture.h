@@ -1,0 +1,64 @@
+// What every window test needs: a home of its own, scripted answers to the
+// program's questions, the program's windows made as the entry point makes
+// them, and screenshots.
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "ScriptedPrompt.h"
+
+class QWidget;
+
+namespace horvane::testing {
+
+class TGuiFixture {
+ public:
+  TGuiFixture();
+  ~TGuiFixture();
+  TGuiFixture(const TGuiFixture&) = delete;
+  TGuiFixture& operator=(const TGuiFixture&) = delete;
+
+  // Makes the windows in the entry point's order, with `arguments` after
+  // the program's path, shows the main window and waits until it is up.
+  // The splash is taken as shown unless `withSplash`.
+  void Start(const QStringList& arguments = {}, bool withSplash = false);
+  // Closes the main window without questions and destroys the windows.
+  void Stop();
+
+  // The user's settings file and documents folder in this home.
+  QString SettingsFile() const;
+  QString DocumentsFolder() const;
+  QString Root() const { return home_.path(); }
+  void WriteSettingsFile(const QString& text) const;
+  QString ReadSettingsFile() const;
+
+  TScriptedPrompt prompt;
+
+ private:
+  QTemporaryDir home_;
+  bool started_ = false;
+};
+
+// Types `text` into `widget` key by key, any character (QTest's own typing
+// knows only ASCII).
+void TypeText(QWidget* widget, const QString& text);
+
+// Writes `widget` as <build>/screenshots/<name>.png.
+void SaveScreenshot(QWidget* widget, const QString& name);
+
+}  // namespace horvane::testing
+
+// A Qt Test main that runs the tests under the program's own application
+// object, with its error display and tool-tip switch.
+#define HORVANE_GUI_TEST_MAIN(TestObject)                 \
+  int main(int argc, char** argv) {                       \
+    horvane::app::THorvaneApplication app(argc, argv);   \
+    QApplication::setApplicationName("Horvane");          \
+    TestObject test;                                      \
+    return QTest::qExec(&test, argc, argv);               \
+  }

@@ -1,0 +1,404 @@
+// The operator's working day through real keys and clicks: entering lines
+// card after card, fixing and deleting lines in the grid, Next and Clear.
+// Every total the window shows is checked against the data module's sums.
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "GuiFixture.h"
+#include "app/GridFooter.h"
+#include "app/GridLayout.h"
+#include "app/HorvaneApplication.h"
+#include "app/Instances.h"
+#include "app/MainForm.h"
+#include "app/PayDateEdit.h"
+#include "app/TrxGridModel.h"
+#include "data/DM.h"
+#include "settings/UserSettings.h"
+#include "time/DurationFormat.h"
+
+using horvane::TMsgResult;
+using horvane::app::DM;
+using horvane::app::MainForm;
+using horvane::testing::SaveScreenshot;
+using horvane::testing::TGuiFixture;
+
+namespace {
+
+constexpr const char* kClock24 = "[Settings]\r\nClock24=1\r\n";
+
+QWidget* Focused() {
+  return QApplication::focusWidget();
+}
+
+void Type(QWidget* widget, const QString& text) {
+  QTest::keyClicks(widget, text);
+}
+
+// Chooses the employee of the card: types the ID into the combo and tabs
+// on to the start edit, which leaves the parameter panel.
+void ChooseEmployee(const QString& id) {
+  QComboBox* combo = MainForm->EmployeeIDCombo;
+  combo->setFocus(Qt::TabFocusReason);
+  combo->clearEditText();
+  Type(combo, id);
+  QTest::keyClick(combo, Qt::Key_Tab);
+}
+
+// One line by the keyboard: start, Enter, stop, Enter.
+void EnterLine(const QString& start, const QString& stop) {
+  QLineEdit* startEdit = MainForm->StartTimeEdit;
+  if (Focused() != startEdit) startEdit->setFocus(Qt::MouseFocusReason);
+  Type(startEdit, start);
+  QTest::keyClick(startEdit, Qt::Key_Return);
+  Type(MainForm->StopTimeEdit, stop);
+  QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Return);
+}
+
+int GridRows() {
+  return MainForm->TrxGrid->model()->rowCount();
+}
+
+QString Cell(int row, int column) {
+  QAbstractItemModel* model = MainForm->TrxGrid->model();
+  return model->data(model->index(row, column)).toString();
+}
+
+QString Minutes(double dayFraction) {
+  return QString::fromStdString(horvane::FormatDuration(dayFraction, false));
+}
+
+// The window's totals are the data module's sums, to the display.
+void CheckTotalsAgainstTables(const QString& employee) {
+  const double card = DM->SumElapsed(horvane::EmployeeFilterText(employee.toStdString()));
+  const double batch = DM->SumAllElapsed();
+  QCOMPARE(MainForm->CardTotalEdit->text(), Minutes(card));
+  QCOMPARE(MainForm->BatchTotalEdit->text(), Minutes(batch));
+  QCOMPARE(MainForm->TrxGridFooter->CellText(horvane::app::TTrxGridModel::kElapsedColumn),
+           Minutes(card));
+  QVERIFY(std::abs(MainForm->State.CardTotal - card) < 1e-9);
+  QVERIFY(std::abs(MainForm->State.BatchTotal - batch) < 1e-9);
+}
+
+void ClickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTableView* grid = MainForm->TrxGrid;
+  const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
+}
+
+bool IsRed(QWidget* widget) {
+  return widget->palette().color(QPalette::Base) == QColor(Qt::red);
+}
+
+}  // namespace
+
+class TimeEntryTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void keyboardAloneEntersACard() {
+    TGuiFixture fixture;
+    fixture.WriteSettingsFile(kClock24);
+    fixture.Start();
+    // From the date, Tab reaches the employee combo.
+    QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->PayDateEdit));
+    QTest::keyClick(MainForm->PayDateEdit, Qt::Key_Tab);
+    QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->EmployeeIDCombo));
+    Type(MainForm->EmployeeIDCombo, "ann");
+    QTest::keyClick(MainForm->EmployeeIDCombo, Qt::Key_Tab);
+    QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->StartTimeEdit));
+    QCOMPARE(QString::fromStdString(MainForm->State.CurrentEmployee), QStringLiteral("ANN"));
+    QCOMPARE(MainForm->EmployeeIDCombo->count(), 1);
+
+    EnterLine("0800", "1630");
+    QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->StartTimeEdit));
+    QVERIFY(MainForm->StartTimeEdit->text().isEmpty());
+    QVERIFY(MainForm->StopTimeEdit->text().isEmpty());
+    QCOMPARE(GridRows(), 1);
+    QCOMPARE(Cell(0, 1), QStringLiteral("08:00"));
+    QCOMPARE(Cell(0, 2), QStringLiteral("16:30"));
+    QCOMPARE(Cell(0, 3), QStringLiteral("8:30"));
+    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("8:30"));
+    // Tab posts as Enter does.
+    Type(MainForm->StartTimeEdit, "2200");
+    QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Tab);
+    Type(MainForm->StopTimeEdit, "0615");
+    QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Tab);
+    QCOMPARE(GridRows(), 2);
+    QCOMPARE(Cell(1, 3), QStringLiteral("8:15"));
+    // So does a click elsewhere.
+    Type(MainForm->StartTimeEdit, "0900");
+    QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
+    Type(MainForm->StopTimeEdit, "0930");
+    QTest::mouseClick(MainForm->TrxGrid->viewport(), Qt::LeftButton, {}, QPoint(5, 300));
+    QCOMPARE(GridRows(), 3);
+    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("17:15"));
+    QVERIFY(DM->Modified);
+    CheckTotalsAgainstTables("ANN");
+    SaveScreenshot(MainForm, QStringLiteral("main-window-card"));
+  }
+
+  void refusedTimesKeepTheFocusAndPostNothing() {
+    TGuiFixture fixture;
+    fixture.Start();
+    ChooseEmployee("bo");
+    // An hour the 12-hour clock does not know: red, help shown, nothing posted.
+    Type(MainForm->StartTimeEdit, "0800");
+    QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
+    Type(MainForm->StopTimeEdit, "1300");
+    QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Return);
+    QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->StopTimeEdit));
+    QVERIFY(IsRed(MainForm->StopTimeEdit));
+    QVERIFY(MainForm->StopFieldHelpButton->isVisible());
+    QCOMPARE(MainForm->StopTimeEdit->text(), QStringLiteral("1300"));
+    QCOMPARE(GridRows(), 0);
+    // An empty stop is refused on the 12-hour clock too.
+    MainForm->StopTimeEdit->clear();
+    QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Tab);
+    QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->StopTimeEdit));
+    QCOMPARE(GridRows(), 0);
+    // Help returns the focus to its edit; a valid time clears the red.
+    QTest::mouseClick(MainForm->StopFieldHelpButton, Qt::LeftButton);
+    QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->StopTimeEdit));
+    Type(MainForm->StopTimeEdit, "0430PM");
+    QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Return);
+    QCOMPARE(GridRows(), 1);
+    QVERIFY(!IsRed(MainForm->StopTimeEdit));
+    QVERIFY(MainForm->StopFieldHelpButton->isHidden());
+    QCOMPARE(Cell(0, 2), QStringLiteral("04:30PM"));
+    QCOMPARE(Cell(0, 3), QStringLiteral("8:30"));
+    // A bad start is caught on the way to the stop edit.
+    Type(MainForm->StartTimeEdit, "9999");
+    QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
+    QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->StartTimeEdit));
+    QVERIFY(IsRed(MainForm->StartTimeEdit));
+    QVERIFY(MainForm->StartFieldHelpButton->isVisible());
+  }
+
+  void emptyStopOn24HourClockPostsMidnight() {
+    TGuiFixture fixture;
+    fixture.WriteSettingsFile(kClock24);
+    fixture.Start();
+    ChooseEmployee("cy");
+    Type(MainForm->StartTimeEdit, "2000");
+    QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
+    QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Tab);
+    QCOMPARE(GridRows(), 1);
+    QCOMPARE(Cell(0, 2), QStringLiteral("00:00"));
+    QCOMPARE(Cell(0, 3), QStringLiteral("4:00"));
+  }
+
+  void editingALineMovesTheTotalsByTheDifference() {
+    TGuiFixture fixture;
+    fixture.WriteSettingsFile(kClock24);
+    fixture.Start();
+    ChooseEmployee("dee");
+    EnterLine("0800", "1200");
+    EnterLine("1300", "1700");
+    const QString recordNumber = Cell(0, 0);
+    ClickRow(0);
+    QVERIFY(MainForm->EditMenu->isEnabled());
+    MainForm->StartTimeEdit->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(MainForm->StartTimeEdit->text(), QStringLiteral("08:00"));
+    QCOMPARE(MainForm->StopTimeEdit->text(), QStringLiteral("12:00"));
+    QVERIFY(MainForm->ElapsedEdit->isVisible());
+    QCOMPARE(MainForm->ElapsedEdit->text(), QStringLiteral("4:00"));
+    MainForm->StartTimeEdit->clear();
+    Type(MainForm->StartTimeEdit, "0730");
+    QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
+    QCOMPARE(MainForm->StopTimeEdit->text(), QStringLiteral("12:00"));
+    QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Return);
+    QCOMPARE(GridRows(), 2);
+    QCOMPARE(Cell(0, 0), recordNumber);
+    QCOMPARE(Cell(0, 1), QStringLiteral("07:30"));
+    QCOMPARE(Cell(0, 3), QStringLiteral("4:30"));
+    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("8:30"));
+    QVERIFY(MainForm->ElapsedEdit->isHidden());
+    QVERIFY(!MainForm->EditMenu->isEnabled());
+    CheckTotalsAgainstTables("DEE");
+  }
+
+  void deletingSelectedLinesLowersBothTotals() {
+    TGuiFixture fixture;
+    fixture.WriteSettingsFile(kClock24);
+    fixture.Start();
+    ChooseEmployee("eve");
+    EnterLine("0800", "0900");
+    EnterLine("0900", "1100");
+    EnterLine("1100", "1400");
+    EnterLine("1400", "1800");
+    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("10:00"));
+    ClickRow(0);
+    ClickRow(1, Qt::ControlModifier);
+    ClickRow(3, Qt::ControlModifier);
+    QVERIFY(MainForm->DeleteMenu->isEnabled());
+    // No first: nothing changes.
+    fixture.prompt.boxAnswers = {TMsgResult::No, TMsgResult::Yes};
+    MainForm->DeleteMenu->trigger();
+    QCOMPARE(GridRows(), 4);
+    MainForm->DeleteMenu->trigger();
+    const horvane::TMessageBox& box = fixture.prompt.boxesShown.back();
+    QCOMPARE(QString::fromStdString(box.text), QStringLiteral("Delete selected record(s). Are you sure?"));
+    QVERIFY(box.defaultButton == TMsgResult::No);
+    QCOMPARE(GridRows(), 1);
+    QCOMPARE(Cell(0, 3), QStringLiteral("3:00"));
+    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("3:00"));
+    QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral("3:00"));
+    QVERIFY(!MainForm->DeleteMenu->isEnabled());
+    CheckTotalsAgainstTables("EVE");
+  }
+
+  void selectionRulesForTheLineCommands() {
+    TGuiFixture fixture;
+    fixture.WriteSettingsFile(kClock24);
+    fixture.Start();
+    ChooseEmployee("fay");
+    EnterLine("0800", "0900");
+    EnterLine("1000", "1100");
+    ClickRow(0);
+    ClickRow(1, Qt::ControlModifier);
+    QVERIFY(MainForm->EditMenu->isEnabled());
+    // Unselecting one of two leaves one selected but the commands off.
+    ClickRow(1, Qt::ControlModifier);
+    QCOMPARE(MainForm->SelectedLineCount(), 1);
+    QVERIFY(!MainForm->EditMenu->isEnabled());
+    ClickRow(1, Qt::ControlModifier);
+    QVERIFY(MainForm->EditMenu->isEnabled());
+    // Edit with two selected refuses and empties the selection.
+    MainForm->EditMenu->trigger();
+    QCOMPARE(QString::fromStdString(fixture.prompt.boxesShown.back().caption),
+             QStringLiteral("System Message"));
+    QCOMPARE(MainForm->SelectedLineCount(), 0);
+    // Esc empties the selection and hides the elapsed box.
+    ClickRow(0);
+    QTest::keyClick(MainForm->TrxGrid, Qt::Key_Escape);
+    QCOMPARE(MainForm->SelectedLineCount(), 0);
+    QVERIFY(!MainForm->EditMenu->isEnabled());
+    // A double click opens the line for editing.
+    const QRect cell = MainForm->TrxGrid->visualRect(MainForm->TrxGrid->model()->index(1, 1));
+    QTest::mouseClick(MainForm->TrxGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(MainForm->TrxGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->StartTimeEdit));
+    QCOMPARE(MainForm->StartTimeEdit->text(), QStringLiteral("10:00"));
+    // Leaving the grid for anything but the time edits empties the selection.
+    ClickRow(0);
+    MainForm->EmployeeIDCombo->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(MainForm->SelectedLineCount(), 0);
+  }
+
+  void cardsNextAndTheParameterPanel() {
+    TGuiFixture fixture;
+    fixture.WriteSettingsFile(kClock24);
+    fixture.Start();
+    ChooseEmployee("gus");
+    EnterLine("0800", "1000");
+    // Next keeps the old card total until the panel is left again.
+    QTest::mouseClick(MainForm->findChild<QToolButton*>("NextCardButton"), Qt::LeftButton);
+    QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->EmployeeIDCombo));
+    QVERIFY(MainForm->EmployeeIDCombo->currentText().isEmpty());
+    QCOMPARE(GridRows(), 0);
+    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("2:00"));
+    // Leaving the panel without an ID is refused with a beep and no message.
+    QTest::keyClick(MainForm->EmployeeIDCombo, Qt::Key_Tab);
+    QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->EmployeeIDCombo));
+    QVERIFY(IsRed(MainForm->EmployeeIDCombo));
+    QCOMPARE(fixture.prompt.beeps, 1);
+    QVERIFY(fixture.prompt.boxesShown.empty());
+    ChooseEmployee("hal");
+    QVERIFY(!IsRed(MainForm->EmployeeIDCombo));
+    EnterLine("0900", "1000");
+    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("1:00"));
+    QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral("3:00"));
+    // The same employee again shows all their lines; the batch stays.
+    ChooseEmployee("Gus");
+    QCOMPARE(GridRows(), 1);
+    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("2:00"));
+    QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral("3:00"));
+    QCOMPARE(MainForm->EmployeeIDCombo->count(), 2);
+    // Blanks at either end are dropped: one ID shown, stored and listed.
+    ChooseEmployee("  ivy ");
+    QCOMPARE(MainForm->EmployeeIDCombo->currentText(), QStringLiteral("IVY"));
+    QCOMPARE(QString::fromStdString(MainForm->State.CurrentEmployee), QStringLiteral("IVY"));
+    QCOMPARE(MainForm->EmployeeIDCombo->itemText(2), QStringLiteral("IVY"));
+    // A date before 2000 is refused the same way; 1 January 2000 is not.
+    MainForm->PayDateEdit->setDate(QDate(1999, 12, 31));
+    MainForm->PayDateEdit->setFocus(Qt::MouseFocusReason);
+    MainForm->StartTimeEdit->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->PayDateEdit));
+    QVERIFY(IsRed(MainForm->PayDateEdit));
+    QCOMPARE(fixture.prompt.beeps, 2);
+    MainForm->PayDateEdit->setDate(QDate(2000, 1, 1));
+    MainForm->StartTimeEdit->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->StartTimeEdit));
+  }
+
+  void clearTwiceInCalculatorMode() {
+    TGuiFixture fixture;
+    fixture.WriteSettingsFile("[Settings]\r\nClock24=1\r\nCalculatorMode=1\r\n");
+    fixture.Start();
+    MainForm->PayDateEdit->setFocus();
+    QTest::keyClick(MainForm->PayDateEdit, Qt::Key_Tab);
+    QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->StartTimeEdit));
+    EnterLine("0800", "0930");
+    EnterLine("1000", "1100");
+    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("2:30"));
+    QTest::mouseClick(MainForm->ClearButton, Qt::LeftButton);
+    QCOMPARE(GridRows(), 0);
+    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral(":00"));
+    QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral("2:30"));
+    QVERIFY(fixture.prompt.boxesShown.empty());
+    QVERIFY(!DM->Modified);
+    fixture.prompt.boxAnswers = {TMsgResult::Yes};
+    QTest::mouseClick(MainForm->ClearButton, Qt::LeftButton);
+    QCOMPARE(QString::fromStdString(fixture.prompt.boxesShown.back().text),
+             QStringLiteral("Clear Batch Total?"));
+    QVERIFY(fixture.prompt.boxesShown.back().defaultButton == TMsgResult::Yes);
+    QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral(":00"));
+    QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->StartTimeEdit));
+  }
+
+  void resultUnitsRedrawTheGridAndTotals() {
+    TGuiFixture fixture;
+    fixture.WriteSettingsFile(kClock24);
+    fixture.Start();
+    ChooseEmployee("jo");
+    EnterLine("0800", "0915");
+    QTest::mouseClick(MainForm->findChild<QToolButton*>("ResultUnits100thsButton"), Qt::LeftButton);
+    QCOMPARE(Cell(0, 3), QStringLiteral("1.25"));
+    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("1.25"));
+    QCOMPARE(MainForm->TrxGridFooter->CellText(3), QStringLiteral("1.25"));
+  }
+
+  void resetWidthsAndTheStoredLayout() {
+    QCOMPARE(horvane::app::ResetColumnWidths(315, 7), (std::vector<int>{3, 9, 9, 10}));
+    const std::string text = "Elapsed,12;;Record Number,4;;Start Time,10;;Stop Time,10";
+    QCOMPARE(horvane::app::ColumnLayoutText(horvane::app::ParseColumnLayout(text)), text);
+    // A damaged layout gives the designed one.
+    for (const std::string bad : {"", "Elapsed,12", "Elapsed,x;;a,1;;b,2;;c,3",
+                                  "Elapsed,0;;Record Number,4;;Start Time,10;;Stop Time,10",
+                                  "Elapsed,1;;Elapsed,4;;Start Time,10;;Stop Time,10"}) {
+      QCOMPARE(horvane::app::ParseColumnLayout(bad), horvane::app::DefaultColumnLayout());
+    }
+    TGuiFixture fixture;
+    fixture.Start();
+    QTest::mouseClick(MainForm->TrxGridIButton, Qt::LeftButton);
+    std::string stored;
+    QVERIFY(horvane::ReadUserSetting(horvane::kGridLayoutKey, horvane::kGridLayoutValue, stored) ==
+            horvane::TUserSettingRead::Read);
+    QVERIFY(QString::fromStdString(stored).contains(QStringLiteral(";;Start Time,")));
+    // A layout moved by the operator comes back at the next start.
+    MainForm->TrxGrid->horizontalHeader()->moveSection(3, 0);
+    fixture.Stop();
+    fixture.Start();
+    QCOMPARE(MainForm->TrxGrid->horizontalHeader()->logicalIndex(0), 3);
+  }
+};
+
+HORVANE_GUI_TEST_MAIN(TimeEntryTest)
+#include "TimeEntryTest.moc"
