@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -56,6 +57,11 @@ void TMainForm::FocusChanged(QWidget* from, QWidget* to) {
   // no entry.
   if (redirecting_ || !to || to->window() != this) return;
   if (from && from->window() != this) return;
+  // Nor does the menu bar: Alt or a menu's letter lends it the focus and it
+  // gives it back when the menu closes, so a field is neither left nor
+  // entered by opening a menu (an empty employee would be refused, a stop
+  // time posted, by just looking at the File menu).
+  if (qobject_cast<QMenuBar*>(to) || qobject_cast<QMenuBar*>(from)) return;
   RunHandler([&] {
     if (from == StartTimeEdit) StartTimeEditExit(to);
     if (from == StopTimeEdit) StopTimeEditExit(to);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -244,7 +245,8 @@ class TimeEntryTest : public QObject {
     QCOMPARE(GridRows(), 4);
     MainForm->DeleteMenu->trigger();
     const horvane::TMessageBox& box = fixture.prompt.boxesShown.back();
-    QCOMPARE(QString::fromStdString(box.text), QStringLiteral("Delete selected record(s). Are you sure?"));
+    QCOMPARE(QString::fromStdString(box.text),
+             QStringLiteral("Delete selected record(s). Are you sure?"));
     QVERIFY(box.defaultButton == TMsgResult::No);
     QCOMPARE(GridRows(), 1);
     QCOMPARE(Cell(0, 3), QStringLiteral("3:00"));
@@ -336,6 +338,42 @@ class TimeEntryTest : public QObject {
     MainForm->PayDateEdit->setDate(QDate(2000, 1, 1));
     MainForm->StartTimeEdit->setFocus(Qt::MouseFocusReason);
     QCOMPARE(Focused(), static_cast<QWidget*>(MainForm->StartTimeEdit));
+  }
+
+  // The menus are no way out of a field: Alt+F (or the stop edit's menu
+  // key) with an empty employee neither refuses the panel nor posts, and
+  // the focus comes back to where it was.
+  void menusLeaveNoField() {
+    TGuiFixture fixture;
+    fixture.WriteSettingsFile(kClock24);
+    fixture.Start();
+    MainForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
+    QWidget* date = MainForm->PayDateEdit;
+    date->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(Focused(), date);
+    QTest::keyClick(MainForm, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTest::keyClick(MainForm->menuBar(), Qt::Key_Escape);
+    QTRY_COMPARE(Focused(), date);
+    QVERIFY(!IsRed(MainForm->EmployeeIDCombo));
+    QCOMPARE(fixture.prompt.beeps, 0);
+
+    // The same from a half-typed stop time: nothing is posted.
+    ChooseEmployee("kay");
+    QTest::keyClicks(MainForm->StartTimeEdit, "0800");
+    QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
+    QTest::keyClicks(MainForm->StopTimeEdit, "0930");
+    QTest::keyClick(MainForm, Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTest::keyClick(MainForm->menuBar(), Qt::Key_Escape);
+    QTRY_COMPARE(Focused(), static_cast<QWidget*>(MainForm->StopTimeEdit));
+    QCOMPARE(GridRows(), 0);
+    QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Return);
+    QCOMPARE(GridRows(), 1);
+    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("1:30"));
   }
 
   void clearTwiceInCalculatorMode() {
