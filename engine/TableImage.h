@@ -24,8 +24,11 @@
 // was. Each file is cut to its part's length.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "engine/FileList.h"
 #include "engine/LargeBuffer.h"
 #include "engine/Stream.h"
 
@@ -142,6 +145,44 @@ class TDataSetStream : public TStream {
   int mode_;
   std::int64_t position_ = 0;
   bool done_ = false;
+};
+
+// Reads `count` bytes at `at` of part `part` (0 data, 1 index, 2 blob).
+using TImagePartReader =
+    std::function<void(int part, std::int64_t at, std::uint8_t* out, std::int64_t count)>;
+
+// The one writer of an image piece by piece: the length-prefixed parts of
+// `lengths` (two, or three with the blob file) read through `read`, then
+// zeros up to a multiple of 4096. 9218 when the target takes fewer bytes.
+void SendImageParts(TStream& target, const std::int64_t* lengths, int partCount,
+                    const std::string& tableName, const TImagePartReader& read);
+
+// The image of an open memory table frozen at one moment, to be sent from
+// another thread while the table goes on changing (see
+// TMemoryFile::TSnapshot). Taking it flushes the table and costs a few
+// microseconds whatever the table's size; every change afterwards copies
+// aside the few pages it touches until the snapshot goes.
+class TTableImageSnapshot {
+ public:
+  // On the thread that changes the table, in browse mode (std::logic_error
+  // otherwise); 9218 when the table is not in memory.
+  explicit TTableImageSnapshot(TEngineTable& dataSet);
+  // The table's writers stop keeping old pages.
+  ~TTableImageSnapshot();
+  TTableImageSnapshot(const TTableImageSnapshot&) = delete;
+  TTableImageSnapshot& operator=(const TTableImageSnapshot&) = delete;
+
+  // On any thread: the bytes SaveDataSetToStream would have sent when the
+  // snapshot was taken.
+  void SendTo(TStream& target);
+  // Pages the table's writers copied aside for this snapshot.
+  std::int64_t PreservedPages() const;
+
+ private:
+  std::string tableName_;
+  int partCount_ = 2;
+  std::int64_t lengths_[3] = {0, 0, 0};
+  std::shared_ptr<TMemoryFile::TSnapshot> snapshots_[3];
 };
 
 // Writes the image of the cursor's table to `target` (whole multiples of
