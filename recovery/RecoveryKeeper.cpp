@@ -46,21 +46,18 @@ void TRecoveryKeeper::Tick() {
   if (!dm.TimeTrx.Active() || dm.TimeTrx.State() != engine::dsBrowse) return;
 
   const auto begin = std::chrono::steady_clock::now();
-  if (!slot_.Claim()) {
-    failed_ = changes;
-    return;
-  }
   TRecoveryJob job;
   try {
     job.TimeCards = std::make_unique<engine::TTableImageSnapshot>(dm.TimeTrx);
-    job.Parts = GatherDocumentParts(context_);
   } catch (const std::exception&) {
     failed_ = changes;
     return;
   }
+  job.Parts.Employees = context_.State.EmployeeList();
+  job.Parts.PayDate = context_.State.PayDate;
+  job.Settings = &context_.Settings;
+  job.Slot = &slot_;
   job.DocumentPath = context_.State.DocumentPath;
-  job.DocumentFile = slot_.DocumentFile();
-  job.PathFile = slot_.PathFile();
   writer_.Start(std::move(job));
   documentMayExist_ = true;
   inProgress_ = changes;

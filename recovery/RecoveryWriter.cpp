@@ -96,8 +96,10 @@ void TRecoveryWriter::Run() {
 
 bool TRecoveryWriter::Write(TRecoveryJob& job) {
   try {
+    if (!job.Slot->Claim()) return false;
+    if (job.Settings != nullptr) job.Parts.SettingsLines = job.Settings->ReadLines();
     const std::string& path = job.DocumentPath;
-    const bool pathWritten = ReplaceFileContents(job.PathFile, [&path](TFileSink& sink) {
+    const bool pathWritten = ReplaceFileContents(job.Slot->PathFile(), [&path](TFileSink& sink) {
       return path.empty() || sink(path.data(), path.size());
     });
     if (!pathWritten) return false;
@@ -105,7 +107,7 @@ bool TRecoveryWriter::Write(TRecoveryJob& job) {
     FillDocumentRecord(
         container.Table(), [&job](engine::TStream& blob) { job.TimeCards->SendTo(blob); },
         [&job] { return job.Parts; });
-    return WriteContainerFile(container.Table(), job.DocumentFile);
+    return WriteContainerFile(container.Table(), job.Slot->DocumentFile());
   } catch (const std::exception&) {
     // No room for the image, a table the engine refused: this write is
     // lost, the work in the window is not, and the next change tries again.

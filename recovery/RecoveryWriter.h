@@ -19,15 +19,24 @@
 
 #include "data/DocumentFile.h"
 #include "engine/TableImage.h"
+#include "recovery/RecoveryFolder.h"
 
 namespace horvane::recovery {
 
+// One recovery document to write. The window's thread fills it in a few
+// microseconds; whatever costs system calls (the settings file, the slot's
+// lock and folder) is left to the writer's thread.
 struct TRecoveryJob {
   std::unique_ptr<engine::TTableImageSnapshot> TimeCards;
+  // The employee list and the pay date; the settings lines come from
+  // Settings on the writer's thread.
   TDocumentParts Parts;
-  std::string DocumentPath;  // what the work belongs to, UTF-8
-  std::string DocumentFile;  // where the recovery document goes
-  std::string PathFile;      // where DocumentPath goes
+  // Read on the writer's thread. The settings file is replaced whole by a
+  // rename, so a read sees one version of it; a store held in memory must
+  // not be written while a job runs.
+  TSettingsLinesStore* Settings = nullptr;
+  TRecoverySlot* Slot = nullptr;  // claimed afresh when its lock went
+  std::string DocumentPath;       // what the work belongs to, UTF-8
 };
 
 class TRecoveryWriter {
