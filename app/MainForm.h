@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "data/DocumentCommands.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentState.h"
 #include "data/SettingsLines.h"
@@ -79,6 +80,9 @@ class TMainForm final : public QMainWindow {
   QAction* NewMenu = nullptr;
   QAction* OpenMenu = nullptr;
   QAction* SaveMenu = nullptr;
+  QAction* ExportCsvMenu = nullptr;
+  QAction* ExportJsonMenu = nullptr;
+  QAction* ExportPdfMenu = nullptr;
   QAction* PrinterSetup1 = nullptr;
   QAction* PrintMenu = nullptr;
   QAction* ExitMenu = nullptr;
@@ -209,6 +213,9 @@ class TMainForm final : public QMainWindow {
   void OpenButtonClick();
   void SaveButtonClick();
   void PrintButtonClick();
+  // File > Export: the lines as CSV or JSON, or the report as a PDF, from
+  // what the window holds now, saved or not.
+  void ExportClick(TExportKind kind);
   // After a document was loaded: the pay date, the list, the caption and
   // the grid follow the document.
   void ShowLoadedDocument();
@@ -262,6 +269,7 @@ class TMainForm final : public QMainWindow {
   void ConnectCardHandlers();
   void ConnectGridHandlers();
   void ConnectDocumentHandlers();
+  void ConnectExportHandlers();
   void ConnectShellHandlers();
   // The grid's model, footer and layout, once the data module exists.
   void AttachGrid();

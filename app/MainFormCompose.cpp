@@ -132,6 +132,7 @@ TMainForm::TMainForm(QWidget* parent)
   ConnectCardHandlers();
   ConnectGridHandlers();
   ConnectDocumentHandlers();
+  ConnectExportHandlers();
   ConnectShellHandlers();
 }
 
@@ -221,6 +222,12 @@ void TMainForm::ComposeActions() {
   OpenMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   SaveMenu = MakeAction("SaveMenu", "&Save", "Save File", "Save to a data file.");
   SaveMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  ExportCsvMenu = MakeAction("ExportCsvMenu", "Export &CSV...", "Export CSV",
+                             "Write every line to a CSV file.");
+  ExportJsonMenu = MakeAction("ExportJsonMenu", "Export &JSON...", "Export JSON",
+                              "Write the pay period and every line to a JSON file.");
+  ExportPdfMenu = MakeAction("ExportPdfMenu", "Export P&DF...", "Export PDF",
+                             "Write the time card report to a PDF file.");
   PrinterSetup1 = MakeAction("PrinterSetup1", "Printer Set&up", "Printer Setup",
                              "Choose the printer and the page.");
   PrinterSetup1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
@@ -281,6 +288,8 @@ void TMainForm::ComposeMenus() {
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
   file->setObjectName("File1");
   file->addActions({NewMenu, OpenMenu, SaveMenu});
+  file->addSeparator();
+  file->addActions({ExportCsvMenu, ExportJsonMenu, ExportPdfMenu});
   file->addSeparator();
   file->addActions({PrinterSetup1, PrintMenu});
   file->addSeparator();

@@ -1,6 +1,6 @@
 #include "app/QtText.h"
 
-#include "engine/TextCodec.h"
+#include "engine/public/TextCodec.h"
 
 namespace horvane::app {
 

@@ -18,9 +18,9 @@
 #include "data/DocumentFile.h"
 #include "data/DocumentState.h"
 #include "data/SettingsLines.h"
-#include "engine/Collation.h"
-#include "engine/EngineTable.h"
-#include "engine/LargeBuffer.h"
+#include "engine/public/Collation.h"
+#include "engine/public/EngineTable.h"
+#include "engine/public/LargeBuffer.h"
 
 namespace horvane::bench {
 

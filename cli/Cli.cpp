@@ -8,7 +8,7 @@
 
 #include "cli/CliCommands.h"
 #include "data/DocumentState.h"
-#include "engine/TextCodec.h"
+#include "engine/public/TextCodec.h"
 
 #ifndef HORVANE_VERSION
 #define HORVANE_VERSION "0.0.0"

@@ -7,17 +7,20 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
-#include "cli/Csv.h"
 #include "data/DocumentValues.h"
 #include "data/EmployeeId.h"
-#include "engine/Collation.h"
-#include "engine/TextCodec.h"
+#include "engine/public/Collation.h"
+#include "engine/public/TextCodec.h"
+#include "exchange/Csv.h"
 #include "settings/IniCodec.h"
 #include "time/Elapsed.h"
 #include "time/TimeUtils.h"
 
 namespace horvane::cli {
 namespace {
+
+using exchange::CsvRow;
+using exchange::TCsvReader;
 
 struct TImportLine {
   std::string Employee;
@@ -92,7 +95,8 @@ TRowKind ReadLine(const CsvRow& raw, bool first, const std::string& where,
 
 // True when `a` and `b` name one existing file (through links too).
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
+  struct stat first {
+  }, second{};
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }

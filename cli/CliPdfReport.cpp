@@ -1,16 +1,12 @@
 // report: the time card report as a PDF, without a display.
 #include <QGuiApplication>
-#include <QIODevice>
 #include <memory>
 #include <string>
 
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
-#include "data/ReplaceFile.h"
-#include "engine/TextCodec.h"
-#include "print/ReportPdf.h"
-#include "print/TimeCardReport.h"
-#include "print/WorkTabSource.h"
+#include "engine/public/TextCodec.h"
+#include "print/ReportFile.h"
 #include "settings/CurrentSettings.h"
 
 namespace horvane::cli {
@@ -56,39 +52,6 @@ class TQtMessagesTo {
   QtMessageHandler previous_;
 };
 
-// Hands what the PDF writer writes on to the file being replaced, in
-// blocks: the writer writes in pieces of a few bytes, and a long report
-// should be held in memory neither whole nor twice.
-class TSinkDevice final : public QIODevice {
- public:
-  explicit TSinkDevice(TFileSink& sink) : sink_(sink) {
-    block_.reserve(kBlock);
-    open(QIODevice::WriteOnly);
-  }
-  bool isSequential() const override { return true; }
-  // False when the file took not all of it.
-  bool Finish() { return Pass() && good_; }
-
- protected:
-  qint64 readData(char*, qint64) override { return -1; }
-  qint64 writeData(const char* data, qint64 size) override {
-    block_.append(data, static_cast<std::size_t>(size));
-    if (block_.size() >= kBlock && !Pass()) return -1;
-    return size;
-  }
-
- private:
-  static constexpr std::size_t kBlock = 1 << 16;
-  bool Pass() {
-    if (!block_.empty()) good_ = good_ && sink_(block_.data(), block_.size());
-    block_.clear();
-    return good_;
-  }
-  TFileSink& sink_;
-  std::string block_;
-  bool good_ = true;
-};
-
 }  // namespace
 
 int RunReport(const TReportOptions& options, std::ostream&, std::ostream& err) {
@@ -111,35 +74,25 @@ int RunReport(const TReportOptions& options, std::ostream&, std::ostream& err) {
     // As the report options' list has it.
     employee = UpperCaseId(stored);
   }
-  print::SelectReportLines(session.Dm, employee);
-  if (employee && session.Dm.WorkTab.Eof()) {
-    err << options.File << ": no time lines for employee " << *options.Employee << '\n';
-    return kExitRefused;
-  }
-
   const TQtMessagesTo messages(err);
   const std::unique_ptr<QGuiApplication> app = EnsureGuiApplication();
-  print::TTimeCardReport report;
-  report.Title = options.Title;
-  report.SeparatePages = options.SeparatePages;
-  report.NoShading = options.NoShading;
-  report.PayDateText = print::PayDateText(session.State.PayDate);
-  print::TWorkTabSource lines(session.Dm);
-  const print::TReportLayout layout = report.Run(lines);
-
-  bool drawn = true;
-  const bool written = ReplaceFileContents(options.OutPath, [&](TFileSink& sink) {
-    TSinkDevice device(sink);
-    drawn = print::WriteReportPdf(layout, device, QString::fromUtf8(print::kReportJobTitle));
-    return device.Finish() && drawn;
-  });
-  if (!drawn) {
-    err << options.OutPath << ": the report could not be drawn\n";
-    return kExitUsage;
-  }
-  if (!written) {
-    err << options.OutPath << ": cannot be written\n";
-    return kExitUsage;
+  const print::TReportFileOptions report{.Employee = employee,
+                                         .SeparatePages = options.SeparatePages,
+                                         .NoShading = options.NoShading,
+                                         .Title = options.Title};
+  switch (
+      print::WriteTimeCardReportFile(session.Dm, session.State.PayDate, report, options.OutPath)) {
+    case print::TReportFileResult::Written:
+      break;
+    case print::TReportFileResult::NoLines:
+      err << options.File << ": no time lines for employee " << *options.Employee << '\n';
+      return kExitRefused;
+    case print::TReportFileResult::NotDrawn:
+      err << options.OutPath << ": the report could not be drawn\n";
+      return kExitUsage;
+    case print::TReportFileResult::NotWritten:
+      err << options.OutPath << ": cannot be written\n";
+      return kExitUsage;
   }
   return kExitOk;
 }

@@ -1,27 +1,24 @@
 // info, export and check.
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <functional>
 #include <iomanip>
 #include <set>
 #include <sstream>
 
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
-#include "cli/Csv.h"
-#include "cli/Json.h"
 #include "data/DocumentReader.h"
-#include "data/ReplaceFile.h"
 #include "data/TableImageIo.h"
-#include "engine/TextCodec.h"
-#include "settings/FontText.h"
+#include "engine/public/TextCodec.h"
+#include "exchange/DocumentExport.h"
+#include "exchange/Json.h"
 #include "settings/IniCodec.h"
 #include "time/DurationFormat.h"
 #include "time/TimeOfDayMs.h"
 
 namespace horvane::cli {
 namespace {
+
+using exchange::Shown;
+using exchange::TJsonWriter;
 
 struct TEmployeeTotal {
   std::string Id;
@@ -59,11 +56,6 @@ TDocumentTotals ComputeTotals(TCliSession& session) {
   return totals;
 }
 
-// Text read from a document, as it is shown anywhere outside: UTF-8.
-std::string Shown(const std::string& stored) {
-  return engine::Windows1252ToUtf8(stored);
-}
-
 // `text` (UTF-8) followed by blanks up to `width` characters: one column
 // of the info table whatever the bytes of its characters.
 std::string PaddedColumn(const std::string& text, std::size_t width) {
@@ -78,16 +70,6 @@ std::string DurationText(std::int64_t ms) {
                         !CurrentSettings().ResultUnits);
 }
 
-// Hours with up to six decimals and no trailing zeros: 8.5, 0.016667, 24.
-std::string HoursText(long long ms) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6f", static_cast<double>(ms) / 3600000.0);
-  std::string hours = text;
-  while (hours.back() == '0') hours.pop_back();
-  if (hours.back() == '.') hours.pop_back();
-  return hours;
-}
-
 // kExitOk once the document is loaded; kExitUsage for a file that cannot
 // be read (missing, a pipe, a folder), kExitRefused for a damaged document.
 int LoadForReading(TCliSession& session, const std::string& file, std::ostream& err) {
@@ -100,118 +82,32 @@ int LoadForReading(TCliSession& session, const std::string& file, std::ostream& 
   return kExitRefused;
 }
 
-// Receives the export's text in pieces; false when a piece was not taken.
-using TTextSink = std::function<bool(std::string_view)>;
-
-// Collects small pieces into larger writes.
-class TTextBuffer {
- public:
-  explicit TTextBuffer(TTextSink& sink) : sink_(sink) {}
-  bool Add(std::string_view text) {
-    text_ += text;
-    return text_.size() < kPiece || Flush();
-  }
-  bool Flush() {
-    const bool ok = sink_(text_);
-    text_.clear();
-    return ok;
-  }
-
- private:
-  static constexpr std::size_t kPiece = 1 << 16;
-  TTextSink& sink_;
-  std::string text_;
-};
-
-// Hands what `produce` writes to `outPath`, or to `out` when the path is
-// empty, a piece at a time: an export never holds its whole text.
-int Deliver(const std::function<bool(TTextSink&)>& produce, const std::string& inPath,
-            const std::string& outPath, std::ostream& out, std::ostream& err) {
+// Hands the export to `outPath`, or to `out` when the path is empty, a
+// piece at a time: an export never holds its whole text.
+int Deliver(exchange::TExportFormat format, const exchange::TExportSource& source,
+            const std::string& inPath, const std::string& outPath, std::ostream& out,
+            std::ostream& err) {
   if (outPath.empty()) {
-    TTextSink sink = [&out](std::string_view text) {
+    const exchange::TTextSink sink = [&out](std::string_view text) {
       out.write(text.data(), static_cast<std::streamsize>(text.size()));
       return static_cast<bool>(out);
     };
-    return produce(sink) ? kExitOk : kExitUsage;
+    return exchange::Export(format, source, sink) ? kExitOk : kExitUsage;
   }
-  struct stat input {}, output {};
-  if (::stat(outPath.c_str(), &output) == 0) {
-    if (S_ISDIR(output.st_mode)) {
+  switch (exchange::ExportToFile(format, source, outPath, inPath)) {
+    case exchange::TExportFileResult::Written:
+      return kExitOk;
+    case exchange::TExportFileResult::Folder:
       err << outPath << ": is a folder\n";
       return kExitUsage;
-    }
-    if (::stat(inPath.c_str(), &input) == 0 && input.st_dev == output.st_dev &&
-        input.st_ino == output.st_ino) {
+    case exchange::TExportFileResult::WouldReplaceDocument:
       err << outPath << ": the export would replace the document it is read from\n";
       return kExitUsage;
-    }
+    case exchange::TExportFileResult::NotWritten:
+      break;
   }
-  const bool written = ReplaceFileContents(outPath, [&produce](TFileSink& file) {
-    TTextSink sink = [&file](std::string_view text) { return file(text.data(), text.size()); };
-    return produce(sink);
-  });
-  if (written) return kExitOk;
   err << outPath << ": cannot be written\n";
   return kExitUsage;
-}
-
-bool ExportCsv(TCliSession& session, TTextSink& sink) {
-  TDM& dm = session.Dm;
-  TTextBuffer text(sink);
-  text.Add(CsvRecord(
-      {"Record Number", "Employee ID", "Start Time", "Stop Time", "Elapsed", "Elapsed Hours"}));
-  dm.WorkTab.SetFiltered(false);
-  for (dm.WorkTab.First(); !dm.WorkTab.Eof(); dm.WorkTab.Next()) {
-    const bool taken =
-        text.Add(CsvRecord({std::to_string(dm.AutoIncField1->AsInteger()),
-                            Shown(dm.StringField3->AsString()), Shown(dm.StringField1->AsString()),
-                            Shown(dm.StringField2->AsString()), Shown(dm.TimeField1->DisplayText()),
-                            HoursText(DayFractionToMs(dm.TimeField1->AsDateTime()))}));
-    if (!taken) return false;
-  }
-  return text.Flush();
-}
-
-void WriteSettingsJson(const TCurrentSettings& settings, TJsonWriter& json) {
-  json.BeginObject();
-  json.Key("PrinterFont").String(Shown(FontToText(settings.PrinterFont)));
-  json.Key("CaptionFont").String(Shown(FontToText(settings.CaptionFont)));
-  json.Key("FieldFont").String(Shown(FontToText(settings.FieldFont)));
-  json.Key("EntryUnits").Bool(settings.EntryUnits);
-  json.Key("ResultUnits").Bool(settings.ResultUnits);
-  json.Key("CalculatorMode").Bool(settings.CalculatorMode);
-  json.Key("Clock24").Bool(settings.Clock24);
-  json.Key("ToolTips").Bool(settings.ToolTips);
-  json.Key("Rounding").Int(settings.Rounding);
-  json.EndObject();
-}
-
-bool ExportJson(TCliSession& session, TTextSink& sink) {
-  TDM& dm = session.Dm;
-  TJsonWriter json;
-  json.BeginObject();
-  json.Key("pay_period_ending").String(IsoDateText(session.State.PayDate));
-  json.Key("employees").BeginArray();
-  for (const std::string& id : session.State.EmployeeList()) json.String(Shown(id));
-  json.EndArray();
-  json.Key("settings");
-  WriteSettingsJson(session.Settings(), json);
-  json.Key("lines").BeginArray();
-  dm.WorkTab.SetFiltered(false);
-  for (dm.WorkTab.First(); !dm.WorkTab.Eof(); dm.WorkTab.Next()) {
-    json.BeginObject();
-    json.Key("record_number").Int(dm.AutoIncField1->AsInteger());
-    json.Key("employee").String(Shown(dm.StringField3->AsString()));
-    json.Key("start").String(Shown(dm.StringField1->AsString()));
-    json.Key("stop").String(Shown(dm.StringField2->AsString()));
-    json.Key("elapsed_ms").Int(DayFractionToMs(dm.TimeField1->AsDateTime()));
-    json.Key("elapsed").String(Shown(dm.TimeField1->DisplayText()));
-    json.EndObject();
-    if (json.Text().size() >= 1 << 16 && !sink(json.TakeText())) return false;
-  }
-  json.EndArray();
-  json.EndObject();
-  return sink(json.TakeText() + "\n");
 }
 
 }  // namespace
@@ -247,7 +143,8 @@ int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream&
       << std::setw(12) << "Total" << '\n';
   for (const TEmployeeTotal& employee : totals.Employees) {
     out << PaddedColumn(employee.Id.empty() ? "(no employee)" : Shown(employee.Id), 27)
-        << std::setw(8) << employee.Lines << std::setw(12) << DurationText(employee.TotalMs) << '\n';
+        << std::setw(8) << employee.Lines << std::setw(12) << DurationText(employee.TotalMs)
+        << '\n';
   }
   out << "Batch total: " << DurationText(totals.BatchTotalMs) << '\n';
   return kExitOk;
@@ -261,11 +158,9 @@ int RunExport(const std::string& file, const std::string& format, const std::str
   }
   TCliSession session(err);
   if (const int loaded = LoadForReading(session, file, err); loaded != kExitOk) return loaded;
-  return Deliver(
-      [&](TTextSink& sink) {
-        return format == "csv" ? ExportCsv(session, sink) : ExportJson(session, sink);
-      },
-      file, outPath, out, err);
+  const TCurrentSettings settings = session.Settings();
+  return Deliver(format == "csv" ? exchange::TExportFormat::Csv : exchange::TExportFormat::Json,
+                 {session.Dm, session.State, settings}, file, outPath, out, err);
 }
 
 int RunCheck(const std::string& file, std::ostream& out, std::ostream& err) {

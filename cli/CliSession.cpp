@@ -1,6 +1,5 @@
 #include "cli/CliSession.h"
 
-#include <cmath>
 
 #include "settings/IniCodec.h"
 
@@ -49,10 +48,6 @@ bool TCliSession::Load(const std::string& path) {
 TCurrentSettings TCliSession::Settings() const {
   const auto& lines = SettingsLines.Lines();
   return SettingsFromIniLines(lines ? *lines : std::vector<std::string>{}, TCurrentSettings{});
-}
-
-long long DayFractionToMs(double dayFraction) {
-  return std::llround(dayFraction * 86400000.0);
 }
 
 }  // namespace horvane::cli

@@ -65,7 +65,4 @@ class TCliSession {
   TCurrentSettings savedSettings_;
 };
 
-// Day fractions as whole milliseconds, as the table stores them.
-long long DayFractionToMs(double dayFraction);
-
 }  // namespace horvane::cli

@@ -1,18 +1,46 @@
 # Helpers that turn a folder into a library and a test folder into one
 # test program per source file. Sources are globbed so that a new file joins
 # the build without touching CMake; CONFIGURE_DEPENDS re-globs on each build.
+#
+# Include paths name the repository path of the header:
+# #include "data/DM.h", #include "engine/public/EngineTable.h". No target sees
+# the whole repository, though: each sees only the folders it was given,
+# so the build refuses an include that crosses a layer's boundary.
 
-# horvane_library(<folder> [DEPENDS <lib>...])
-# Builds every <folder>/*.cpp into the static library horvane_<folder>.
-# Include paths start at the repository root: #include "engine/DataFile.h".
+# horvane_expose(<target> <PUBLIC|PRIVATE|INTERFACE> <path>...)
+# Lets <target> (and, with PUBLIC or INTERFACE, those linking it) include
+# the headers under each repository <path>, and nothing beside them. Each
+# path is linked into an include folder of its own in the build tree.
+function(horvane_expose target scope)
+  foreach(path ${ARGN})
+    string(REPLACE "/" "_" id ${path})
+    set(root ${CMAKE_BINARY_DIR}/include/${id})
+    if(NOT IS_SYMLINK ${root}/${path})
+      get_filename_component(parent ${root}/${path} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${path} ${root}/${path} SYMBOLIC)
+    endif()
+    target_include_directories(${target} ${scope} ${root})
+  endforeach()
+endfunction()
+
+# horvane_library(<folder> [PUBLIC_HEADERS <subfolder>] [DEPENDS <lib>...])
+# Builds every .cpp under <folder>/ (subfolders too) into the static library
+# horvane_<folder>. Its own sources see the whole folder; users see
+# <folder>/<subfolder> when PUBLIC_HEADERS names one, else the whole folder.
 function(horvane_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+  cmake_parse_arguments(ARG "" "PUBLIC_HEADERS" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_library(horvane_${name} STATIC ${sources})
-  target_include_directories(horvane_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(ARG_PUBLIC_HEADERS)
+    horvane_expose(horvane_${name} PRIVATE ${name})
+    horvane_expose(horvane_${name} INTERFACE ${name}/${ARG_PUBLIC_HEADERS})
+  else()
+    horvane_expose(horvane_${name} PUBLIC ${name})
+  endif()
   foreach(dep ${ARG_DEPENDS})
     if(TARGET horvane_${dep})
       target_link_libraries(horvane_${name} PUBLIC horvane_${dep})
@@ -24,6 +52,7 @@ endfunction()
 # Every tests/<folder>/*Test.cpp becomes the program <folder>_<stem>, linked
 # with horvane_<folder> and GoogleTest, its cases registered with CTest.
 # Other .cpp files in the folder are shared test support linked into each.
+# The tests of a layer see all of its folder, its internals included.
 function(horvane_tests name)
   set(dir ${CMAKE_SOURCE_DIR}/tests/${name})
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*Test.cpp)
@@ -35,7 +64,8 @@ function(horvane_tests name)
   # Support sources are compiled once, into a library of their own.
   if(support)
     add_library(${name}_test_support STATIC ${support})
-    target_include_directories(${name}_test_support PUBLIC ${CMAKE_SOURCE_DIR} ${dir})
+    target_include_directories(${name}_test_support PUBLIC ${dir})
+    horvane_expose(${name}_test_support PUBLIC tests/${name} ${name})
     if(TARGET horvane_${name})
       target_link_libraries(${name}_test_support PUBLIC horvane_${name})
     endif()
@@ -45,7 +75,7 @@ function(horvane_tests name)
     get_filename_component(stem ${src} NAME_WE)
     set(target ${name}_${stem})
     add_executable(${target} ${src})
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    horvane_expose(${target} PRIVATE tests/${name} ${name})
     if(support)
       target_link_libraries(${target} PRIVATE ${name}_test_support)
     endif()
@@ -76,8 +106,7 @@ function(horvane_gui_tests)
   endif()
   add_library(gui_test_support STATIC ${support} ${CMAKE_SOURCE_DIR}/tests/data/ScriptedPrompt.cpp)
   set_target_properties(gui_test_support PROPERTIES AUTOMOC ON)
-  target_include_directories(gui_test_support PUBLIC ${CMAKE_SOURCE_DIR} ${dir}
-                                                     ${CMAKE_SOURCE_DIR}/tests/data)
+  target_include_directories(gui_test_support PUBLIC ${dir} ${CMAKE_SOURCE_DIR}/tests/data)
   target_link_libraries(gui_test_support PUBLIC horvane_app Qt6::Test)
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)

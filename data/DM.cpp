@@ -123,16 +123,18 @@ void TDM::CreateTimeCardTable(const std::string& tableName) {
   table.CreateTable();
 
   TRestructureFieldDefs& newFields = table.RestructureFieldDefs();
-  newFields.Add("Record Number", ftAutoInc, 0, false, "", "", "", "", fcNoChange, 1);
-  newFields.Add("Employee ID", ftString, static_cast<int>(kMaxEmployeeIdLength), false, "", "", "",
-                "", fcNoChange, 2);
-  newFields.Add("Start Time", ftString, 10, false, "", "", "", "", fcNoChange, 3);
-  newFields.Add("Stop Time", ftString, 10, false, "", "", "", "", fcNoChange, 4);
-  newFields.Add("Elapsed", ftTime, 0, false, "", "", "", "", fcNoChange, 5);
+  newFields.Add({.FieldNo = 1, .Name = "Record Number", .DataType = ftAutoInc});
+  newFields.Add({.FieldNo = 2,
+                 .Name = "Employee ID",
+                 .DataType = ftString,
+                 .Size = static_cast<int>(kMaxEmployeeIdLength)});
+  newFields.Add({.FieldNo = 3, .Name = "Start Time", .DataType = ftString, .Size = 10});
+  newFields.Add({.FieldNo = 4, .Name = "Stop Time", .DataType = ftString, .Size = 10});
+  newFields.Add({.FieldNo = 5, .Name = "Elapsed", .DataType = ftTime});
   TRestructureIndexDefs& newIndexes = table.RestructureIndexDefs();
-  newIndexes.Add("", "Record Number", ixPrimary | ixUnique, icNone);
-  newIndexes.Add("Employee", "Employee ID", ixCaseInsensitive, icNone);
-  table.RestructureTable(0, 0, 1, 0, false, "", "", 64, -1, true);
+  newIndexes.Add({.Name = "", .Fields = "Record Number", .Options = ixPrimary | ixUnique});
+  newIndexes.Add({.Name = "Employee", .Fields = "Employee ID", .Options = ixCaseInsensitive});
+  table.RestructureTable({.BlobBlockSize = 64});
 }
 
 void TDM::CreateTimeTrxTable() {

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/EngineField.h"
-#include "engine/EngineTable.h"
+#include "engine/public/EngineField.h"
+#include "engine/public/EngineTable.h"
 
 namespace horvane {
 

@@ -24,6 +24,32 @@ TFileDialog MakeOpenDialog(const TDocumentState& state) {
   return dialog;
 }
 
+TFileDialog MakeExportDialog(const TDocumentState& state, TExportKind kind) {
+  struct TKindTexts {
+    const char* Title;
+    const char* Filter;
+    const char* Extension;
+  };
+  static constexpr TKindTexts kTexts[] = {
+      {"Export CSV", "CSV Files (*.csv)|*.csv", "csv"},
+      {"Export JSON", "JSON Files (*.json)|*.json", "json"},
+      {"Export PDF", "PDF Files (*.pdf)|*.pdf", "pdf"},
+  };
+  const TKindTexts& texts = kTexts[static_cast<int>(kind)];
+  TFileDialog dialog;
+  dialog.title = texts.Title;
+  dialog.filter = texts.Filter;
+  dialog.defaultExtension = texts.Extension;
+  dialog.initialFolder = state.DataFolder;
+  if (!state.DocumentName.empty()) dialog.proposedName = state.DocumentName + "." + texts.Extension;
+  dialog.confirmOverwrite = true;
+  return dialog;
+}
+
+std::string ExportErrorMessage(const std::string& path) {
+  return "Unable to write to " + path + ".  Nothing was exported.";
+}
+
 bool ConfirmSaveChanges(TDocumentContext& context) {
   if (!AskYesNo(std::string(kSaveChangesQuestion), TMsgResult::Yes)) return true;
   const TFileDialogResult chosen = CurrentPrompt().AskSaveFile(MakeSaveDialog(context.State));

@@ -5,6 +5,7 @@
 // every file dialog goes through the prompt interface.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "data/DocumentFile.h"
@@ -44,6 +45,17 @@ bool SaveCommand(TDocumentContext& context);
 // and BatchTotal is the sum over all lines. True when a document was
 // loaded; the window then brings the document's settings into force.
 bool OpenCommand(TDocumentContext& context);
+
+// File > Export: what is written, and the save dialog that asks where.
+enum class TExportKind { Csv, Json, Pdf };
+
+// A save dialog titled "Export CSV" (or JSON, PDF) for files of that kind,
+// starting in the data folder and proposing the document's name with the
+// kind's extension; overwrite confirmed. Exporting changes neither the
+// data folder nor the document name.
+TFileDialog MakeExportDialog(const TDocumentState& state, TExportKind kind);
+// The message when an export could not be written to `path`.
+std::string ExportErrorMessage(const std::string& path);
 
 enum class TNewResult { Stopped, KeptEmployees, ClearedEmployees };
 

@@ -5,8 +5,7 @@
 #include "data/StreamTable.h"
 #include "data/TableImageIo.h"
 #include "data/TextLines.h"
-#include "engine/BlobStream.h"
-#include "engine/TableImage.h"
+#include "engine/public/BlobStream.h"
 
 namespace horvane {
 
@@ -79,7 +78,7 @@ bool SaveDocument(TDocumentContext& context, const std::string& path,
   CreateStreamTable();
   streamTab.Open();
   FillDocumentRecord(
-      streamTab, [&dm](engine::TStream& blob) { engine::SaveDataSetToStream(dm.TimeTrx, blob); },
+      streamTab, [&dm](engine::TStream& blob) { dm.TimeTrx.SaveToStream(blob); },
       [&] {
         if (timeCards == TTimeCardsAfterSave::Release) dm.CloseTimeTables();
         if (context.State.StoreGridLayout) context.State.StoreGridLayout();

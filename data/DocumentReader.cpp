@@ -11,8 +11,7 @@
 #include "data/TableCheck.h"
 #include "data/TableImageIo.h"
 #include "data/TextLines.h"
-#include "engine/Database.h"
-#include "engine/FileList.h"
+#include "engine/public/MemoryTables.h"
 
 namespace horvane {
 
@@ -190,11 +189,7 @@ void TDocumentReader::InstallTimeCards() {
   dm_.CloseTimeTables();
   // The staged files become the time card table's files: no second copy of
   // what may be a large image.
-  const engine::TTableFileNames from = engine::GetTableFileNames(kStagingTable);
-  const engine::TTableFileNames to = engine::GetTableFileNames("timetrx.dat");
-  engine::TFileList& files = engine::TFileList::Instance();
-  const bool moved = files.RenameFile(from.Data, to.Data, true) == 0 &&
-                     files.RenameFile(from.Index, to.Index, true) == 0;
+  const bool moved = engine::RenameMemoryTable(kStagingTable, "timetrx.dat");
   if (moved) staged_ = false;
   if (!moved) {
     DropMemoryTable("timetrx.dat");

@@ -6,7 +6,7 @@
 
 #include "data/DocumentName.h"
 #include "data/EmployeeId.h"
-#include "engine/Collation.h"
+#include "engine/public/Collation.h"
 
 namespace horvane {
 namespace {

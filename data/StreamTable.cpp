@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "data/DM.h"
-#include "engine/Collation.h"
+#include "engine/public/Collation.h"
 
 namespace horvane {
 

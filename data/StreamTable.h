@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "data/DM.h"
-#include "engine/EngineTable.h"
+#include "engine/public/EngineTable.h"
 
 namespace horvane {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineTable.h"
+#include "engine/public/EngineTable.h"
 
 namespace horvane {
 

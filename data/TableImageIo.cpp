@@ -11,9 +11,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "engine/BlobStream.h"
-#include "engine/Stream.h"
-#include "engine/TableImage.h"
+#include "engine/public/BlobStream.h"
+#include "engine/public/Stream.h"
 
 namespace horvane {
 
@@ -207,7 +206,7 @@ bool LoadTableImageFromFile(TEngineTable& table, const std::string& path) {
   // image is checked as a whole only after the copy.
   std::exception_ptr error;
   try {
-    engine::LoadDataSetFromStream(table, stream);
+    table.LoadFromStream(stream);
   } catch (...) {
     error = std::current_exception();
   }
@@ -219,24 +218,24 @@ bool LoadTableImageFromFile(TEngineTable& table, const std::string& path) {
 void LoadTableImageFromBlob(TEngineTable& table, TEngineTable& source,
                             const std::string& fieldName) {
   engine::TEngineBlobStream blob(source.FieldByName(fieldName), engine::bmRead);
-  engine::LoadDataSetFromStream(table, blob);
+  table.LoadFromStream(blob);
 }
 
 bool SaveTableImage(TEngineTable& table, TFileSink& sink) {
   TSinkStream stream(sink);
-  engine::SaveDataSetToStream(table, stream);
+  table.SaveToStream(stream);
   return !stream.Failed();
 }
 
 void LoadTableImage(TEngineTable& table, std::span<const std::uint8_t> image) {
   TSpanStream stream(image);
-  engine::LoadDataSetFromStream(table, stream);
+  table.LoadFromStream(stream);
 }
 
 void WriteTableImageToBlob(TEngineTable& source, TEngineTable& table,
                            const std::string& fieldName) {
   engine::TEngineBlobStream blob(table.FieldByName(fieldName), engine::bmWrite);
-  engine::SaveDataSetToStream(source, blob);
+  source.SaveToStream(blob);
 }
 
 engine::TLargeBuffer TakeBlobField(TEngineTable& table, const std::string& fieldName,

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "data/ReplaceFile.h"
-#include "engine/EngineTable.h"
-#include "engine/LargeBuffer.h"
+#include "engine/public/EngineTable.h"
+#include "engine/public/LargeBuffer.h"
 
 namespace horvane {
 

@@ -16,10 +16,7 @@
 
 #include "data/DocumentFile.h"
 #include "data/DocumentValues.h"
-#include "engine/DataCursor.h"
-#include "engine/IndexIntegrity.h"
-#include "engine/Stream.h"
-#include "engine/TableImage.h"
+#include "engine/public/Stream.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzTimeTable.h"
 
@@ -61,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The same work in memory before every input.
   horvane::engine::TMemoryStream image(fixture.Image());
-  horvane::engine::LoadDataSetFromStream(dm.TimeTrx, image);
+  dm.TimeTrx.LoadFromStream(image);
   fixture.Settings().WriteLines(kSettingsBefore);
   context.State.SetEmployeeList({"ALICE", "BOB"});
   dm.Modified = true;
@@ -79,13 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HORVANE_FUZZ_CHECK(dm.TimeTrx.RecordCount() == linesBefore);
     HORVANE_FUZZ_CHECK(fixture.Settings().Lines() == kSettingsBefore);
     HORVANE_FUZZ_CHECK(context.State.EmployeeList().size() == 2);
-    HORVANE_FUZZ_CHECK(dm.TimeTrx.Cursor().CheckTableIntegrity().Ok());
+    HORVANE_FUZZ_CHECK(dm.TimeTrx.CheckIntegrity().empty());
     return 0;
   }
 
   // Installed: sound, summable, and it goes round again unchanged.
   HORVANE_FUZZ_CHECK(!dm.Modified);
-  HORVANE_FUZZ_CHECK(dm.TimeTrx.Cursor().CheckTableIntegrity().Ok());
+  HORVANE_FUZZ_CHECK(dm.TimeTrx.CheckIntegrity().empty());
   const std::int32_t lines = dm.TimeTrx.RecordCount();
   // Every value that loaded lies in its domain.
   for (dm.WorkTab.First(); !dm.WorkTab.Eof(); dm.WorkTab.Next()) {

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "engine/CursorFilterHook.h"
+#include "engine/public/CursorTypes.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzTimeTable.h"
 

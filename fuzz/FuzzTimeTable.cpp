@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "engine/Stream.h"
-#include "engine/TableImage.h"
+#include "engine/public/Stream.h"
 
 namespace horvane::fuzz {
 
@@ -53,7 +52,7 @@ FuzzTimeTable::FuzzTimeTable() : context_{dm_, state_, settings_} {
   employee_.clear();
 
   engine::TMemoryStream image;
-  engine::SaveDataSetToStream(trx, image);
+  trx.SaveToStream(image);
   image_ = image.Bytes();
 }
 

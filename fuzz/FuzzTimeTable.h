@@ -10,9 +10,9 @@
 #include "data/DocumentFile.h"
 #include "data/DocumentState.h"
 #include "data/SettingsLines.h"
-#include "engine/DataSetError.h"
-#include "engine/EngineError.h"
-#include "engine/EngineTable.h"
+#include "engine/public/DataSetError.h"
+#include "engine/public/EngineError.h"
+#include "engine/public/EngineTable.h"
 
 namespace horvane::fuzz {
 

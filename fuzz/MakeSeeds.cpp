@@ -14,9 +14,8 @@
 #include "data/DocumentFile.h"
 #include "data/DocumentState.h"
 #include "data/SettingsLines.h"
-#include "engine/EngineTable.h"
-#include "engine/Stream.h"
-#include "engine/TableImage.h"
+#include "engine/public/EngineTable.h"
+#include "engine/public/Stream.h"
 
 namespace {
 
@@ -186,7 +185,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     horvane::engine::TMemoryStream image;
-    horvane::engine::SaveDataSetToStream(dm.TimeTrx, image);
+    dm.TimeTrx.SaveToStream(image);
     if (!WriteBytes(images / shape.name, image.Bytes())) {
       std::fprintf(stderr, "cannot write %s\n", (images / shape.name).c_str());
       return 1;

@@ -9,10 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/DataCursor.h"
-#include "engine/IndexIntegrity.h"
-#include "engine/Stream.h"
-#include "engine/TableImage.h"
+#include "engine/public/Stream.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzTimeTable.h"
 
@@ -24,7 +21,7 @@ using horvane::fuzz::RefusedByEngine;
 
 void Load(TEngineTable& table, std::span<const std::uint8_t> bytes) {
   TMemoryStream stream(bytes);
-  horvane::engine::LoadDataSetFromStream(table, stream);
+  table.LoadFromStream(stream);
 }
 
 // Reads every field of every line, forwards and backwards.
@@ -36,7 +33,7 @@ void Walk(TEngineTable& table) {
 }
 
 void Exercise(TEngineTable& byNumber, TEngineTable& byEmployee) {
-  byNumber.Cursor().CheckTableIntegrity();
+  byNumber.CheckIntegrity();
   byEmployee.Refresh();
   Walk(byNumber);
   Walk(byEmployee);
@@ -66,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Nothing of a refused image may reach the table.
     HORVANE_FUZZ_CHECK(byNumber.State() == horvane::engine::dsBrowse);
     HORVANE_FUZZ_CHECK(byNumber.RecordCount() == before);
-    HORVANE_FUZZ_CHECK(byNumber.Cursor().CheckTableIntegrity().Ok());
+    HORVANE_FUZZ_CHECK(byNumber.CheckIntegrity().empty());
     return 0;
   }
   RefusedByEngine([&] { Exercise(byNumber, byEmployee); });

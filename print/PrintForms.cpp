@@ -14,7 +14,7 @@
 #include <QValidator>
 #include <algorithm>
 
-#include "engine/TextCodec.h"
+#include "engine/public/TextCodec.h"
 #include "print/PrintRun.h"
 #include "print/WorkTabSource.h"
 #include "settings/CurrentSettings.h"

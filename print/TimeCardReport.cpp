@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/TextCodec.h"
+#include "engine/public/TextCodec.h"
 #include "print/LoginName.h"
 #include "settings/CurrentSettings.h"
 #include "time/DurationFormat.h"

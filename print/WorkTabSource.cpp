@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/TextCodec.h"
+#include "engine/public/TextCodec.h"
 
 namespace horvane::print {
 

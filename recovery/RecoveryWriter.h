@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "data/DocumentFile.h"
-#include "engine/TableImage.h"
+#include "engine/public/TableImageSnapshot.h"
 #include "recovery/RecoveryFolder.h"
 
 namespace horvane::recovery {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/Collation.h"
+#include "engine/public/Collation.h"
 #include "settings/NumberText.h"
 
 namespace horvane {

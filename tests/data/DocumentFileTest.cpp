@@ -13,7 +13,7 @@
 #include "data/StreamTable.h"
 #include "data/TableImageIo.h"
 #include "data/TextLines.h"
-#include "engine/FileList.h"
+#include "engine/public/MemoryTables.h"
 #include "settings/IniCodec.h"
 #include "settings/SettingsFile.h"
 
@@ -191,7 +191,7 @@ TEST_F(DocumentFileTest, ASettingsFileThatCannotBeWrittenStopsTheLoadBeforeAnyth
   EXPECT_THROW(LoadDocument(context_, path), EIniWriteError);
   EXPECT_EQ(Lines(), lines);
   EXPECT_TRUE(dm_.Modified);
-  EXPECT_FALSE(engine::TFileList::Instance().FileExists("TimeTrxStage.DAT", true));
+  EXPECT_FALSE(engine::MemoryTableExists("TimeTrxStage.DAT"));
 }
 
 // Where the three parts of a table image lie.
@@ -287,8 +287,8 @@ TEST_F(DocumentFileTest, AFileThatIsNotASoundDocumentChangesNothing) {
     EXPECT_EQ(prompt_.boxesShown[0].text, kLoadErrorMessage);
     EXPECT_EQ(Work(), before);
   }
-  EXPECT_FALSE(engine::TFileList::Instance().FileExists("Stream.DAT", true));
-  EXPECT_FALSE(engine::TFileList::Instance().FileExists("TimeTrxStage.DAT", true));
+  EXPECT_FALSE(engine::MemoryTableExists("Stream.DAT"));
+  EXPECT_FALSE(engine::MemoryTableExists("TimeTrxStage.DAT"));
 
   // The same builder with sound time cards gives a document that loads, so
   // the cases above fail for their damage alone.
@@ -333,7 +333,7 @@ TEST_F(DocumentFileTest, ACheckNeverMeetsTheTablesOfTheWorkInMemory) {
   DropStreamTable(dm_.StreamTab);
   for (const char* name :
        {TDocumentReader::kCheckContainerTable, TDocumentReader::kCheckStagingTable}) {
-    EXPECT_FALSE(engine::TFileList::Instance().FileExists(name, true)) << name;
+    EXPECT_FALSE(engine::MemoryTableExists(name)) << name;
   }
 }
 
@@ -385,7 +385,7 @@ TEST_F(DocumentFileTest, AFailedSaveNamesThePathKeepsModifiedAndTheEarlierFile) 
     std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
   }
-  EXPECT_FALSE(engine::TFileList::Instance().FileExists("Stream.DAT", true));
+  EXPECT_FALSE(engine::MemoryTableExists("Stream.DAT"));
 }
 
 TEST_F(DocumentFileTest, ADiskThatFillsUpLeavesTheEarlierDocumentWhole) {

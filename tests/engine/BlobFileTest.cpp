@@ -1,4 +1,4 @@
-#include "engine/BlobFile.h"
+#include "engine/storage/BlobFile.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/BlobBuffer.h"
-#include "engine/BlobIntegrity.h"
-#include "engine/Bytes.h"
-#include "engine/EngineError.h"
-#include "engine/FileList.h"
+#include "engine/base/Bytes.h"
+#include "engine/cursor/BlobIntegrity.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/BlobBuffer.h"
+#include "engine/storage/FileList.h"
 #include "tests/engine/BlobTestUtil.h"
 
 namespace horvane::engine {

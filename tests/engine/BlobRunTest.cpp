@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/BlobBuffer.h"
-#include "engine/BlobFile.h"
-#include "engine/BlobIntegrity.h"
-#include "engine/Bytes.h"
-#include "engine/EngineError.h"
-#include "engine/FileList.h"
+#include "engine/base/Bytes.h"
+#include "engine/cursor/BlobIntegrity.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/BlobBuffer.h"
+#include "engine/storage/BlobFile.h"
+#include "engine/storage/FileList.h"
 #include "tests/engine/BlobTestUtil.h"
 
 namespace horvane::engine {

@@ -1,7 +1,7 @@
 // Blob fields through the dataset layer: blob streams, the cursor's open
 // blobs, and what posting, cancelling and deleting leave in the blob file.
 
-#include "engine/BlobStream.h"
+#include "engine/public/BlobStream.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/BlobFile.h"
-#include "engine/BlobIntegrity.h"
-#include "engine/Bytes.h"
-#include "engine/DataCursor.h"
-#include "engine/DataSetError.h"
-#include "engine/DataTable.h"
-#include "engine/Database.h"
-#include "engine/EngineError.h"
-#include "engine/EngineTable.h"
-#include "engine/FieldDefinition.h"
-#include "engine/FileHandler.h"
-#include "engine/TableImage.h"
+#include "engine/base/Bytes.h"
+#include "engine/cursor/BlobIntegrity.h"
+#include "engine/cursor/DataCursor.h"
+#include "engine/dataset/TableImage.h"
+#include "engine/public/DataSetError.h"
+#include "engine/public/EngineError.h"
+#include "engine/public/EngineTable.h"
+#include "engine/storage/BlobFile.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/DataTable.h"
+#include "engine/storage/FieldDefinition.h"
+#include "engine/storage/FileHandler.h"
 #include "tests/engine/TableFixture.h"
 
 namespace horvane::engine {

@@ -7,9 +7,9 @@
 #include <iterator>
 #include <vector>
 
-#include "engine/BlobBuffer.h"
-#include "engine/BlobFile.h"
-#include "engine/Bytes.h"
+#include "engine/base/Bytes.h"
+#include "engine/storage/BlobBuffer.h"
+#include "engine/storage/BlobFile.h"
 
 namespace horvane::engine::test_util {
 

@@ -1,4 +1,4 @@
-#include "engine/Collation.h"
+#include "engine/public/Collation.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/DataCursor.h"
-#include "engine/EngineError.h"
+#include "engine/cursor/DataCursor.h"
+#include "engine/public/EngineError.h"
 #include "tests/engine/TableFixture.h"
 
 namespace horvane::engine {

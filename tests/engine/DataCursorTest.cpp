@@ -1,20 +1,20 @@
 // Record operations and navigation of TDataCursor on in-memory tables.
 
-#include "engine/DataCursor.h"
+#include "engine/cursor/DataCursor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/BlobBuffer.h"
-#include "engine/BlobFile.h"
-#include "engine/Bytes.h"
-#include "engine/DataTable.h"
-#include "engine/Database.h"
-#include "engine/EngineError.h"
-#include "engine/FileHandler.h"
-#include "engine/IndexIntegrity.h"
+#include "engine/base/Bytes.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/BlobBuffer.h"
+#include "engine/storage/BlobFile.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/DataTable.h"
+#include "engine/storage/FileHandler.h"
+#include "engine/storage/IndexIntegrity.h"
 #include "tests/engine/TableFixture.h"
 
 namespace horvane::engine {

@@ -1,4 +1,4 @@
-#include "engine/DataFile.h"
+#include "engine/storage/DataFile.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Bytes.h"
-#include "engine/EngineError.h"
-#include "engine/FieldValue.h"
-#include "engine/Record.h"
+#include "engine/base/Bytes.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/FieldValue.h"
+#include "engine/storage/Record.h"
 #include "tests/engine/EngineTestUtil.h"
 
 namespace horvane::engine {

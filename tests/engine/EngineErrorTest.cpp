@@ -1,8 +1,8 @@
-#include "engine/EngineError.h"
+#include "engine/public/EngineError.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/Bytes.h"
+#include "engine/base/Bytes.h"
 
 namespace horvane::engine {
 namespace {

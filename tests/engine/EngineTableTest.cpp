@@ -1,16 +1,16 @@
 // The dataset layer: TEngineTable states, events, navigation, bookmarks,
 // notifications and field objects, on the program's time table.
 
-#include "engine/EngineTable.h"
+#include "engine/public/EngineTable.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/Collation.h"
-#include "engine/DataSetError.h"
-#include "engine/EngineError.h"
+#include "engine/public/Collation.h"
+#include "engine/public/DataSetError.h"
+#include "engine/public/EngineError.h"
 #include "tests/engine/TableFixture.h"
 
 namespace horvane::engine {

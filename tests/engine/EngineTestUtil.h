@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/FieldDefinition.h"
-#include "engine/FieldTypes.h"
+#include "engine/public/FieldTypes.h"
+#include "engine/storage/FieldDefinition.h"
 
 namespace horvane::engine::test_util {
 

@@ -1,12 +1,12 @@
-#include "engine/FieldConversion.h"
+#include "engine/storage/FieldConversion.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/Bytes.h"
-#include "engine/FieldValue.h"
+#include "engine/base/Bytes.h"
+#include "engine/storage/FieldValue.h"
 
 namespace horvane::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/FieldDefinition.h"
+#include "engine/storage/FieldDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Bytes.h"
-#include "engine/EngineError.h"
-#include "engine/FieldValue.h"
+#include "engine/base/Bytes.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/FieldValue.h"
 
 namespace horvane::engine {
 namespace {

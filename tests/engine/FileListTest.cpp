@@ -1,4 +1,4 @@
-#include "engine/FileList.h"
+#include "engine/storage/FileList.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineError.h"
-#include "engine/FileHandler.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/FileHandler.h"
 
 namespace horvane::engine {
 namespace {

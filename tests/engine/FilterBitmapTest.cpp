@@ -1,7 +1,7 @@
 // TRecordsBitmap: bit layout, counting, searching and the logical
 // operations, across word boundaries.
 
-#include "engine/RecordsBitmap.h"
+#include "engine/filter/RecordsBitmap.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/FieldValue.h"
-#include "engine/FilterSet.h"
+#include "engine/filter/CursorFilters.h"
+#include "engine/storage/FieldValue.h"
 #include "tests/engine/FilterTestSupport.h"
 
 namespace horvane::engine {

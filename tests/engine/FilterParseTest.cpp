@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineError.h"
-#include "engine/FilterCompile.h"
-#include "engine/FilterParser.h"
-#include "engine/FilterTokenizer.h"
+#include "engine/filter/ExpressionParser.h"
+#include "engine/filter/FilterCompile.h"
+#include "engine/filter/FilterTokenizer.h"
+#include "engine/public/EngineError.h"
 #include "tests/engine/FilterTestSupport.h"
 
 namespace horvane::engine {

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineError.h"
-#include "engine/EngineTable.h"
-#include "engine/FilterSet.h"
+#include "engine/cursor/DataCursor.h"
+#include "engine/filter/CursorFilters.h"
+#include "engine/public/EngineError.h"
+#include "engine/public/EngineTable.h"
 #include "tests/engine/TableFixture.h"
 
 namespace horvane::engine {

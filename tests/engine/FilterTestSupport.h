@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Bytes.h"
-#include "engine/FieldDefinition.h"
-#include "engine/FieldTypes.h"
-#include "engine/FilterVerify.h"
-#include "engine/Record.h"
+#include "engine/base/Bytes.h"
+#include "engine/filter/FilterVerify.h"
+#include "engine/public/FieldTypes.h"
+#include "engine/storage/FieldDefinition.h"
+#include "engine/storage/Record.h"
 #include "tests/engine/EngineTestUtil.h"
 
 namespace horvane::engine::filter_test {

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/DataCursor.h"
-#include "engine/DataFile.h"
-#include "engine/Database.h"
-#include "engine/EngineError.h"
-#include "engine/FileHandler.h"
-#include "engine/FilterSet.h"
+#include "engine/cursor/DataCursor.h"
+#include "engine/filter/CursorFilters.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/DataFile.h"
+#include "engine/storage/FileHandler.h"
 #include "tests/engine/TableFixture.h"
 
 namespace horvane::engine {

@@ -1,4 +1,4 @@
-#include "engine/IndexFile.h"
+#include "engine/storage/IndexFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Bytes.h"
-#include "engine/EngineError.h"
-#include "engine/IndexIntegrity.h"
+#include "engine/base/Bytes.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/IndexIntegrity.h"
 #include "tests/engine/IndexTestUtil.h"
 
 namespace horvane::engine {

@@ -1,4 +1,4 @@
-#include "engine/IndexIntegrity.h"
+#include "engine/storage/IndexIntegrity.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineError.h"
-#include "engine/IndexFile.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/IndexFile.h"
 #include "tests/engine/IndexTestUtil.h"
 
 namespace horvane::engine {

@@ -1,4 +1,4 @@
-#include "engine/IndexKey.h"
+#include "engine/storage/IndexKey.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Bytes.h"
-#include "engine/EngineError.h"
-#include "engine/FieldValue.h"
-#include "engine/KeyEncoding.h"
-#include "engine/Record.h"
+#include "engine/base/Bytes.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/FieldValue.h"
+#include "engine/storage/KeyEncoding.h"
+#include "engine/storage/Record.h"
 
 namespace horvane::engine {
 namespace {

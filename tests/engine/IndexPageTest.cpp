@@ -1,11 +1,11 @@
-#include "engine/IndexPage.h"
+#include "engine/storage/Page.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "engine/Bytes.h"
+#include "engine/base/Bytes.h"
 #include "tests/engine/IndexTestUtil.h"
 
 namespace horvane::engine {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/IndexDefinition.h"
-#include "engine/IndexFile.h"
-#include "engine/IndexIntegrity.h"
-#include "engine/KeyEncoding.h"
+#include "engine/storage/IndexDefinition.h"
+#include "engine/storage/IndexFile.h"
+#include "engine/storage/IndexIntegrity.h"
+#include "engine/storage/KeyEncoding.h"
 
 namespace horvane::engine::index_test {
 

@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "engine/Bytes.h"
-#include "engine/EngineError.h"
-#include "engine/IndexFile.h"
-#include "engine/IndexIntegrity.h"
+#include "engine/base/Bytes.h"
+#include "engine/public/EngineError.h"
+#include "engine/storage/IndexFile.h"
+#include "engine/storage/IndexIntegrity.h"
 #include "tests/engine/IndexTestUtil.h"
 
 namespace horvane::engine {

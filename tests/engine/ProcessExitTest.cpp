@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "TableFixture.h"
-#include "engine/EngineTable.h"
+#include "engine/public/EngineTable.h"
 
 namespace horvane::engine {
 namespace {

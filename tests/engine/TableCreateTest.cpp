@@ -1,4 +1,4 @@
-#include "engine/TableCreate.h"
+#include "engine/storage/TableCreate.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/BlobBuffer.h"
-#include "engine/Bytes.h"
-#include "engine/DataCursor.h"
-#include "engine/DataFile.h"
-#include "engine/DataTable.h"
-#include "engine/Database.h"
-#include "engine/EngineError.h"
-#include "engine/EngineTable.h"
-#include "engine/FileList.h"
-#include "engine/IndexIntegrity.h"
-#include "engine/TableRestructure.h"
+#include "engine/base/Bytes.h"
+#include "engine/cursor/DataCursor.h"
+#include "engine/dataset/TableRestructure.h"
+#include "engine/public/EngineError.h"
+#include "engine/public/EngineTable.h"
+#include "engine/storage/BlobBuffer.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/DataFile.h"
+#include "engine/storage/DataTable.h"
+#include "engine/storage/FileList.h"
+#include "engine/storage/IndexIntegrity.h"
 
 namespace horvane::engine {
 namespace {
@@ -78,14 +78,16 @@ TEST_F(TableCreateTest, TimeTableCreatedThenRestructuredEndsWithTheStatedDefinit
   DefineTimeTable();
   table_.CreateTable();
   TRestructureFieldDefs& fields = table_.RestructureFieldDefs();
-  fields.Add("Record Number", ftAutoInc, 0, false, "", "", "", "", fcNoChange, 1);
-  fields.Add("Employee ID", ftString, 25, false, "", "", "", "", fcNoChange, 2);
-  fields.Add("Start Time", ftString, 10, false, "", "", "", "", fcNoChange, 3);
-  fields.Add("Stop Time", ftString, 10, false, "", "", "", "", fcNoChange, 4);
-  fields.Add("Elapsed", ftTime, 0, false, "", "", "", "", fcNoChange, 5);
-  table_.RestructureIndexDefs().Add("", "Record Number", ixPrimary | ixUnique, icNone);
-  table_.RestructureIndexDefs().Add("Employee", "Employee ID", ixCaseInsensitive, icNone);
-  table_.RestructureTable(0, 0, 1, 0, false, "", "", 64, -1, true);
+  fields.Add({.FieldNo = 1, .Name = "Record Number", .DataType = ftAutoInc});
+  fields.Add({.FieldNo = 2, .Name = "Employee ID", .DataType = ftString, .Size = 25});
+  fields.Add({.FieldNo = 3, .Name = "Start Time", .DataType = ftString, .Size = 10});
+  fields.Add({.FieldNo = 4, .Name = "Stop Time", .DataType = ftString, .Size = 10});
+  fields.Add({.FieldNo = 5, .Name = "Elapsed", .DataType = ftTime});
+  table_.RestructureIndexDefs().Add(
+      {.Name = "", .Fields = "Record Number", .Options = ixPrimary | ixUnique});
+  table_.RestructureIndexDefs().Add(
+      {.Name = "Employee", .Fields = "Employee ID", .Options = ixCaseInsensitive});
+  table_.RestructureTable({.BlobBlockSize = 64});
 
   // No blob fields: no blob file; the index file is its header and the
   // text-index parameter page.
@@ -343,13 +345,12 @@ TEST_F(TableCreateTest, RefusedDefinitionsLeaveNothingBehind) {
 TEST_F(TableCreateTest, RestructureRefusesBadHeaderValuesAndLeavesTheTable) {
   DefineTimeTable();
   table_.CreateTable();
-  table_.RestructureFieldDefs().Add("Record Number", ftAutoInc, 0, false, "", "", "", "",
-                                    fcNoChange, 1);
-  EXPECT_EQ(ErrorCode([&] { table_.RestructureTable(0, 0, 1, 0, false, "", "", 63, -1, true); }),
-            kTooManyBlobFields);
-  EXPECT_EQ(ErrorCode([&] { table_.RestructureTable(0, 0, 1, 0, false, "", "", 64, -2, true); }),
-            kFieldLimits);
-  EXPECT_EQ(ErrorCode([&] { table_.RestructureTable(9, 0, 1, 0, false, "", "", 64, -1, true); }),
+  table_.RestructureFieldDefs().Add({.FieldNo = 1, .Name = "Record Number", .DataType = ftAutoInc});
+  EXPECT_EQ(ErrorCode([&] { table_.RestructureTable({.BlobBlockSize = 63}); }), kTooManyBlobFields);
+  EXPECT_EQ(
+      ErrorCode([&] { table_.RestructureTable({.BlobBlockSize = 64, .LastAutoIncValue = -2}); }),
+      kFieldLimits);
+  EXPECT_EQ(ErrorCode([&] { table_.RestructureTable({.LanguageID = 9, .BlobBlockSize = 64}); }),
             kLanguageDriverMissing);
   table_.Open();
   EXPECT_EQ(
@@ -545,10 +546,10 @@ TEST_F(RestructureTest, ComponentHandlerCanStopARestructure) {
     EXPECT_EQ(context, "Note");
     continueCopy = false;
   };
-  table_.RestructureFieldDefs().Add("Code", ftInteger, 0, false, "", "", "", "", fcNoChange, 1);
-  table_.RestructureFieldDefs().Add("Name", ftString, 20, false, "", "", "", "", fcNoChange, 2);
-  EXPECT_NE(ErrorCode([&] { table_.RestructureTable(0, 0, 1, 0, false, "", "", 512, -1, true); }),
-            0);
+  table_.RestructureFieldDefs().Add({.FieldNo = 1, .Name = "Code", .DataType = ftInteger});
+  table_.RestructureFieldDefs().Add(
+      {.FieldNo = 2, .Name = "Name", .DataType = ftString, .Size = 20});
+  EXPECT_NE(ErrorCode([&] { table_.RestructureTable({.BlobBlockSize = 512}); }), 0);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Rows().size(), 3u);
 
@@ -559,8 +560,8 @@ TEST_F(RestructureTest, ComponentHandlerCanStopARestructure) {
     stopAsking = true;
   };
   table_.RestructureFieldDefs().Clear();
-  table_.RestructureFieldDefs().Add("Code", ftInteger, 0, false, "", "", "", "", fcNoChange, 1);
-  table_.RestructureTable(0, 0, 1, 0, false, "", "", 512, -1, true);
+  table_.RestructureFieldDefs().Add({.FieldNo = 1, .Name = "Code", .DataType = ftInteger});
+  table_.RestructureTable({.BlobBlockSize = 512});
   EXPECT_EQ(asked, 2) << "two fields dropped, one question";
   TDataCursor cursor;
   Inspect(cursor);
@@ -600,7 +601,7 @@ TEST_F(RestructureTest, FullRebuildCarriesBlobContentsAndConvertsValues) {
       ASSERT_EQ(cursor.PutBlob(2, record.data(), 0, static_cast<std::int64_t>(contents.size()),
                                reinterpret_cast<const std::uint8_t*>(contents.data())),
                 0);
-      cursor.AppendRecord(record.data(), false);
+      cursor.AppendRecord(record.data(), {.Reposition = false});
     }
     cursor.CloseCursor();
   }

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstring>
 
-#include "engine/Bytes.h"
-#include "engine/EngineTable.h"
-#include "engine/IndexIntegrity.h"
+#include "engine/base/Bytes.h"
+#include "engine/public/EngineTable.h"
+#include "engine/storage/IndexIntegrity.h"
 
 namespace horvane::engine::test {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/DataCursor.h"
-#include "engine/FieldTypes.h"
+#include "engine/cursor/DataCursor.h"
+#include "engine/public/FieldTypes.h"
 
 namespace horvane::engine::test {
 

@@ -1,7 +1,7 @@
 // Table images: their layout, saving, loading and the refusal of damaged
 // images.
 
-#include "engine/TableImage.h"
+#include "engine/dataset/TableImage.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Bytes.h"
-#include "engine/DataCursor.h"
-#include "engine/DataFile.h"
-#include "engine/DataTable.h"
-#include "engine/EngineError.h"
-#include "engine/IndexFile.h"
-#include "engine/Stream.h"
+#include "engine/base/Bytes.h"
+#include "engine/cursor/DataCursor.h"
+#include "engine/public/EngineError.h"
+#include "engine/public/Stream.h"
+#include "engine/storage/DataFile.h"
+#include "engine/storage/DataTable.h"
+#include "engine/storage/IndexFile.h"
 #include "tests/engine/TableFixture.h"
 
 namespace horvane::engine {

@@ -1,4 +1,4 @@
-#include "engine/TableLock.h"
+#include "engine/storage/TableLock.h"
 
 #include <gtest/gtest.h>
 

@@ -25,12 +25,12 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/BlobIntegrity.h"
-#include "engine/BlobStream.h"
-#include "engine/DataCursor.h"
-#include "engine/EngineTable.h"
-#include "engine/IndexIntegrity.h"
-#include "engine/Stream.h"
+#include "engine/cursor/BlobIntegrity.h"
+#include "engine/cursor/DataCursor.h"
+#include "engine/public/BlobStream.h"
+#include "engine/public/EngineTable.h"
+#include "engine/public/Stream.h"
+#include "engine/storage/IndexIntegrity.h"
 #include "tests/engine/TableFixture.h"
 
 namespace horvane::engine {

@@ -1,4 +1,4 @@
-#include "engine/TextCodec.h"
+#include "engine/public/TextCodec.h"
 
 #include <gtest/gtest.h>
 

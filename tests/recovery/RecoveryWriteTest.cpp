@@ -9,7 +9,6 @@
 
 #include "RecoveryFixture.h"
 #include "data/CardEntry.h"
-#include "engine/DataFile.h"
 #include "recovery/RecoveryKeeper.h"
 
 namespace horvane::testing {
@@ -25,7 +24,8 @@ class RecoveryWriteTest : public TRecoveryFixture {};
 // cleared: two saves of the same work a moment apart differ there and
 // nowhere else.
 std::string WithoutWriteClock(std::string document) {
-  constexpr std::size_t at = 4 + offsetof(engine::TDataHeader, LastUpdated);
+  constexpr std::size_t kLastUpdated = 27;  // in the data file's header
+  constexpr std::size_t at = 4 + kLastUpdated;
   if (document.size() >= at + sizeof(double)) document.replace(at, sizeof(double), sizeof(double), '\0');
   return document;
 }

@@ -11,7 +11,7 @@
 #include "data/DM.h"
 #include "data/DocumentFile.h"
 #include "recovery/RecoveryKeeper.h"
-#include "tests/recovery/driver/CrashWork.h"
+#include "driver/CrashWork.h"
 
 int main(int argc, char** argv) {
   using namespace horvane;

@@ -1,0 +1,64 @@
+// File > Export: the window asks where and shows what went wrong; the
+// writing is the command-line tool's own (exchange/, print/ReportFile).
+#include <QAction>
+#include <QGuiApplication>
+
+#include "app/ErrorDisplay.h"
+#include "app/Instances.h"
+#include "app/MainForm.h"
+#include "data/DM.h"
+#include "exchange/DocumentExport.h"
+#include "print/ReportFile.h"
+#include "settings/CurrentSettings.h"
+
+namespace horvane::app {
+namespace {
+
+// The wait cursor for as long as an export of many lines runs.
+class TWaitCursor {
+ public:
+  TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// Writes the export of `kind` to `path`; false when nothing was written.
+bool WriteExport(TDM& dm, const TDocumentState& state, TExportKind kind, const std::string& path) {
+  const TWaitCursor wait;
+  if (kind == TExportKind::Pdf) {
+    return print::WriteTimeCardReportFile(dm, state.PayDate, {}, path) ==
+           print::TReportFileResult::Written;
+  }
+  const exchange::TExportSource source{dm, state, CurrentSettings()};
+  const auto format =
+      kind == TExportKind::Csv ? exchange::TExportFormat::Csv : exchange::TExportFormat::Json;
+  // The window reads from memory, not from a file, so no document path
+  // needs guarding: the dialog has already asked before replacing one.
+  return exchange::ExportToFile(format, source, path, std::string()) ==
+         exchange::TExportFileResult::Written;
+}
+
+}  // namespace
+
+void TMainForm::ConnectExportHandlers() {
+  const std::pair<QAction*, TExportKind> entries[] = {
+      {ExportCsvMenu, TExportKind::Csv},
+      {ExportJsonMenu, TExportKind::Json},
+      {ExportPdfMenu, TExportKind::Pdf},
+  };
+  for (const auto& [action, kind] : entries) {
+    connect(action, &QAction::triggered, this,
+            [this, kind = kind] { RunHandler([this, kind] { ExportClick(kind); }); });
+  }
+}
+
+void TMainForm::ExportClick(TExportKind kind) {
+  const TFileDialogResult chosen = CurrentPrompt().AskSaveFile(MakeExportDialog(State, kind));
+  if (!chosen.confirmed) return;
+  if (!WriteExport(*DM, State, kind, chosen.fileName)) {
+    ShowSystemMessage(ExportErrorMessage(chosen.fileName));
+  }
+}
+
+}  // namespace horvane::app

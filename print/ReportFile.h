@@ -1,0 +1,43 @@
+// The time card report straight to a PDF file: the one path behind
+// `horvane-cli report` and the window's File > Export PDF.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace horvane {
+class TDM;
+}
+
+namespace horvane::print {
+
+struct TReportFileOptions {
+  // Stored text (Windows-1252, upper case as the employee list has it);
+  // nothing for every employee.
+  std::optional<std::string> Employee;
+  bool SeparatePages = false;
+  bool NoShading = false;
+  std::string Title = "Horvane";
+};
+
+enum class TReportFileResult {
+  Written,
+  // An employee was asked for who has no lines; nothing was written.
+  NoLines,
+  // Painting the pages failed; whatever was at the path is unchanged.
+  NotDrawn,
+  // Writing, flushing or renaming failed; whatever was at the path is
+  // unchanged.
+  NotWritten,
+};
+
+// Lays the report of the data module's lines out (the settings in force
+// decide units, rounding note and calculator mode) and writes it as a PDF
+// (US Letter, portrait) to `path` by a temporary file and a rename. Needs a
+// Qt application object. Leaves WorkTab on the report's index and filter.
+TReportFileResult WriteTimeCardReportFile(TDM& dm, std::chrono::year_month_day payDate,
+                                          const TReportFileOptions& options,
+                                          const std::string& path);
+
+}  // namespace horvane::print

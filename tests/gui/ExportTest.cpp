@@ -1,0 +1,171 @@
+// File > Export: what the window writes from its unsaved work must be what
+// horvane-cli export and horvane-cli report write from the same work once
+// saved; a refused export shows why and leaves the work as it was.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+
+#include "GuiFixture.h"
+#include "app/HorvaneApplication.h"
+#include "app/Instances.h"
+#include "app/MainForm.h"
+#include "app/PayDateEdit.h"
+
+using horvane::TFileDialogResult;
+using horvane::app::DM;
+using horvane::app::MainForm;
+using horvane::testing::TGuiFixture;
+
+namespace {
+
+void ChooseEmployee(const QString& id) {
+  QComboBox* combo = MainForm->EmployeeIDCombo;
+  combo->setFocus(Qt::TabFocusReason);
+  combo->clearEditText();
+  horvane::testing::TypeText(combo, id);
+  QTest::keyClick(combo, Qt::Key_Tab);
+}
+
+void EnterLine(const QString& start, const QString& stop) {
+  QTest::keyClicks(MainForm->StartTimeEdit, start);
+  QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
+  QTest::keyClicks(MainForm->StopTimeEdit, stop);
+  QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Return);
+}
+
+QByteArray Run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+    qWarning("%s %s: %s", qPrintable(program), qPrintable(arguments.join(u' ')),
+             process.readAllStandardError().constData());
+    return {};
+  }
+  return process.readAllStandardOutput();
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The report's text as pdftotext reads it, the minute of the run left out.
+QString PdfText(const QString& pdf) {
+  QString text = QString::fromUtf8(Run(QStringLiteral("pdftotext"), {"-layout", pdf, "-"}));
+  static const QRegularExpression runTime(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"));
+  return text.replace(runTime, QStringLiteral("<run>"));
+}
+
+// Two cards, one of them for an ID outside ASCII, and a shift across
+// midnight.
+void EnterWork() {
+  MainForm->PayDateEdit->setDate(QDate(2026, 12, 12));
+  ChooseEmployee(QString::fromUtf8("zoë"));
+  EnterLine("0800", "1200");
+  EnterLine("1230", "1715");
+  ChooseEmployee("adam");
+  EnterLine("2200", "0600");
+}
+
+}  // namespace
+
+class ExportTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void exportsAreTheToolsOwn() {
+    TGuiFixture fixture;
+    fixture.WriteSettingsFile(QStringLiteral("[Settings]\r\nClock24=1\r\n"));
+    fixture.Start();
+    EnterWork();
+    QVERIFY(DM->Modified);
+
+    // The three entries sit in the File menu, each with its own mnemonic.
+    QMenu* file = MainForm->menuBar()->findChild<QMenu*>("File1");
+    QVERIFY(file);
+    QStringList texts;
+    for (QAction* action : file->actions()) texts << action->text();
+    QVERIFY(texts.contains("Export &CSV..."));
+    QVERIFY(texts.contains("Export &JSON..."));
+    QVERIFY(texts.contains("Export P&DF..."));
+
+    const QString root = fixture.Root();
+    const QString csv = root + "/window.csv", json = root + "/window.json",
+                  pdf = root + "/window.pdf";
+    fixture.prompt.dialogAnswers = {
+        {true, csv.toStdString()}, {true, json.toStdString()}, {true, pdf.toStdString()}};
+    MainForm->ExportCsvMenu->trigger();
+    MainForm->ExportJsonMenu->trigger();
+    MainForm->ExportPdfMenu->trigger();
+    QCOMPARE(fixture.prompt.boxesShown.size(), size_t{0});
+    const std::vector<horvane::TFileDialog>& dialogs = fixture.prompt.dialogsShown;
+    QCOMPARE(dialogs.size(), size_t{3});
+    QCOMPARE(dialogs[0].title, std::string("Export CSV"));
+    QCOMPARE(dialogs[1].defaultExtension, std::string("json"));
+    QCOMPARE(dialogs[2].filter, std::string("PDF Files (*.pdf)|*.pdf"));
+    for (const horvane::TFileDialog& dialog : dialogs) {
+      QCOMPARE(dialog.initialFolder, horvane::app::MainForm->State.DataFolder);
+      QVERIFY(dialog.confirmOverwrite);
+    }
+    // Exporting is not saving.
+    QVERIFY(DM->Modified);
+
+    // The same work saved, then read by the tool.
+    const QString document = root + "/pay.hvn";
+    fixture.prompt.dialogAnswers = {{true, document.toStdString()}};
+    MainForm->SaveMenu->trigger();
+    QVERIFY(!DM->Modified);
+    const QString cli = QStringLiteral(HORVANE_CLI);
+    const QByteArray toolCsv = Run(cli, {"export", document, "--format", "csv"});
+    QVERIFY(toolCsv.contains(QString::fromUtf8("ZOË").toUtf8()));
+    QCOMPARE(ReadBytes(csv), toolCsv);
+    QCOMPARE(ReadBytes(json), Run(cli, {"export", document, "--format", "json"}));
+    const QString toolPdf = root + "/tool.pdf";
+    Run(cli, {"report", document, "-o", toolPdf});
+    const QString windowText = PdfText(pdf);
+    QVERIFY(windowText.contains(QString::fromUtf8("ZOË")));
+    QVERIFY(windowText.contains("16:45"));
+    QCOMPARE(windowText, PdfText(toolPdf));
+
+    // After a save the dialogs propose the document's name.
+    fixture.prompt.dialogAnswers = {{false, {}}};
+    MainForm->ExportCsvMenu->trigger();
+    QCOMPARE(fixture.prompt.dialogsShown.back().proposedName, std::string("pay.csv"));
+  }
+
+  void refusedExportShowsWhyAndChangesNothing() {
+    TGuiFixture fixture;
+    fixture.WriteSettingsFile(QStringLiteral("[Settings]\r\nClock24=1\r\n"));
+    fixture.Start();
+    EnterWork();
+    const QString card = MainForm->CardTotalEdit->text();
+    const QString batch = MainForm->BatchTotalEdit->text();
+    const std::string target = (fixture.Root() + "/no such folder/lines.csv").toStdString();
+    for (QAction* action :
+         {MainForm->ExportCsvMenu, MainForm->ExportJsonMenu, MainForm->ExportPdfMenu}) {
+      fixture.prompt.dialogAnswers = {{true, target}};
+      action->trigger();
+      QCOMPARE(fixture.prompt.boxesShown.back().text,
+               "Unable to write to " + target + ".  Nothing was exported.");
+    }
+    QCOMPARE(fixture.prompt.boxesShown.size(), size_t{3});
+    // A cancelled dialog writes nothing and says nothing.
+    fixture.prompt.dialogAnswers = {{false, target}};
+    MainForm->ExportJsonMenu->trigger();
+    QCOMPARE(fixture.prompt.boxesShown.size(), size_t{3});
+    QVERIFY(DM->Modified);
+    QCOMPARE(MainForm->CardTotalEdit->text(), card);
+    QCOMPARE(MainForm->BatchTotalEdit->text(), batch);
+    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 1);
+  }
+};
+
+HORVANE_GUI_TEST_MAIN(ExportTest)
+#include "ExportTest.moc"
