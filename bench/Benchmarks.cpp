@@ -295,13 +295,14 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& pl
     } else if (recovery) {
       const std::string side = plan.side;
       const std::size_t lines = plan.lines;
-      benchmark = benchmark::RegisterBenchmark(name.c_str(), [side, lines](benchmark::State& state) {
-        Guarded(state, [&] {
-          FilledStores::Instance().Drop();
-          CloseWindow();
-          MeasureRecovery(state, side, lines);
-        });
-      });
+      benchmark =
+          benchmark::RegisterBenchmark(name.c_str(), [side, lines](benchmark::State& state) {
+            Guarded(state, [&] {
+              FilledStores::Instance().Drop();
+              CloseWindow();
+              MeasureRecovery(state, side, lines);
+            });
+          });
       // A change under measurement waits for the whole write before it
       // (seconds at 1M lines); a few of them tell.
       benchmark->Iterations(side == kHeld ? 8 : 5000);

@@ -16,7 +16,7 @@ namespace horvane::bench {
 namespace {
 
 double ThreadSeconds() {
-  timespec now {};
+  timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }

@@ -46,9 +46,8 @@ void Unlink(const std::string& path) {
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
-  return ReplaceFileContents(path, [&text](TFileSink& sink) {
-    return text.empty() || sink(text.data(), text.size());
-  });
+  return ReplaceFileContents(
+      path, [&text](TFileSink& sink) { return text.empty() || sink(text.data(), text.size()); });
 }
 
 // Moves `from` to `to` only when nothing is at `to`.
@@ -187,7 +186,7 @@ std::string TLeftover::KeepAside() {
 std::string KeptAsideName(const std::string& documentPath, std::time_t writtenAt) {
   std::string name = DocumentNameFromPath(documentPath);
   if (name.empty()) name = "Untitled";
-  std::tm local {};
+  std::tm local{};
   localtime_r(&writtenAt, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &local);
@@ -220,9 +219,8 @@ std::vector<TLeftover> FindLeftovers(const std::string& folder) {
     }
     found.push_back(std::move(leftover));
   }
-  std::sort(found.begin(), found.end(), [](const TLeftover& a, const TLeftover& b) {
-    return a.WrittenAt() > b.WrittenAt();
-  });
+  std::sort(found.begin(), found.end(),
+            [](const TLeftover& a, const TLeftover& b) { return a.WrittenAt() > b.WrittenAt(); });
   return found;
 }
 

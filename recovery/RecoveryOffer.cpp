@@ -7,7 +7,7 @@
 namespace horvane::recovery {
 
 std::string RestoreQuestion(std::time_t writtenAt) {
-  std::tm local {};
+  std::tm local{};
   localtime_r(&writtenAt, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%m/%d/%Y %H:%M:%S", &local);

@@ -255,7 +255,9 @@ void TMemoryFile::RetireBuffers() {
 // TMemoryFile::TSnapshot
 
 TMemoryFile::TSnapshot::TSnapshot(TMemoryFile& file, std::int64_t size)
-    : file_(&file), size_(size), taken_(static_cast<std::size_t>((size + kPageSize - 1) / kPageSize)) {}
+    : file_(&file),
+      size_(size),
+      taken_(static_cast<std::size_t>((size + kPageSize - 1) / kPageSize)) {}
 
 TMemoryFile::TSnapshot::~TSnapshot() = default;
 

@@ -80,8 +80,9 @@ class RecoveryWindowTest : public QObject {
 
     QCOMPARE(fixture.prompt.boxesShown.size(), std::size_t{1});
     const QString question = QString::fromStdString(fixture.prompt.boxesShown[0].text);
-    QVERIFY2(question.startsWith("Unsaved work from ") && question.endsWith(" was found. Restore it?"),
-             qPrintable(question));
+    QVERIFY2(
+        question.startsWith("Unsaved work from ") && question.endsWith(" was found. Restore it?"),
+        qPrintable(question));
     QVERIFY(DM->Modified);
     QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane - week 47"));
     QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 2);  // the lines without an employee

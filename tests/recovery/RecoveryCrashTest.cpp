@@ -39,7 +39,8 @@ class RecoveryCrashTest : public TRecoveryFixture {
   }
 
   static int CheckWithTool(const std::string& path) {
-    const std::string command = std::string("\"") + HORVANE_CLI + "\" check \"" + path + "\" > /dev/null";
+    const std::string command =
+        std::string("\"") + HORVANE_CLI + "\" check \"" + path + "\" > /dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }

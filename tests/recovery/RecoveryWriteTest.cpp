@@ -26,7 +26,8 @@ class RecoveryWriteTest : public TRecoveryFixture {};
 std::string WithoutWriteClock(std::string document) {
   constexpr std::size_t kLastUpdated = 27;  // in the data file's header
   constexpr std::size_t at = 4 + kLastUpdated;
-  if (document.size() >= at + sizeof(double)) document.replace(at, sizeof(double), sizeof(double), '\0');
+  if (document.size() >= at + sizeof(double))
+    document.replace(at, sizeof(double), sizeof(double), '\0');
   return document;
 }
 
@@ -37,8 +38,7 @@ struct TChangeDuringWrite {
   std::function<void(TRecoveryFixture&, TDM&, TDocumentState&)> Change;
 };
 
-class RecoverySnapshotTest : public RecoveryWriteTest,
-                             public ::testing::WithParamInterface<int> {};
+class RecoverySnapshotTest : public RecoveryWriteTest, public ::testing::WithParamInterface<int> {};
 
 // Enough lines for the data file to run past its first 2 MB chunk, so that
 // kept pages come from both kinds of chunk.
@@ -148,9 +148,7 @@ TEST_F(RecoveryWriteTest, AFailedWriteChangesNothingAndIsTriedAgainOnTheNextChan
        [](const fs::path&, TRecoveryKeeper& keeper) {
          fs::create_directories(keeper.Slot().DocumentFile());
        },
-       [](const fs::path&, TRecoveryKeeper& keeper) {
-         fs::remove(keeper.Slot().DocumentFile());
-       },
+       [](const fs::path&, TRecoveryKeeper& keeper) { fs::remove(keeper.Slot().DocumentFile()); },
        false},
       {"the folder is read-only",
        [](const fs::path& folder, TRecoveryKeeper&) {

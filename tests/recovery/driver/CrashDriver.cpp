@@ -10,8 +10,8 @@
 #include "data/CardEntry.h"
 #include "data/DM.h"
 #include "data/DocumentFile.h"
-#include "recovery/RecoveryKeeper.h"
 #include "driver/CrashWork.h"
+#include "recovery/RecoveryKeeper.h"
 
 int main(int argc, char** argv) {
   using namespace horvane;
