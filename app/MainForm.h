@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 #include "data/DocumentCommands.h"
 #include "data/DocumentFile.h"
@@ -29,7 +30,12 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class QToolBar;
+class QTimer;
 class QToolButton;
+
+namespace horvane::recovery {
+class TRecoveryKeeper;
+}
 
 namespace horvane::app {
 
@@ -223,6 +229,17 @@ class TMainForm final : public QMainWindow {
   void EnableLineCommands(bool on);
   // Paints a control as refused (pure red) or back to normal.
   static void MarkRefused(QWidget* control, bool refused);
+
+  // --- the recovery document (MainFormRecovery.cpp) ------------------------------
+  // Offers work a program left behind, then keeps this run's own recovery
+  // document from a timer.
+  void StartRecovery();
+  // After Yes to the offer: the work shows as after Open, modified.
+  void ShowRestoredWork();
+  // A normal end: the recovery document goes.
+  void EndRecovery();
+  std::unique_ptr<recovery::TRecoveryKeeper> Recovery;
+  QTimer* RecoveryTimer = nullptr;
 
   // The document command-line open of the first showing.
   void OpenCommandLineDocument(const std::string& path);

@@ -31,6 +31,7 @@
 #include "app/PayDateEdit.h"
 #include "app/TimeEditValidator.h"
 #include "app/ToolGlyphs.h"
+#include "recovery/RecoveryKeeper.h"
 
 namespace horvane::app {
 namespace {

@@ -88,6 +88,9 @@ void TMainForm::FormShow() {
   if (const std::string path = CommandLineFile(); !path.empty()) OpenCommandLineDocument(path);
   // 14.
   SyncSettingMenus();
+  // 15. After the command-line document, so that restored work replaces
+  // an unchanged document rather than the other way round.
+  StartRecovery();
 }
 
 std::string TMainForm::CommandLineFile() const {
@@ -101,6 +104,7 @@ void TMainForm::OpenCommandLineDocument(const std::string& path) {
   TDocumentContext context = DocumentContext();
   if (!LoadDocument(context, path)) return;
   State.DocumentName = DocumentNameFromPath(path);
+  State.DocumentPath = path;
   State.SetDataFolderFromFile(path);
   ShowLinesWithoutEmployee(*DM);
   State.BatchTotal = DM->SumAllElapsed();
@@ -122,6 +126,7 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::FormClose() {
+  EndRecovery();
   if (TrxGridModel) WriteGridLayout();
   if (DM) DM->CloseTimeTables();
 }

@@ -15,6 +15,7 @@
 #include "bench/CommandMemory.h"
 #include "bench/FileBytes.h"
 #include "bench/RawFileBaseline.h"
+#include "bench/RecoveryBench.h"
 #include "bench/TimeLineStore.h"
 #include "bench/WindowBench.h"
 #include "bench/Workload.h"
@@ -42,8 +43,10 @@ class FilledStores {
   TimeLineStore& Get(const std::string& side, std::size_t lines) {
     if (store_ == nullptr || side_ != side || lines_ != lines) {
       store_.reset();
-      // The window's tables are the same memory tables.
+      // The window's tables, and the recovery measurement's, are the same
+      // memory tables.
       CloseWindow();
+      EndRecoveryBenchmarks();
       store_ = MakeStore(side);
       store_->Append(Workload(lines));
       side_ = side;
@@ -78,6 +81,7 @@ void Append(benchmark::State& state, const std::string& side, std::size_t lines)
   const auto workload = Workload(lines);
   FilledStores::Instance().Drop();
   CloseWindow();
+  EndRecoveryBenchmarks();
   auto store = MakeStore(side);
   std::size_t emptyBytes = 0;
   for (auto _ : state) {
@@ -220,6 +224,7 @@ void Guarded(benchmark::State& state, Run&& run) {
     try {
       FilledStores::Instance().Drop();
       CloseWindow();
+      EndRecoveryBenchmarks();
     } catch (const std::exception&) {
     }
   }
@@ -255,6 +260,8 @@ std::vector<BenchmarkPlan> FullPlan(const std::vector<std::size_t>& lineCounts) 
       }
     }
     plan.push_back({kSaveOpen, kRawFile, lines});
+    plan.push_back({kRecoveryHold, kPostAlone, lines});
+    plan.push_back({kRecoveryHold, kHeld, lines});
     plan.push_back({kWindowOpen, kLoad, lines});
     for (const char* measurement : {kWindowOpen, kWindowScroll, kWindowPost}) {
       plan.push_back({measurement, kWindow, lines});
@@ -270,7 +277,9 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& pl
   for (const BenchmarkPlan& plan : plans) {
     const std::string name = BenchmarkName(plan);
     const bool window = IsWindowMeasurement(plan.measurement);
-    if ((plan.side == kHorvane && !haveHorvane) || (window && !haveWindow)) {
+    const bool recovery = plan.measurement == kRecoveryHold;
+    if ((plan.side == kHorvane && !haveHorvane) || (window && !haveWindow) ||
+        (recovery && !RecoveryAvailable())) {
       skipped.push_back(name);
       continue;
     }
@@ -279,9 +288,24 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& pl
       benchmark = benchmark::RegisterBenchmark(name.c_str(), [plan](benchmark::State& state) {
         Guarded(state, [&] {
           FilledStores::Instance().Drop();
+          EndRecoveryBenchmarks();
           MeasureWindow(state, plan);
         });
       });
+    } else if (recovery) {
+      const std::string side = plan.side;
+      const std::size_t lines = plan.lines;
+      benchmark =
+          benchmark::RegisterBenchmark(name.c_str(), [side, lines](benchmark::State& state) {
+            Guarded(state, [&] {
+              FilledStores::Instance().Drop();
+              CloseWindow();
+              MeasureRecovery(state, side, lines);
+            });
+          });
+      // A change under measurement waits for the whole write before it
+      // (seconds at 1M lines); a few of them tell.
+      benchmark->Iterations(side == kHeld ? 8 : 5000);
     } else if (IsCommandPeak(plan.measurement)) {
       const std::string measurement = plan.measurement;
       const std::size_t lines = plan.lines;
@@ -320,6 +344,7 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& pl
 
 void ReleaseBenchmarkTables() {
   FilledStores::Instance().Drop();
+  EndRecoveryBenchmarks();
   EndWindowBenchmarks();
 }
 

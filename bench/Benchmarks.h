@@ -21,6 +21,9 @@ inline constexpr const char* kSaveOpen = "save_open";
 inline constexpr const char* kWindowOpen = "window_open";
 inline constexpr const char* kWindowScroll = "window_scroll";
 inline constexpr const char* kWindowPost = "window_post";
+// What keeping the recovery document costs the window's thread per change
+// (bench/RecoveryBench.h), sides "post" and "held".
+inline constexpr const char* kRecoveryHold = "recovery_hold";
 
 inline constexpr const char* kHorvane = "horvane";
 inline constexpr const char* kSqlite = "sqlite";

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "bench/CommandMemory.h"
+#include "bench/RecoveryBench.h"
 
 namespace horvane::bench {
 
@@ -108,6 +109,14 @@ std::vector<Figure> Figures() {
                      "memory the loaded tables take / memory the window takes showing the same "
                      "document, 1M lines (0.91 = within 10% more)",
                      kMemoryCounter});
+  // The recovery document: the window's thread per change, against one post.
+  figures.push_back({"recovery_hold_vs_post_1M",
+                     {kRecoveryHold, kPostAlone, k1M},
+                     {kRecoveryHold, kHeld, k1M},
+                     1,
+                     "one line posted / the window thread's time per change for the recovery "
+                     "document (snapshot, and pages kept while it is written), 1M lines",
+                     kWindowThreadCounter});
   return figures;
 }
 

@@ -1,6 +1,7 @@
 // Builds without the engine's table layer measure SQLite alone.
 #include <malloc.h>
 
+#include "bench/RecoveryBench.h"
 #include "bench/TimeLineStore.h"
 
 namespace horvane::bench {
@@ -17,5 +18,13 @@ bool HorvaneAvailable() {
 std::unique_ptr<TimeLineStore> MakeHorvaneStore() {
   return nullptr;
 }
+
+bool RecoveryAvailable() {
+  return false;
+}
+
+void MeasureRecovery(benchmark::State&, const std::string&, std::size_t) {}
+
+void EndRecoveryBenchmarks() {}
 
 }  // namespace horvane::bench

@@ -146,12 +146,14 @@ void TDM::OpenTimeTables() {
   TimeTrx.Open();
   WorkTab.Open();
   Modified = false;
+  ++Changes;
 }
 
 void TDM::CloseTimeTables() {
   TimeTrx.Close();
   WorkTab.Close();
   TimeTrx.DeleteTable();
+  ++Changes;
 }
 
 void TDM::TimeTrxNewRecord(TEngineTable& dataSet) {
@@ -171,6 +173,7 @@ void TDM::TimeTrxNewRecord(TEngineTable& dataSet) {
 
 void TDM::TrxTableChange(TEngineTable&) {
   Modified = true;
+  ++Changes;
 }
 
 std::int64_t TDM::SumWorkTabMs() {

@@ -67,6 +67,9 @@ class TDM {
 
   // True when the time table changed since it was created, loaded or saved.
   bool Modified = false;
+  // Grows with every change of the time table, its creation and its end,
+  // so that a watcher can tell whether anything changed since it looked.
+  std::uint64_t Changes = 0;
 
   // The main window's CurrentEmployee, read when a new line starts. Without
   // it new lines get no employee.

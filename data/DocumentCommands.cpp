@@ -75,6 +75,7 @@ bool OpenCommand(TDocumentContext& context) {
   if (!chosen.confirmed) return false;
   if (!LoadDocument(context, chosen.fileName)) return false;
   context.State.DocumentName = DocumentNameFromPath(chosen.fileName);
+  context.State.DocumentPath = chosen.fileName;
   context.DM.TimeTrx.SetFilter(std::string(kNoEmployeeFilter));
   context.DM.TimeTrx.SetFiltered(true);
   context.State.BatchTotal = context.DM.SumAllElapsed();

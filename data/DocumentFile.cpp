@@ -5,6 +5,7 @@
 #include "data/StreamTable.h"
 #include "data/TableImageIo.h"
 #include "data/TextLines.h"
+#include "engine/public/BlobStream.h"
 
 namespace horvane {
 
@@ -29,46 +30,65 @@ class TStreamTableScope {
   TEngineTable& streamTab_;
 };
 
-void FillDocumentRecord(TDocumentContext& context, TTimeCardsAfterSave timeCards) {
-  TDM& dm = context.DM;
-  TEngineTable& streamTab = dm.StreamTab;
-  streamTab.Append();
-  WriteTableImageToBlob(dm.TimeTrx, streamTab, std::string(kTrxBlobField));
-  if (timeCards == TTimeCardsAfterSave::Release) dm.CloseTimeTables();
-  WriteBlobField(streamTab, std::string(kEmplBlobField),
-                 JoinTextLines(context.State.EmployeeList()));
-  if (context.State.StoreGridLayout) context.State.StoreGridLayout();
-  if (const auto lines = context.Settings.ReadLines()) {
-    WriteBlobField(streamTab, std::string(kSettingsBlobField), JoinTextLines(*lines));
-  }
-  streamTab.FieldByName(std::string(kPayEndingDateField))
-      .SetAsDateTime(DayNumberOfDate(context.State.PayDate));
-  streamTab.Post();
-}
-
 }  // namespace
 
-bool SaveDocument(TDocumentContext& context, const std::string& path,
-                  TTimeCardsAfterSave timeCards) {
-  TEngineTable& streamTab = context.DM.StreamTab;
-  TStreamTableScope scope(streamTab);
-  CreateStreamTable();
-  streamTab.Open();
-  FillDocumentRecord(context, timeCards);
+TDocumentParts GatherDocumentParts(TDocumentContext& context) {
+  TDocumentParts parts;
+  parts.Employees = context.State.EmployeeList();
+  parts.SettingsLines = context.Settings.ReadLines();
+  parts.PayDate = context.State.PayDate;
+  return parts;
+}
 
-  const bool saved = ReplaceFileContents(path, [&streamTab](TFileSink& sink) {
+void FillDocumentRecord(TEngineTable& container, const TTimeImageWriter& writeTimeImage,
+                        const std::function<TDocumentParts()>& gatherParts) {
+  container.Append();
+  {
+    engine::TEngineBlobStream blob(container.FieldByName(std::string(kTrxBlobField)),
+                                   engine::bmWrite);
+    writeTimeImage(blob);
+  }
+  const TDocumentParts parts = gatherParts();
+  WriteBlobField(container, std::string(kEmplBlobField), JoinTextLines(parts.Employees));
+  if (parts.SettingsLines) {
+    WriteBlobField(container, std::string(kSettingsBlobField), JoinTextLines(*parts.SettingsLines));
+  }
+  container.FieldByName(std::string(kPayEndingDateField))
+      .SetAsDateTime(DayNumberOfDate(parts.PayDate));
+  container.Post();
+}
+
+bool WriteContainerFile(TEngineTable& container, const std::string& path) {
+  return ReplaceFileContents(path, [&container](TFileSink& sink) {
     try {
-      return SaveTableImage(streamTab, sink);
+      return SaveTableImage(container, sink);
     } catch (const std::exception&) {
       // Whatever stopped the image on its way to the file, the file is not
       // complete and must not replace the earlier one.
       return false;
     }
   });
-  if (!saved) {
+}
+
+bool SaveDocument(TDocumentContext& context, const std::string& path,
+                  TTimeCardsAfterSave timeCards) {
+  TDM& dm = context.DM;
+  TEngineTable& streamTab = dm.StreamTab;
+  TStreamTableScope scope(streamTab);
+  CreateStreamTable();
+  streamTab.Open();
+  FillDocumentRecord(
+      streamTab, [&dm](engine::TStream& blob) { dm.TimeTrx.SaveToStream(blob); },
+      [&] {
+        if (timeCards == TTimeCardsAfterSave::Release) dm.CloseTimeTables();
+        if (context.State.StoreGridLayout) context.State.StoreGridLayout();
+        return GatherDocumentParts(context);
+      });
+  if (!WriteContainerFile(streamTab, path)) {
     ShowSystemMessage(SaveErrorMessage(path));
     return false;
   }
+  context.State.DocumentPath = path;
   context.DM.Modified = false;
   return true;
 }

@@ -9,8 +9,12 @@
 // (ShowSystemMessage) and leave the work in memory as it was.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/DM.h"
 #include "data/DocumentState.h"
@@ -44,6 +48,33 @@ enum class TTimeCardsAfterSave { Keep, Release };
 // Modified as it was. On success Modified becomes false. True on success.
 bool SaveDocument(TDocumentContext& context, const std::string& path,
                   TTimeCardsAfterSave timeCards = TTimeCardsAfterSave::Keep);
+
+// The small parts of a document beside the time card table's image.
+struct TDocumentParts {
+  std::vector<std::string> Employees;
+  std::optional<std::vector<std::string>> SettingsLines;  // none: no settings file
+  std::chrono::year_month_day PayDate;
+};
+
+// The employee list, the settings file's lines and the pay date as they
+// are now.
+TDocumentParts GatherDocumentParts(TDocumentContext& context);
+
+// Writes the time card table's image into the blob stream it is given.
+using TTimeImageWriter = std::function<void(engine::TStream& blob)>;
+
+// Fills the one record of `container`, an open table of the structure of
+// "Stream.DAT" (CreateStreamTable): the time card table's image through
+// `writeTimeImage`, then the parts `gatherParts` answers. A save and the
+// recovery document both go through here and WriteContainerFile, so that
+// the two files can never differ in layout.
+void FillDocumentRecord(engine::TEngineTable& container, const TTimeImageWriter& writeTimeImage,
+                        const std::function<TDocumentParts()>& gatherParts);
+
+// Writes the image of the filled `container` to `path` by way of a
+// temporary file and a rename (ReplaceFileContents). True when the file is
+// in place; never raises for a failed write.
+bool WriteContainerFile(engine::TEngineTable& container, const std::string& path);
 
 // Reads the document at `path` and, when every part of it is sound,
 // replaces the time lines, the pay period ending date, the employee list

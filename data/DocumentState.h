@@ -44,6 +44,8 @@ class TDocumentState {
   // --- the file -------------------------------------------------------------
   // The name of the last document saved or opened (DocumentNameFromPath).
   std::string DocumentName;
+  // The path of the last document saved or opened ("" before either).
+  std::string DocumentPath;
   // The folder of the last document saved or opened, where the file dialogs
   // start.
   std::string DataFolder;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/public/EngineError.h"
 #include "engine/public/EngineTable.h"
 #include "engine/public/LargeBuffer.h"
+#include "engine/public/TableImageSnapshot.h"
 #include "engine/storage/BlobFile.h"
 #include "engine/storage/DataFile.h"
 #include "engine/storage/DataTable.h"
@@ -358,46 +360,52 @@ bool TTableImage::SendParts(TStream& target) {
   TIndexFile& index = table_.IndexFile();
   TBlobFile* blob = table_.BlobFile();
   const TPartLengths parts = MeasureParts();
-  const std::int64_t dataLength = parts.data;
-  const std::int64_t indexLength = parts.index;
-  const std::int64_t blobLength = parts.blob;
-  const std::int64_t total = parts.total;
   // Piece by piece the target could be left with a part of the image where
   // the one write would have failed before it began (a file that falls short
   // of its length, an image too large for one write): those take the buffer.
-  const bool whole = data.GetSize() >= dataLength && index.GetSize() >= indexLength &&
-                     (blob == nullptr || blob->GetSize() >= blobLength);
-  if (!whole || RoundUp(total) > kImageLimit) {
+  const bool whole = data.GetSize() >= parts.data && index.GetSize() >= parts.index &&
+                     (blob == nullptr || blob->GetSize() >= parts.blob);
+  if (!whole || RoundUp(parts.total) > kImageLimit) {
     UnlockFiles();
     return false;
   }
+  TFileHandler* files[3] = {&data, &index, blob};
+  const std::int64_t lengths[3] = {parts.data, parts.index, parts.blob};
+  SendImageParts(target, lengths, blob != nullptr ? 3 : 2, table_.Name(),
+                 [&files](int part, std::int64_t at, std::uint8_t* out, std::int64_t count) {
+                   files[part]->ReadAt(at, out, count);
+                 });
+  UnlockFiles();
+  return true;
+}
+
+void SendImageParts(TStream& target, const std::int64_t* lengths, int partCount,
+                    const std::string& tableName, const TImagePartReader& read) {
+  std::int64_t total = 0;
+  for (int part = 0; part < partCount; ++part) total += 4 + lengths[part];
   target.ExpectWrite(RoundUp(total));
   std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min<std::int64_t>(total, 1 << 20)));
   const auto send = [&](const std::uint8_t* bytes, std::int64_t count) {
-    if (target.Write(bytes, count) != count) RaiseEngineError(kWriteError, {table_.Name()});
+    if (target.Write(bytes, count) != count) RaiseEngineError(kWriteError, {tableName});
   };
-  const auto sendPart = [&](TFileHandler& file, std::int64_t length) {
+  for (int part = 0; part < partCount; ++part) {
+    const std::int64_t length = lengths[part];
     std::uint8_t prefix[4];
     StoreI32(prefix, static_cast<std::int32_t>(length));
     send(prefix, 4);
     for (std::int64_t at = 0; at < length;) {
       const std::int64_t n = std::min<std::int64_t>(length - at, std::ssize(piece));
-      file.ReadAt(at, piece.data(), n);
+      read(part, at, piece.data(), n);
       send(piece.data(), n);
       at += n;
     }
-  };
-  sendPart(data, dataLength);
-  sendPart(index, indexLength);
-  if (blob != nullptr) sendPart(*blob, blobLength);
+  }
   std::fill(piece.begin(), piece.end(), std::uint8_t{0});
   for (std::int64_t left = RoundUp(total) - total; left > 0;) {
     const std::int64_t n = std::min<std::int64_t>(left, std::ssize(piece));
     send(piece.data(), n);
     left -= n;
   }
-  UnlockFiles();
-  return true;
 }
 
 void TTableImage::EndBufferLoad() {
@@ -564,6 +572,69 @@ void SaveDataSetToStream(TEngineTable& dataSet, TStream& target) {
   dataSet.CheckActive();
   dataSet.CheckBrowseMode();
   SaveTableToStream(dataSet.Cursor(), target);
+}
+
+// ---------------------------------------------------------------------------
+// TTableImageSnapshot
+
+struct TTableImageSnapshot::TFrozen {
+  std::string TableName;
+  int PartCount = 2;
+  std::int64_t Lengths[3] = {0, 0, 0};
+  std::shared_ptr<TMemoryFile::TSnapshot> Snapshots[3];
+};
+
+TTableImageSnapshot::TTableImageSnapshot(TEngineTable& dataSet)
+    : frozen_(std::make_unique<TFrozen>()) {
+  TFrozen& frozen = *frozen_;
+  frozen.TableName = dataSet.TableName();
+  dataSet.CheckActive();
+  if (dataSet.State() != dsBrowse) {
+    throw std::logic_error("A table image can only be frozen between edits.");
+  }
+  TDataTable& table = dataSet.Cursor().Table();
+  TTableWriteLock lock(table);
+  table.FlushBuffers();
+  TFileHandler* files[3] = {&table.DataFile(), &table.IndexFile(), table.BlobFile()};
+  frozen.PartCount = files[2] != nullptr ? 3 : 2;
+  for (int part = 0; part < frozen.PartCount; ++part) {
+    TFileHandler& file = *files[part];
+    // The size asked settles writes the file still holds back.
+    const std::int64_t actual = file.GetSize();
+    std::int64_t& length = frozen.Lengths[part];
+    length = part == 0   ? table.DataFile().GetFileSize()
+             : part == 1 ? table.IndexFile().GetFileSize()
+                         : table.BlobFile()->GetFileSize();
+    auto* memory = dynamic_cast<TMemoryFile*>(file.File());
+    // Only memory files can be frozen; a part beyond its file's end would
+    // make SaveTableToStream take another way.
+    if (memory == nullptr || actual < length || length > kImageLimit) {
+      RaiseEngineError(kWriteError, {frozen.TableName});
+    }
+    frozen.Snapshots[part] = memory->BeginSnapshot();
+  }
+}
+
+TTableImageSnapshot::~TTableImageSnapshot() {
+  for (auto& snapshot : frozen_->Snapshots) {
+    if (snapshot) snapshot->Finish();
+  }
+}
+
+void TTableImageSnapshot::SendTo(TStream& target) {
+  TFrozen& frozen = *frozen_;
+  SendImageParts(target, frozen.Lengths, frozen.PartCount, frozen.TableName,
+                 [&frozen](int part, std::int64_t at, std::uint8_t* out, std::int64_t count) {
+                   frozen.Snapshots[part]->Read(at, out, count);
+                 });
+}
+
+std::int64_t TTableImageSnapshot::PreservedPages() const {
+  std::int64_t pages = 0;
+  for (const auto& snapshot : frozen_->Snapshots) {
+    if (snapshot) pages += snapshot->PreservedPages();
+  }
+  return pages;
 }
 
 void LoadDataSetFromStream(TEngineTable& dataSet, TStream& source) {

@@ -24,7 +24,9 @@
 // was. Each file is cut to its part's length.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/public/LargeBuffer.h"
 #include "engine/public/Stream.h"
@@ -143,6 +145,16 @@ class TDataSetStream : public TStream {
   std::int64_t position_ = 0;
   bool done_ = false;
 };
+
+// Reads `count` bytes at `at` of part `part` (0 data, 1 index, 2 blob).
+using TImagePartReader =
+    std::function<void(int part, std::int64_t at, std::uint8_t* out, std::int64_t count)>;
+
+// The one writer of an image piece by piece: the length-prefixed parts of
+// `lengths` (two, or three with the blob file) read through `read`, then
+// zeros up to a multiple of 4096. 9218 when the target takes fewer bytes.
+void SendImageParts(TStream& target, const std::int64_t* lengths, int partCount,
+                    const std::string& tableName, const TImagePartReader& read);
 
 // Writes the image of the cursor's table to `target` (whole multiples of
 // 4096 bytes) after flushing the table. 9218 when the target takes fewer

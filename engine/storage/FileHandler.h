@@ -76,6 +76,8 @@ class TFileHandler {
   void UnlockFileHandler() const;
 
  protected:
+  // A snapshot freezes the memory file behind the handler.
+  friend class TTableImageSnapshot;
   TAbstractFile* File() const { return file_; }
   int Handle() const { return handle_; }
 

@@ -205,6 +205,103 @@ static_assert(TMemoryFile::kChunkSize % static_cast<std::int64_t>(kLargePageSize
 
 TMemoryFile::TMemoryFile(std::string name) : TAbstractFile(std::move(name), true) {}
 
+TMemoryFile::~TMemoryFile() {
+  std::lock_guard lock(Section());
+  RetireBuffers();
+}
+
+std::shared_ptr<TMemoryFile::TSnapshot> TMemoryFile::BeginSnapshot() {
+  std::lock_guard lock(Section());
+  if (snapshot_) snapshot_->Finish();
+  snapshot_ = std::make_shared<TSnapshot>(*this, size_);
+  return snapshot_;
+}
+
+void TMemoryFile::PreserveForSnapshot(std::int64_t from, std::int64_t to) {
+  TSnapshot& snapshot = *snapshot_;
+  if (!snapshot.Active()) {
+    snapshot_.reset();
+    return;
+  }
+  to = std::min(to, snapshot.size_);
+  if (from >= to) return;
+  std::lock_guard lock(snapshot.mutex_);
+  for (std::int64_t page = from / TSnapshot::kPageSize; page * TSnapshot::kPageSize < to; ++page) {
+    const auto slot = static_cast<std::size_t>(page);
+    if (snapshot.taken_[slot]) continue;
+    const std::int64_t bytes = snapshot.PageBytes(page);
+    auto kept = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(bytes));
+    const std::int64_t at = page * TSnapshot::kPageSize;
+    std::memcpy(kept.get(), Chunk(at) + (at & (kChunkSize - 1)), static_cast<std::size_t>(bytes));
+    snapshot.kept_.emplace(page, std::move(kept));
+    snapshot.taken_[slot] = true;
+    ++snapshot.preserved_;
+  }
+}
+
+void TMemoryFile::RetireBuffers() {
+  if (!snapshot_) return;
+  if (snapshot_->Active()) {
+    std::lock_guard lock(snapshot_->mutex_);
+    snapshot_->retiredFirst_.swap(first_);
+    snapshot_->retiredLater_.swap(later_);
+    snapshot_->file_ = nullptr;
+    capacity_ = 0;
+  }
+  snapshot_.reset();
+}
+
+// ---------------------------------------------------------------------------
+// TMemoryFile::TSnapshot
+
+TMemoryFile::TSnapshot::TSnapshot(TMemoryFile& file, std::int64_t size)
+    : file_(&file),
+      size_(size),
+      taken_(static_cast<std::size_t>((size + kPageSize - 1) / kPageSize)) {}
+
+TMemoryFile::TSnapshot::~TSnapshot() = default;
+
+void TMemoryFile::TSnapshot::Finish() {
+  active_.store(false, std::memory_order_release);
+}
+
+std::int64_t TMemoryFile::TSnapshot::PreservedPages() const {
+  std::lock_guard lock(mutex_);
+  return preserved_;
+}
+
+const std::uint8_t* TMemoryFile::TSnapshot::LivePage(std::int64_t page) const {
+  const std::int64_t at = page * kPageSize;
+  const std::int64_t offset = at & (kChunkSize - 1);
+  if (file_ != nullptr) return file_->Chunk(at) + offset;
+  const std::int64_t k = at >> kChunkShift;
+  const std::uint8_t* chunk =
+      k == 0 ? retiredFirst_.data() : retiredLater_[static_cast<std::size_t>(k - 1)].get();
+  return chunk + offset;
+}
+
+void TMemoryFile::TSnapshot::Read(std::int64_t position, void* buffer, std::int64_t count) {
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  const std::int64_t end = position + count;
+  for (std::int64_t at = position; at < end;) {
+    const std::int64_t page = at / kPageSize;
+    const std::int64_t pageStart = page * kPageSize;
+    const std::int64_t pageEnd = pageStart + PageBytes(page);
+    const std::int64_t n = std::min(end, pageEnd) - at;
+    // One page at a time, so that a writer waits for one page's copy at most.
+    std::lock_guard lock(mutex_);
+    const auto kept = kept_.find(page);
+    const std::uint8_t* from = kept != kept_.end() ? kept->second.get() : LivePage(page);
+    std::memcpy(out + (at - position), from + (at - pageStart), static_cast<std::size_t>(n));
+    // A page read whole is never needed again, so its writers need not keep it.
+    if (at == pageStart && n == pageEnd - pageStart) {
+      taken_[static_cast<std::size_t>(page)] = true;
+      if (kept != kept_.end()) kept_.erase(kept);
+    }
+    at += n;
+  }
+}
+
 std::int64_t TMemoryFile::Capacity() const {
   std::lock_guard lock(Section());
   return capacity_;
@@ -216,6 +313,14 @@ void TMemoryFile::TFree::operator()(std::uint8_t* bytes) const {
 
 bool TMemoryFile::Reserve(std::int64_t size) {
   if (size <= capacity_) return true;
+  if (snapshot_ && snapshot_->Active()) {
+    std::lock_guard lock(snapshot_->mutex_);
+    return GrowBuffer(size);
+  }
+  return GrowBuffer(size);
+}
+
+bool TMemoryFile::GrowBuffer(std::int64_t size) {
   size = (size + kMemoryFileStep - 1) / kMemoryFileStep * kMemoryFileStep;
   try {
     ResizeBuffer(std::min(size, kChunkSize), kMemoryFileStep, first_);
@@ -240,6 +345,7 @@ bool TMemoryFile::Reserve(std::int64_t size) {
 
 int TMemoryFile::DoOpen(bool create) {
   if (create) {
+    RetireBuffers();
     std::vector<std::uint8_t>().swap(first_);
     std::vector<std::unique_ptr<std::uint8_t, TFree>>().swap(later_);
     capacity_ = 0;
@@ -275,6 +381,7 @@ std::int64_t TMemoryFile::DoWrite(std::int64_t position, const void* buffer, std
   // The gap between the old end and position is already zero: bytes past
   // the logical size are kept zero (see DoTruncate).
   if (!Reserve(position + count)) return 0;  // reported by the caller as a short write
+  Preserve(position, position + count);
   CopyIn(position, static_cast<const std::uint8_t*>(buffer), count);
   return count;
 }
@@ -282,11 +389,13 @@ std::int64_t TMemoryFile::DoWrite(std::int64_t position, const void* buffer, std
 std::int64_t TMemoryFile::DoWritePieces(std::int64_t position, const std::uint8_t* const* pieces,
                                         std::int64_t count, std::int64_t size) {
   if (!Reserve(position + count * size)) return 0;
+  Preserve(position, position + count * size);
   for (std::int64_t i = 0; i < count; ++i) CopyIn(position + i * size, pieces[i], size);
   return count * size;
 }
 
 bool TMemoryFile::DoTruncate(std::int64_t size) {
+  Preserve(size, size_);
   for (std::int64_t at = size; at < size_;) {
     const std::int64_t offset = at & (kChunkSize - 1);
     const std::int64_t n = std::min(size_ - at, kChunkSize - offset);

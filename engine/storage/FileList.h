@@ -14,10 +14,13 @@
 // several operations to be atomic (seek then read) takes the section itself
 // through Section(); the same thread may take it again.
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace horvane::engine {
@@ -123,9 +126,25 @@ class TAbstractFile {
 // later chunks are large pages straight from the system: a file of a
 // hundred megabytes then costs fifty page faults instead of twenty-five
 // thousand, which on a virtual machine is most of what filling it costs.
+//
+// A snapshot (BeginSnapshot) lets another thread read the file's bytes as
+// they were at one moment while this thread goes on changing it: before a
+// change reaches a 4096-byte page below the snapshot's size that the reader
+// has not taken yet, the page's old bytes are copied aside. Only the few
+// pages a change touches are copied, so the thread that changes the file
+// is held for microseconds, never for a copy of the whole file.
 class TMemoryFile final : public TAbstractFile {
  public:
+  class TSnapshot;
+
   explicit TMemoryFile(std::string name);
+  // A snapshot still being read keeps the buffers.
+  ~TMemoryFile() override;
+
+  // Freezes the bytes below the logical size for a reader on any thread.
+  // Call it on the thread that changes the file (with the file's section
+  // free or held); a snapshot still in force is finished first.
+  std::shared_ptr<TSnapshot> BeginSnapshot();
 
   // Chunks past the first are whole large pages (see MapZeroPages).
   static constexpr int kChunkShift = 21;
@@ -150,8 +169,19 @@ class TMemoryFile final : public TAbstractFile {
   // Makes the buffer hold `size` bytes under the growth rule; false when
   // memory runs out (what was held stays as it was).
   bool Reserve(std::int64_t size);
+  // The growth itself; Reserve holds a snapshot's mutex around it, as it
+  // may move the first chunk and the row of later ones.
+  bool GrowBuffer(std::int64_t size);
   // Copies into bytes the buffer already holds.
   void CopyIn(std::int64_t position, const std::uint8_t* in, std::int64_t count);
+  // Before bytes [from, to) change: keeps the old bytes of the snapshot's
+  // pages among them. Nothing but a pointer test without a snapshot.
+  void Preserve(std::int64_t from, std::int64_t to) {
+    if (snapshot_) PreserveForSnapshot(from, to);
+  }
+  void PreserveForSnapshot(std::int64_t from, std::int64_t to);
+  // Hands the buffers to a snapshot still being read before they go.
+  void RetireBuffers();
 
   std::uint8_t* Chunk(std::int64_t position) {
     const std::int64_t k = position >> kChunkShift;
@@ -167,6 +197,63 @@ class TMemoryFile final : public TAbstractFile {
   std::vector<std::uint8_t> first_;
   std::vector<std::unique_ptr<std::uint8_t, TFree>> later_;
   std::int64_t capacity_ = 0;
+  // The snapshot in force; touched only under the section.
+  std::shared_ptr<TSnapshot> snapshot_;
+};
+
+// The bytes of a memory file as they were when the snapshot began. Read
+// may run on any thread while the file's own thread changes the file.
+//
+// Why there is no data race: a page below Size() is read from the live
+// buffer only under the snapshot's mutex, and only while it is not marked
+// taken; a writer marks it taken (copying it aside first) under the same
+// mutex before it changes a byte of it, and the reader marks a page taken
+// once it has read all of it, after which the old bytes are never needed
+// again. Growing or emptying the buffer, and the file's end, happen under
+// the mutex too while the snapshot is in force.
+class TMemoryFile::TSnapshot {
+ public:
+  static constexpr std::int64_t kPageSize = 4096;
+
+  TSnapshot(TMemoryFile& file, std::int64_t size);
+  ~TSnapshot();
+  TSnapshot(const TSnapshot&) = delete;
+  TSnapshot& operator=(const TSnapshot&) = delete;
+
+  // The file's logical size when the snapshot began.
+  std::int64_t Size() const { return size_; }
+  // Copies bytes [position, position + count) as they were; the range must
+  // lie below Size().
+  void Read(std::int64_t position, void* buffer, std::int64_t count);
+  // The writers stop keeping old bytes; Read may no longer be called.
+  void Finish();
+  // Pages the writers copied aside so far.
+  std::int64_t PreservedPages() const;
+
+ private:
+  friend class TMemoryFile;
+  using TChunks = std::vector<std::unique_ptr<std::uint8_t, TFree>>;
+
+  // Acquire pairs with Finish's release: a writer that sees the snapshot
+  // finished also sees the reader's last copy done.
+  bool Active() const { return active_.load(std::memory_order_acquire); }
+  // Under the mutex: the page's bytes as they are now, in the file or in
+  // the buffers it left behind.
+  const std::uint8_t* LivePage(std::int64_t page) const;
+  std::int64_t PageBytes(std::int64_t page) const {
+    return std::min(kPageSize, size_ - page * kPageSize);
+  }
+
+  mutable std::mutex mutex_;
+  std::atomic<bool> active_{true};
+  TMemoryFile* file_;  // null once the file emptied itself or went
+  const std::int64_t size_;
+  std::vector<bool> taken_;  // per page: copied aside or read already
+  std::unordered_map<std::int64_t, std::unique_ptr<std::uint8_t[]>> kept_;
+  std::int64_t preserved_ = 0;
+  // The buffers the file had when it emptied itself or went.
+  std::vector<std::uint8_t> retiredFirst_;
+  TChunks retiredLater_;
 };
 
 // A plain POSIX file. All handles share one descriptor and read and write

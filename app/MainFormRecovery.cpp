@@ -1,0 +1,60 @@
+// The recovery document of the window's work: the offer of work a program
+// left behind at the first showing, the timer that keeps this run's own
+// recovery document, and its removal at a normal end. The rules live in
+// recovery/; the window only shows what they did.
+#include <QTimer>
+
+#include "app/ErrorDisplay.h"
+#include "app/HorvaneApplication.h"
+#include "app/Instances.h"
+#include "app/MainForm.h"
+#include "app/QtText.h"
+#include "app/SettingsForm.h"
+#include "recovery/RecoveryKeeper.h"
+#include "recovery/RecoveryOffer.h"
+#include "settings/CurrentSettings.h"
+
+namespace horvane::app {
+
+void TMainForm::StartRecovery() {
+  TDocumentContext context = DocumentContext();
+  Recovery = std::make_unique<recovery::TRecoveryKeeper>(context, recovery::RecoveryFolder());
+  if (recovery::OfferLeftovers(context, Recovery->Slot())) ShowRestoredWork();
+  RecoveryTimer = new QTimer(this);
+  RecoveryTimer->setObjectName(QStringLiteral("RecoveryTimer"));
+  RecoveryTimer->setInterval(recovery::TRecoveryKeeper::kTickInterval);
+  connect(RecoveryTimer, &QTimer::timeout, this, [this] {
+    // A write that cannot start is tried again later; the operator is
+    // never interrupted by it.
+    try {
+      if (Recovery) Recovery->Tick();
+    } catch (const std::exception&) {
+    }
+  });
+  RecoveryTimer->start();
+}
+
+void TMainForm::ShowRestoredWork() {
+  ShowLoadedDocument();
+  FocusAfterOpen();
+  // The document's settings come into force, as after Open.
+  SettingsForm->LoadSettings("Current");
+  ApplyEntryMask();
+  ApplyCalculatorMode();
+  ShowRoundingIndicator();
+  SetToolTipsEnabled(CurrentSettings().ToolTips);
+  ShowTotals();
+  ApplyCaptionFont();
+  ApplyFieldFont(this);
+  setWindowTitle(FromUtf8(State.Caption()));
+  SyncSettingMenus();
+}
+
+void TMainForm::EndRecovery() {
+  if (RecoveryTimer) RecoveryTimer->stop();
+  if (!Recovery) return;
+  Recovery->EndNormally();
+  Recovery.reset();
+}
+
+}  // namespace horvane::app
