@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "ReportFixture.h"
@@ -81,9 +82,10 @@ TEST_F(PdfReportWriterTest, ReadsAsThePaintedPdfOnEveryPage) {
   const QString own = TextOf(PdfOf(layout, false));
   const QString painted = TextOf(PdfOf(layout, true));
   EXPECT_EQ(own.toStdString(), painted.toStdString());
-  for (const char* expected : {"Employee:  ANN", "Employee:  ZOÉ", "8.50", ".25", "8.75",
-                               "Note: Rounding of input times is in effect.", "Page: 2"}) {
-    EXPECT_TRUE(own.contains(QString::fromUtf8(expected))) << expected;
+  for (const char* expected :
+       {R"(Employee:\s+ANN\n)", R"(Employee:\s+ZOÉ\n)", R"(\s8\.50\n)", R"(\s\.25\s)",
+        R"(\s8\.75\n)", R"(Note: Rounding of input times is in effect\.)", R"(Page: 2)"}) {
+    EXPECT_TRUE(own.contains(QRegularExpression(QString::fromUtf8(expected)))) << expected;
   }
   EXPECT_EQ(own.count(QChar('\f')), static_cast<qsizetype>(layout.Pages.size()));
 }
