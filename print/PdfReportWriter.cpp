@@ -25,10 +25,8 @@ constexpr int kZlibLevel = 1;
 // PDF points per report pixel.
 constexpr double kPointsPerPixel = 72.0 / kReportPixelsPerInch;
 
-// A number as PDF writes it: at most three decimals, a thousandth of a
-// pixel, no exponent, no locale.
-void PutNumber(std::string& out, double value) {
-  long long scaled = std::llround(value * 1000);
+// A count of thousandths as a PDF number: no exponent, no locale.
+void PutThousandths(std::string& out, long long scaled) {
   if (scaled < 0) {
     out += '-';
     scaled = -scaled;
@@ -43,6 +41,11 @@ void PutNumber(std::string& out, double value) {
     fraction %= unit;
   }
 }
+
+// A number to a thousandth of a pixel, finer than any device shows.
+long long Thousandths(double value) { return std::llround(value * 1000); }
+
+void PutNumber(std::string& out, double value) { PutThousandths(out, Thousandths(value)); }
 
 void PutInt(std::string& out, long long value) {
   char digits[24];
@@ -362,6 +365,10 @@ class TWriter {
     PutNumber(out, kPointsPerPixel);
     out += " 0 0 cm\n";
     bool inText = false;
+    // Where the text line starts, in thousandths: texts are placed
+    // relative to the one before, which keeps the page's content short
+    // (and short content is what makes compressing it cheap).
+    long long lineX = 0, lineY = 0;
     int font = -1;
     std::uint32_t fill = 0;
     bool fillKnown = false;
@@ -399,7 +406,10 @@ class TWriter {
         else if (text->Alignment == TAlignment::Center)
           left += (text->Box.Width - width) / 2;
         const double baseline = text->Box.Top + f.Ascent;
-        if (!inText) out += "BT\n";
+        if (!inText) {
+          out += "BT\n";
+          lineX = lineY = 0;
+        }
         inText = true;
         if (id != font) {
           out += "/F";
@@ -410,11 +420,13 @@ class TWriter {
           font = id;
         }
         setFill(text->Font.Color);
-        out += "1 0 0 1 ";
-        PutNumber(out, left);
+        const long long x = Thousandths(left), y = Thousandths(height - baseline);
+        PutThousandths(out, x - lineX);
         out += ' ';
-        PutNumber(out, height - baseline);
-        out += " Tm ";
+        PutThousandths(out, y - lineY);
+        out += " Td ";
+        lineX = x;
+        lineY = y;
         PutString(out, bytes);
         out += " Tj\n";
         if (text->Font.Underline) {
