@@ -147,23 +147,33 @@ TPdfFontFile MakePdfFontFile(const QRawFont& raw) {
   std::fill(newHead.begin() + 8, newHead.begin() + 12, '\0');
 
   // What a viewer needs to draw and hint the glyphs and find them by
-  // character; tables the report does not use (kerning, layout) stay out.
+  // character; the names of the face and of its glyphs (the largest
+  // tables after the outlines) and the tables for kerning and layout,
+  // which the report does not use, stay out.
   struct TTable {
     const char* Tag;
     std::string Data;
   };
   std::vector<TTable> tables;
   for (const char* tag : {"OS/2", "cmap", "cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca",
-                          "maxp", "name", "post", "prep"}) {
+                          "maxp", "post", "prep"}) {
     std::string data;
-    if (tag == std::string_view("glyf"))
+    if (tag == std::string_view("glyf")) {
       data = std::move(newGlyf);
-    else if (tag == std::string_view("loca"))
+    } else if (tag == std::string_view("loca")) {
       data = std::move(newLoca);
-    else if (tag == std::string_view("head"))
+    } else if (tag == std::string_view("head")) {
       data = newHead;
-    else
+    } else if (tag == std::string_view("post")) {
+      // Version 3: the face's metrics without glyph names.
+      data = raw.fontTable(tag).left(32).toStdString();
+      if (data.size() == 32)
+        data.replace(0, 4, std::string("\0\3\0\0", 4));
+      else
+        data.clear();
+    } else {
       data = raw.fontTable(tag).toStdString();
+    }
     if (!data.empty()) tables.push_back({tag, std::move(data)});
   }
 
