@@ -43,9 +43,13 @@ void PutThousandths(std::string& out, long long scaled) {
 }
 
 // A number to a thousandth of a pixel, finer than any device shows.
-long long Thousandths(double value) { return std::llround(value * 1000); }
+long long Thousandths(double value) {
+  return std::llround(value * 1000);
+}
 
-void PutNumber(std::string& out, double value) { PutThousandths(out, Thousandths(value)); }
+void PutNumber(std::string& out, double value) {
+  PutThousandths(out, Thousandths(value));
+}
 
 void PutInt(std::string& out, long long value) {
   char digits[24];
@@ -236,7 +240,10 @@ class TWriter {
     std::vector<int> kids;
     kids.reserve(layout_.Pages.size());
     std::string content;
-    for (const TReportPage& page : layout_.Pages) {
+    // A PDF without pages is not one; an empty layout gives a blank sheet,
+    // as the painter's does.
+    const std::vector<TReportPage> blank(layout_.Pages.empty() ? 1 : 0);
+    for (const TReportPage& page : layout_.Pages.empty() ? blank : layout_.Pages) {
       content.clear();
       PageContent(page, content);
       const int stream = file_.Reserve();

@@ -117,6 +117,14 @@ TEST_F(PdfReportWriterTest, TextOutsideWindows1252GoesToThePainterWhole) {
   EXPECT_TRUE(text.contains(QString::fromUtf8("Checked \xE2\x9C\x93"))) << text.toStdString();
 }
 
+TEST_F(PdfReportWriterTest, AnEmptyLayoutIsOneBlankPageAsPainted) {
+  const print::TReportLayout empty;
+  for (const bool painted : {false, true}) {
+    SCOPED_TRACE(painted ? "painted" : "own");
+    EXPECT_EQ(TextOf(PdfOf(empty, painted)).toStdString(), "\f");
+  }
+}
+
 TEST_F(PdfReportWriterTest, ADeviceThatRefusesBytesIsAFailure) {
   AddLines("ANN", 3);
   const print::TReportLayout layout = Run();
