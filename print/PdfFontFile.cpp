@@ -109,7 +109,7 @@ QChar Windows1252Char(unsigned char byte) {
   return text.isEmpty() ? QChar() : text[0];
 }
 
-TPdfFontFile MakePdfFontFile(const QRawFont& raw) {
+TPdfFontFile MakePdfFontFile(const QRawFont& raw, const std::bitset<256>& used) {
   TPdfFontFile file;
   QString characters;
   for (int byte = 0; byte < 256; ++byte) {
@@ -133,8 +133,9 @@ TPdfFontFile MakePdfFontFile(const QRawFont& raw) {
   file.BoxTop = thousandths(42);
 
   std::vector<std::uint32_t> wanted{0};
-  for (int byte = 32; byte < 256; ++byte)
-    wanted.push_back(file.Glyphs[static_cast<std::size_t>(byte)]);
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    if (used[byte]) wanted.push_back(file.Glyphs[byte]);
+  }
   std::string newGlyf, newLoca;
   if (!CutGlyphs(glyf, loca, static_cast<int>(Read16(maxp, 4)), ReadSigned16(head, 50) != 0, wanted,
                  newGlyf, newLoca)) {

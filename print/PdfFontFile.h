@@ -1,11 +1,12 @@
 // A report font's program as a PDF carries it: a TrueType file made from
-// the tables of the face Qt chose, cut down to the glyphs the report can
-// show (the 224 characters of Windows-1252 from the space on), so that a
-// one-page report does not carry whole faces.
+// the tables of the face Qt chose, cut down to the glyphs of the
+// Windows-1252 characters the report shows, so that a one-page report does
+// not carry whole faces.
 #pragma once
 
 #include <QRawFont>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -21,9 +22,10 @@ struct TPdfFontFile {
   std::array<std::uint32_t, 256> Glyphs{};
 };
 
-// Builds the file of `raw`'s face; the size `raw` was made at does not
-// matter.
-TPdfFontFile MakePdfFontFile(const QRawFont& raw);
+// Builds the file of `raw`'s face with the glyphs of the Windows-1252
+// bytes in `used` (and the glyphs they are made of); the size `raw` was
+// made at does not matter.
+TPdfFontFile MakePdfFontFile(const QRawFont& raw, const std::bitset<256>& used);
 
 // The character of a Windows-1252 byte, through the one converter.
 QChar Windows1252Char(unsigned char byte);

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QRawFont>
+#include <bitset>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -96,7 +97,11 @@ bool Ascii(std::string_view text) {
 struct TFace {
   QString Family;
   QString Style;
+  QRawFont Raw;
+  // Made with every glyph when the face is first met, to learn whether it
+  // can be embedded at all; made again with the glyphs used at the end.
   TPdfFontFile File;
+  std::bitset<256> Used;
   bool Italic = false;
   bool FixedPitch = false;
   int FileObject = 0;
@@ -341,7 +346,8 @@ class TWriter {
     face.Family = raw.familyName();
     face.Style = raw.styleName();
     face.Italic = italic;
-    face.File = MakePdfFontFile(raw);
+    face.Raw = raw;
+    face.File = MakePdfFontFile(raw, std::bitset<256>().set());
     if (face.File.Bytes.empty()) return -1;
     const QList<QPointF> advances =
         raw.advancesForGlyphIndexes({face.File.Glyphs['i'], face.File.Glyphs['M']});
@@ -405,8 +411,12 @@ class TWriter {
         const int id = FontOf(text->Font);
         const TFont& f = fonts_[static_cast<std::size_t>(id)];
         const std::string& bytes = Ascii(text->Text) ? text->Text : Stored(text->Text);
+        std::bitset<256>& used = faces_[static_cast<std::size_t>(f.Face)].Used;
         double width = 0;
-        for (const char c : bytes) width += f.Advances[static_cast<unsigned char>(c)];
+        for (const char c : bytes) {
+          width += f.Advances[static_cast<unsigned char>(c)];
+          used.set(static_cast<unsigned char>(c));
+        }
         double left = text->Box.Left;
         if (text->Alignment == TAlignment::Right)
           left = text->Box.Right() - width;
@@ -463,6 +473,7 @@ class TWriter {
   void WriteFonts() {
     for (std::size_t i = 0; i < faces_.size(); ++i) {
       TFace& face = faces_[i];
+      face.File = MakePdfFontFile(face.Raw, face.Used);
       face.FileObject = file_.Reserve();
       std::string length1 = " /Length1 ";
       PutInt(length1, static_cast<long long>(face.File.Bytes.size()));
