@@ -19,8 +19,9 @@ namespace horvane::print {
 namespace {
 
 // The fastest zlib level: page content is short, repetitive text that the
-// fastest level already shrinks about tenfold, and the report is written
-// for payroll scripts that wait on it.
+// fastest level already shrinks to under a third, and compressing is half
+// of what writing the PDF costs even so. Uncompressed pages saved about a
+// tenth of a long report's time but tripled its size.
 constexpr int kZlibLevel = 1;
 
 // PDF points per report pixel.
