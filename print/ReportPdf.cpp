@@ -4,11 +4,24 @@
 #include <QPageSize>
 #include <QPdfWriter>
 
+#include "print/PdfReportWriter.h"
 #include "print/ReportPainter.h"
 
 namespace horvane::print {
 
 bool WriteReportPdf(const TReportLayout& layout, QIODevice& out, const QString& title) {
+  switch (WriteLayoutPdf(layout, out, title)) {
+    case TPdfWriteResult::Written:
+      return true;
+    case TPdfWriteResult::NotWritten:
+      return false;
+    case TPdfWriteResult::Unsupported:
+      break;
+  }
+  return PaintReportPdf(layout, out, title);
+}
+
+bool PaintReportPdf(const TReportLayout& layout, QIODevice& out, const QString& title) {
   QPdfWriter writer(&out);
   writer.setTitle(title);
   writer.setCreator(QStringLiteral("Horvane"));
