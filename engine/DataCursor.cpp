@@ -24,10 +24,7 @@ void TDataCursor::TState::ReadSlot(std::int32_t number, std::uint8_t* out) {
   if (number < 1 || number > dataFile->GetPhysicalRecordsUsed()) {
     RaiseEngineError(kRecordBuffersCorrupt, {tableName});
   }
-  TRecord* held = dataFile->GetRecord(number);
-  if (held == nullptr) RaiseEngineError(kRecordBuffersCorrupt, {tableName});
-  std::memcpy(out, held->Data(), static_cast<std::size_t>(recordSize));
-  dataFile->PutRecord(held);
+  dataFile->CopyRecord(number, out);
 }
 
 void TDataCursor::TState::WriteSlot(std::int32_t number, const std::uint8_t* in) {

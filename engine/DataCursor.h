@@ -29,6 +29,7 @@
 // it was.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -158,6 +159,12 @@ class TDataCursor {
   std::int32_t GetRecordCount();
   // Physical record number of the current record (0 when none).
   std::int32_t GetPhysicalRecordNumber() const;
+  // Calls `visit` with the bytes of every record the cursor can visit (the
+  // active records that pass its filter), in physical order, straight from
+  // the record slots: a sum or a count over the whole view needs no walk
+  // through an index, which reads every entry and every record one by one.
+  // The position does not move. Answers the number of records visited.
+  std::int32_t VisitRecords(const std::function<void(const std::uint8_t* record)>& visit);
 
   // --- Bookmarks ------------------------------------------------------
   int GetBookmarkSize() const;

@@ -228,26 +228,42 @@ std::string TEngineField::AsString() const {
 std::int64_t TEngineField::AsLargeInt() const {
   TValueBuffer value{};
   if (!ReadValue(value.data())) return 0;
+  return LargeIntOfValue(value.data());
+}
+
+bool TEngineField::LargeIntIn(const std::uint8_t* record, std::int64_t& value) const {
+  CheckBound();
+  // Not cleared: GetField fills the field's physical size, and no type
+  // reads further.
+  TValueBuffer bytes;
+  if (dataSet_.Cursor().GetField(fieldNo_, record, bytes.data())) return false;
+  value = LargeIntOfValue(bytes.data());
+  return true;
+}
+
+std::int64_t TEngineField::LargeIntOfValue(const std::uint8_t* value) const {
   switch (engineType_) {
     case etSmallInt:
-      return LoadI16(value.data());
+      return LoadI16(value);
     case etInteger:
     case etDate:
     case etTime:
-      return LoadI32(value.data());
+      return LoadI32(value);
     case etWord:
     case etBoolean:
-      return LoadU16(value.data());
+      return LoadU16(value);
     case etLongWord:
-      return LoadU32(value.data());
+      return LoadU32(value);
     case etLargeInt:
-      return LoadI64(value.data());
+      return LoadI64(value);
     case etFloat:
     case etTimeStamp:
-      return static_cast<std::int64_t>(std::llround(LoadDouble(value.data())));
+      return static_cast<std::int64_t>(std::llround(LoadDouble(value)));
     case etString: {
       std::int64_t parsed = 0;
-      const std::string text = AsString();
+      const auto length =
+          ::strnlen(reinterpret_cast<const char*>(value), static_cast<std::size_t>(physicalSize_));
+      const std::string text(reinterpret_cast<const char*>(value), length);
       if (!ParseInteger(text, parsed)) RaiseDataSetError("'%s' is not a valid integer value", text);
       return parsed;
     }

@@ -77,6 +77,11 @@ class TEngineField {
   void SetAsBoolean(bool value);
   // Makes the field null.
   void Clear();
+  // The value in `record`, a record of the open table as
+  // TEngineTable::VisitRecords hands them out, as AsLargeInt would read it
+  // there (a time field: its milliseconds since midnight); false, and
+  // `value` left alone, when it is null.
+  bool LargeIntIn(const std::uint8_t* record, std::int64_t& value) const;
 
   // --- display ----------------------------------------------------------
   // The text views show: OnGetText's answer when a handler is set, else the
@@ -114,6 +119,8 @@ class TEngineField {
 
   // Reads the raw value bytes from the active buffer; false when null.
   bool ReadValue(std::uint8_t* value) const;
+  // AsLargeInt of the raw value bytes of a value that is not null.
+  std::int64_t LargeIntOfValue(const std::uint8_t* value) const;
   // Writes raw value bytes (null for none) into the edit buffer.
   void WriteValue(const std::uint8_t* value);
   void CheckBound() const;

@@ -591,6 +591,29 @@ void TEngineTable::Refresh() {
   Notify(deDataSetChange);
 }
 
+void TEngineTable::VisitRecords(const std::function<void(const std::uint8_t* record)>& visit) {
+  CheckBrowseMode();
+  if (HasWatchers()) {
+    for (First(); !Eof(); Next()) visit(ActiveBuffer());
+    return;
+  }
+  const std::int32_t visited = cursor_.VisitRecords(visit);
+  // The walk would end on the last record of the view in index order,
+  // having stepped past it once.
+  cursor_.SetToEnd();
+  const int status = cursor_.GetPriorRecord(current_.data());
+  CheckReadStatus(status, TableName());
+  if (status == 0) {
+    TakeCurrent();
+    bof_ = visited == 1;
+    eof_ = true;
+  } else {
+    ClearCurrent();
+  }
+  // What First would have told views whose notifications are held back.
+  Notify(deDataSetChange);
+}
+
 bool TEngineTable::VisitRecord(std::int32_t recNo, const std::function<void()>& visit) {
   CheckActive();
   if (state_ != dsBrowse || visiting_) return false;
