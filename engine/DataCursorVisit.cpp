@@ -36,8 +36,16 @@ std::int32_t TDataCursor::VisitRecords(
   const std::int32_t used = s.PhysicalRecordsUsed();
   std::int32_t visited = 0;
   if (s.FilterActive() && std::int64_t{s.filter->PassingCount()} * kSlotsPerListedRecord < used) {
+    // The walk's list of passing records names them without a pass over
+    // the whole bitmap, and the walk to the last of them, which callers
+    // take next, needs it anyway.
     std::vector<std::int32_t> passing;
-    s.filter->ListPassing(passing);
+    if (PreparePassingOrder(true)) {
+      for (const auto& entry : s.passingOrder.entries) passing.push_back(entry.second);
+      std::sort(passing.begin(), passing.end());
+    } else {
+      s.filter->ListPassing(passing);
+    }
     for (const std::int32_t number : passing) {
       if (number < 1 || number > used) continue;
       s.ReadSlot(number, s.stored.data());

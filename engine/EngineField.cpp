@@ -160,9 +160,9 @@ void TEngineField::CheckBound() const {
   if (fieldNo_ == 0) RaiseDataSetError("Field '%s' not found", fieldName_);
 }
 
-bool TEngineField::ReadValue(std::uint8_t* value) const {
+const std::uint8_t* TEngineField::ValueBytes(bool& isNull) const {
   CheckBound();
-  return !dataSet_.Cursor().GetField(fieldNo_, dataSet_.ActiveBuffer(), value);
+  return dataSet_.Cursor().FieldValue(fieldNo_, dataSet_.ActiveBuffer(), isNull);
 }
 
 void TEngineField::WriteValue(const std::uint8_t* value) {
@@ -173,8 +173,9 @@ void TEngineField::WriteValue(const std::uint8_t* value) {
 }
 
 bool TEngineField::IsNull() const {
-  TValueBuffer value{};
-  return !ReadValue(value.data());
+  bool isNull = true;
+  ValueBytes(isNull);
+  return isNull;
 }
 
 bool TEngineField::IsNumeric() const {
@@ -194,24 +195,25 @@ bool TEngineField::IsNumeric() const {
 }
 
 std::string TEngineField::AsString() const {
-  TValueBuffer value{};
-  if (!ReadValue(value.data())) return std::string();
+  bool isNull = true;
+  const std::uint8_t* value = ValueBytes(isNull);
+  if (isNull) return std::string();
   switch (engineType_) {
     case etString: {
-      const auto length = ::strnlen(reinterpret_cast<const char*>(value.data()),
-                                    static_cast<std::size_t>(physicalSize_));
-      return std::string(reinterpret_cast<const char*>(value.data()), length);
+      const auto length =
+          ::strnlen(reinterpret_cast<const char*>(value), static_cast<std::size_t>(physicalSize_));
+      return std::string(reinterpret_cast<const char*>(value), length);
     }
     case etBoolean:
-      return LoadU16(value.data()) != 0 ? "True" : "False";
+      return LoadU16(value) != 0 ? "True" : "False";
     case etFloat:
-      return FloatText(LoadDouble(value.data()));
+      return FloatText(LoadDouble(value));
     case etDate:
-      return DateText(LoadI32(value.data()));
+      return DateText(LoadI32(value));
     case etTime:
-      return TimeText(LoadI32(value.data()));
+      return TimeText(LoadI32(value));
     case etTimeStamp: {
-      const auto ms = static_cast<std::int64_t>(std::llround(LoadDouble(value.data())));
+      const auto ms = static_cast<std::int64_t>(std::llround(LoadDouble(value)));
       return DateText(FloorDiv(ms, kMsPerDay)) + " " + TimeText(ms);
     }
     case etSmallInt:
@@ -226,18 +228,17 @@ std::string TEngineField::AsString() const {
 }
 
 std::int64_t TEngineField::AsLargeInt() const {
-  TValueBuffer value{};
-  if (!ReadValue(value.data())) return 0;
-  return LargeIntOfValue(value.data());
+  bool isNull = true;
+  const std::uint8_t* value = ValueBytes(isNull);
+  return isNull ? 0 : LargeIntOfValue(value);
 }
 
 bool TEngineField::LargeIntIn(const std::uint8_t* record, std::int64_t& value) const {
   CheckBound();
-  // Not cleared: GetField fills the field's physical size, and no type
-  // reads further.
-  TValueBuffer bytes;
-  if (dataSet_.Cursor().GetField(fieldNo_, record, bytes.data())) return false;
-  value = LargeIntOfValue(bytes.data());
+  bool isNull = true;
+  const std::uint8_t* bytes = dataSet_.Cursor().FieldValue(fieldNo_, record, isNull);
+  if (isNull) return false;
+  value = LargeIntOfValue(bytes);
   return true;
 }
 
@@ -277,17 +278,18 @@ std::int32_t TEngineField::AsInteger() const {
 }
 
 double TEngineField::AsFloat() const {
-  TValueBuffer value{};
-  if (!ReadValue(value.data())) return 0.0;
+  bool isNull = true;
+  const std::uint8_t* value = ValueBytes(isNull);
+  if (isNull) return 0.0;
   switch (engineType_) {
     case etFloat:
-      return LoadDouble(value.data());
+      return LoadDouble(value);
     case etTime:
-      return LoadI32(value.data()) / static_cast<double>(kMsPerDay);
+      return LoadI32(value) / static_cast<double>(kMsPerDay);
     case etDate:
-      return static_cast<double>(LoadI32(value.data()) - kDayNumberOf18991230);
+      return static_cast<double>(LoadI32(value) - kDayNumberOf18991230);
     case etTimeStamp:
-      return LoadDouble(value.data()) / kMsPerDay - kDayNumberOf18991230;
+      return LoadDouble(value) / kMsPerDay - kDayNumberOf18991230;
     case etString: {
       double parsed = 0;
       const std::string text = AsString();

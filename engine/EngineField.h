@@ -117,8 +117,9 @@ class TEngineField {
   void Bind(int fieldNo, std::uint8_t dataType, std::uint8_t subType, int size, int physicalSize);
   void Unbind() { fieldNo_ = 0; }
 
-  // Reads the raw value bytes from the active buffer; false when null.
-  bool ReadValue(std::uint8_t* value) const;
+  // The raw value bytes where they lie in the active buffer (no copy: the
+  // readers only look); `isNull` tells whether the field is null.
+  const std::uint8_t* ValueBytes(bool& isNull) const;
   // AsLargeInt of the raw value bytes of a value that is not null.
   std::int64_t LargeIntOfValue(const std::uint8_t* value) const;
   // Writes raw value bytes (null for none) into the edit buffer.

@@ -488,11 +488,12 @@ int TEngineTable::MoveBy(int distance) {
   int moved = 0;
   if (!hasRecord_) return 0;
   while (distance > 0 && !eof_) {
-    const int status = cursor_.GetNextRecord(visit_.data());
+    // The record number and bookmark come with the step (TakeCurrent).
+    const int status = cursor_.GetNextRecord(visit_.data(), &currentRecNo_, &currentBookmark_);
     CheckReadStatus(status, TableName());
     if (status == 0) {
       std::swap(current_, visit_);
-      TakeCurrent();
+      hasRecord_ = true;
       bof_ = false;
       ++moved;
       --distance;
@@ -502,11 +503,11 @@ int TEngineTable::MoveBy(int distance) {
     }
   }
   while (distance < 0 && !bof_) {
-    const int status = cursor_.GetPriorRecord(visit_.data());
+    const int status = cursor_.GetPriorRecord(visit_.data(), &currentRecNo_, &currentBookmark_);
     CheckReadStatus(status, TableName());
     if (status == 0) {
       std::swap(current_, visit_);
-      TakeCurrent();
+      hasRecord_ = true;
       eof_ = false;
       --moved;
       ++distance;
