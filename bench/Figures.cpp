@@ -48,6 +48,10 @@ std::vector<Figure> Figures() {
       "one employee's elapsed sum through the program's filter, against SQLite's SUM on its "
       "case-insensitive index, 1M lines"));
   figures.push_back(AgainstSqlite(
+      "sum_all_vs_sqlite_1M", kSumAll, k1M, 1.5,
+      "the elapsed sum over every line through TDM::SumAllElapsed, against SQLite's "
+      "SELECT SUM(Elapsed), 1M lines"));
+  figures.push_back(AgainstSqlite(
       "step_employee_order_vs_sqlite_1M", kStepEmployeeOrder, k1M, 1.5,
       "every line in employee order on the \"Employee\" index, against SQLite's ORDER BY on "
       "its index, 1M lines"));

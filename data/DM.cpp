@@ -176,23 +176,48 @@ void TDM::TrxTableChange(TEngineTable&) {
   ++Changes;
 }
 
+std::int64_t ElapsedMsOfStored(std::int64_t stored) {
+  // Nearly every stored value is inside the day already; two divisions a
+  // line would cost more than the rest of a sum's work on it.
+  if (stored >= 0 && stored < kMillisecondsPerDay) return stored;
+  return (stored % kMillisecondsPerDay + kMillisecondsPerDay) % kMillisecondsPerDay;
+}
+
 std::int64_t TDM::SumWorkTabMs() {
   // Adding day fractions would lose up to a few milliseconds over a million
   // lines; each stored value is a whole number of milliseconds, and so is
   // their sum.
   std::int64_t sum = 0;
-  WorkTab.First();
-  while (!WorkTab.Eof()) {
-    if (!TimeField1->IsNull()) sum += DayFractionToMilliseconds(TimeField1->AsDateTime());
-    WorkTab.Next();
+  if (!WorkTab.Active() || TimeField1->DataType() != engine::ftTime) {
+    // The walk raises what it raises on a closed table.
+    WorkTab.First();
+    while (!WorkTab.Eof()) {
+      if (!TimeField1->IsNull()) sum += DayFractionToMilliseconds(TimeField1->AsDateTime());
+      WorkTab.Next();
+    }
+    return sum;
   }
+  // The same sum from the record bytes, without a walk through the index
+  // (the sum does not depend on the order).
+  WorkTab.VisitRecords([this, &sum](const std::uint8_t* record) {
+    std::int64_t stored = 0;
+    if (TimeField1->LargeIntIn(record, stored)) sum += ElapsedMsOfStored(stored);
+  });
   return sum;
 }
 
 std::int64_t TDM::SumElapsedMs(const std::string& filterText) {
-  WorkTab.SetFiltered(false);
-  WorkTab.SetFilter(filterText);
-  WorkTab.SetFiltered(true);
+  // The same filter still in force selects the same lines: the cursor
+  // evaluates it again whenever the table changed. Switching it off and on
+  // would only evaluate it once more and move to the first line twice,
+  // which nobody sees while nothing watches WorkTab.
+  const bool inForce = WorkTab.Active() && WorkTab.Filtered() && WorkTab.Filter() == filterText &&
+                       !WorkTab.HasWatchers();
+  if (!inForce) {
+    WorkTab.SetFiltered(false);
+    WorkTab.SetFilter(filterText);
+    WorkTab.SetFiltered(true);
+  }
   return SumWorkTabMs();
 }
 

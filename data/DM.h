@@ -41,6 +41,12 @@ inline constexpr std::string_view kNoEmployeeFilter = "[Employee ID] = ''";
 // so that totals recomputed from the table keep the day.
 double ElapsedForStorage(double elapsed);
 
+// The milliseconds a line adds to a total for the value stored in its
+// "Elapsed" field (a time field's milliseconds since midnight): what
+// DayFractionToMilliseconds makes of the field's day fraction, without the
+// floating point.
+std::int64_t ElapsedMsOfStored(std::int64_t stored);
+
 class TDM {
  public:
   TDM();

@@ -2,6 +2,7 @@
 
 #include "engine/cursor/DataCursor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -18,16 +19,43 @@ namespace horvane::engine {
 
 // --- data file access --------------------------------------------------------
 
+namespace {
+
+// Slots a walk in ascending order reads at a time: one read of the file
+// instead of sixteen; a seek, which lands far from the slot before, still
+// reads its slot alone.
+constexpr std::int32_t kWindowSlots = 16;
+
+}  // namespace
+
 void TDataCursor::TState::ReadSlot(std::int32_t number, std::uint8_t* out) {
   // A number outside the used slots comes from damaged index pages or
   // links; it must not make the data file grow.
-  if (number < 1 || number > dataFile->GetPhysicalRecordsUsed()) {
+  const std::int32_t used = dataFile->GetPhysicalRecordsUsed();
+  if (number < 1 || number > used) {
     RaiseEngineError(kRecordBuffersCorrupt, {tableName});
   }
-  TRecord* held = dataFile->GetRecord(number);
-  if (held == nullptr) RaiseEngineError(kRecordBuffersCorrupt, {tableName});
-  std::memcpy(out, held->Data(), static_cast<std::size_t>(recordSize));
-  dataFile->PutRecord(held);
+  const auto size = static_cast<std::size_t>(recordSize);
+  const std::uint64_t now = table->ChangeStamp();
+  if (window.stamp == now && number >= window.first && number - window.first < window.count) {
+    std::memcpy(out, window.bytes.data() + static_cast<std::size_t>(number - window.first) * size,
+                size);
+    return;
+  }
+  const bool ascending = number > window.lastMiss && number - window.lastMiss <= kWindowSlots;
+  window.lastMiss = number;
+  if (!ascending || !dataFile->InMemory()) {
+    dataFile->CopyRecord(number, out);
+    return;
+  }
+  const std::int32_t count = std::min(kWindowSlots, used - number + 1);
+  window.bytes.resize(static_cast<std::size_t>(kWindowSlots) * size);
+  window.count = 0;
+  dataFile->ReadRecords(number, count, window.bytes.data());
+  window.first = number;
+  window.count = count;
+  window.stamp = now;
+  std::memcpy(out, window.bytes.data(), size);
 }
 
 void TDataCursor::TState::WriteSlot(std::int32_t number, const std::uint8_t* in) {
@@ -160,6 +188,8 @@ void TDataCursor::OpenCursor() {
           s.tableName);
     }
     s.stamp = table->ChangeStamp();
+    // A table made again under the same name counts its changes anew.
+    s.window = {};
     s.lockedRecord = 0;
     SelectSlot(kPrimaryIndexSlot);
     LosePosition(true, GetRecordCountLocked() == 0);
@@ -229,6 +259,11 @@ int TDataCursor::GetFieldNumber(const std::string& name) const {
 
 bool TDataCursor::GetField(int fieldNo, const std::uint8_t* record, std::uint8_t* value) const {
   return InternalGetField(GetFieldDefinition(fieldNo), record, value);
+}
+
+const std::uint8_t* TDataCursor::FieldValue(int fieldNo, const std::uint8_t* record,
+                                            bool& isNull) const {
+  return InternalFieldValue(GetFieldDefinition(fieldNo), record, isNull);
 }
 
 void TDataCursor::PutField(int fieldNo, std::uint8_t* record, const std::uint8_t* value,

@@ -29,6 +29,7 @@
 // it was.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -109,6 +110,9 @@ class TDataCursor {
   // Copies the value bytes of a field into `value` (at least the field's
   // physical size, 4 for the autoinc field); answers whether it is null.
   bool GetField(int fieldNo, const std::uint8_t* record, std::uint8_t* value) const;
+  // Where those value bytes lie in `record`, and whether the field is null:
+  // GetField without the copy, for readers that only look.
+  const std::uint8_t* FieldValue(int fieldNo, const std::uint8_t* record, bool& isNull) const;
   // Writes a value in the record encoding of the field; a null `value`
   // makes the field null. `blobHasData` tells a blob handle's null state.
   void PutField(int fieldNo, std::uint8_t* record, const std::uint8_t* value,
@@ -141,8 +145,13 @@ class TDataCursor {
   void SetToBegin();
   void SetToEnd();
   // Move one record and copy it into `buffer` (may be null). Status code.
-  int GetNextRecord(std::uint8_t* buffer);
-  int GetPriorRecord(std::uint8_t* buffer);
+  // When a record was read, `recordNumber` and `bookmark` (each may be
+  // null) get what GetRecordNumber and GetBookmark would answer next, in
+  // the same look at the table: what a dataset keeps of each step.
+  int GetNextRecord(std::uint8_t* buffer, std::int32_t* recordNumber = nullptr,
+                    TBookmark* bookmark = nullptr);
+  int GetPriorRecord(std::uint8_t* buffer, std::int32_t* recordNumber = nullptr,
+                     TBookmark* bookmark = nullptr);
   // Copies the current record; with `lock` the record is held for editing
   // until ModifyRecord, CancelRecord or DeleteRecord (8708 when the stored
   // record changed since this cursor read it, 10258 when another cursor
@@ -164,6 +173,12 @@ class TDataCursor {
   std::int32_t GetRecordCount();
   // Physical record number of the current record (0 when none).
   std::int32_t GetPhysicalRecordNumber() const;
+  // Calls `visit` with the bytes of every record the cursor can visit (the
+  // active records that pass its filter), in physical order, straight from
+  // the record slots: a sum or a count over the whole view needs no walk
+  // through an index, which reads every entry and every record one by one.
+  // The position does not move. Answers the number of records visited.
+  std::int32_t VisitRecords(const std::function<void(const std::uint8_t* record)>& visit);
 
   // --- Bookmarks ------------------------------------------------------
   int GetBookmarkSize() const;

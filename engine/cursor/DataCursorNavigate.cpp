@@ -345,7 +345,8 @@ void TDataCursor::SetToEnd() {
   LosePosition(empty, true);
 }
 
-int TDataCursor::GetNextRecord(std::uint8_t* buffer) {
+int TDataCursor::GetNextRecord(std::uint8_t* buffer, std::int32_t* recordNumber,
+                              TBookmark* bookmark) {
   CheckOpenCursor();
   TState& s = *s_;
   TTableReadLock lock(*s.table);
@@ -364,10 +365,13 @@ int TDataCursor::GetNextRecord(std::uint8_t* buffer) {
     return kEndOfTable;
   }
   if (buffer != nullptr) std::memcpy(buffer, s.record.data(), s.record.size());
+  if (recordNumber != nullptr) *recordNumber = GetRecordNumberLocked();
+  if (bookmark != nullptr) GetBookmark(*bookmark);
   return 0;
 }
 
-int TDataCursor::GetPriorRecord(std::uint8_t* buffer) {
+int TDataCursor::GetPriorRecord(std::uint8_t* buffer, std::int32_t* recordNumber,
+                               TBookmark* bookmark) {
   CheckOpenCursor();
   TState& s = *s_;
   TTableReadLock lock(*s.table);
@@ -385,6 +389,8 @@ int TDataCursor::GetPriorRecord(std::uint8_t* buffer) {
     return kBeginningOfTable;
   }
   if (buffer != nullptr) std::memcpy(buffer, s.record.data(), s.record.size());
+  if (recordNumber != nullptr) *recordNumber = GetRecordNumberLocked();
+  if (bookmark != nullptr) GetBookmark(*bookmark);
   return 0;
 }
 

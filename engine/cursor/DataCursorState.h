@@ -93,6 +93,18 @@ struct TDataCursor::TState {
   TCursorBlobs blobs;
   bool hasBlobs = false;
 
+  // Slots read ahead for a walk that asks for them in ascending order (the
+  // lines of one card in "Employee" order, everything in "Record Number"
+  // order): `count` slots from `first` on, as they stood while the table's
+  // change stamp was `stamp`. Every change of a slot moves the stamp.
+  struct TReadWindow {
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+    std::int32_t lastMiss = 0;
+    std::uint64_t stamp = 0;
+    std::vector<std::uint8_t> bytes;
+  } window;
+
   // --- scratch buffers, sized at open so changes do not allocate ----------
   std::vector<std::uint8_t> stored;      // a record read back
   std::vector<std::uint8_t> deletedKey;  // "Sys Deleted" keys

@@ -161,9 +161,9 @@ void TEngineField::CheckBound() const {
   if (fieldNo_ == 0) RaiseDataSetError("Field '%s' not found", fieldName_);
 }
 
-bool TEngineField::ReadValue(std::uint8_t* value) const {
+const std::uint8_t* TEngineField::ValueBytes(bool& isNull) const {
   CheckBound();
-  return !dataSet_.Cursor().GetField(fieldNo_, dataSet_.ActiveBuffer(), value);
+  return dataSet_.Cursor().FieldValue(fieldNo_, dataSet_.ActiveBuffer(), isNull);
 }
 
 void TEngineField::WriteValue(const std::uint8_t* value) {
@@ -174,8 +174,9 @@ void TEngineField::WriteValue(const std::uint8_t* value) {
 }
 
 bool TEngineField::IsNull() const {
-  TValueBuffer value{};
-  return !ReadValue(value.data());
+  bool isNull = true;
+  ValueBytes(isNull);
+  return isNull;
 }
 
 bool TEngineField::IsNumeric() const {
@@ -195,24 +196,25 @@ bool TEngineField::IsNumeric() const {
 }
 
 std::string TEngineField::AsString() const {
-  TValueBuffer value{};
-  if (!ReadValue(value.data())) return std::string();
+  bool isNull = true;
+  const std::uint8_t* value = ValueBytes(isNull);
+  if (isNull) return std::string();
   switch (engineType_) {
     case etString: {
-      const auto length = ::strnlen(reinterpret_cast<const char*>(value.data()),
-                                    static_cast<std::size_t>(physicalSize_));
-      return std::string(reinterpret_cast<const char*>(value.data()), length);
+      const auto length =
+          ::strnlen(reinterpret_cast<const char*>(value), static_cast<std::size_t>(physicalSize_));
+      return std::string(reinterpret_cast<const char*>(value), length);
     }
     case etBoolean:
-      return LoadU16(value.data()) != 0 ? "True" : "False";
+      return LoadU16(value) != 0 ? "True" : "False";
     case etFloat:
-      return FloatText(LoadDouble(value.data()));
+      return FloatText(LoadDouble(value));
     case etDate:
-      return DateText(LoadI32(value.data()));
+      return DateText(LoadI32(value));
     case etTime:
-      return TimeText(LoadI32(value.data()));
+      return TimeText(LoadI32(value));
     case etTimeStamp: {
-      const auto ms = static_cast<std::int64_t>(std::llround(LoadDouble(value.data())));
+      const auto ms = static_cast<std::int64_t>(std::llround(LoadDouble(value)));
       return DateText(FloorDiv(ms, kMsPerDay)) + " " + TimeText(ms);
     }
     case etSmallInt:
@@ -227,28 +229,43 @@ std::string TEngineField::AsString() const {
 }
 
 std::int64_t TEngineField::AsLargeInt() const {
-  TValueBuffer value{};
-  if (!ReadValue(value.data())) return 0;
+  bool isNull = true;
+  const std::uint8_t* value = ValueBytes(isNull);
+  return isNull ? 0 : LargeIntOfValue(value);
+}
+
+bool TEngineField::LargeIntIn(const std::uint8_t* record, std::int64_t& value) const {
+  CheckBound();
+  bool isNull = true;
+  const std::uint8_t* bytes = dataSet_.Cursor().FieldValue(fieldNo_, record, isNull);
+  if (isNull) return false;
+  value = LargeIntOfValue(bytes);
+  return true;
+}
+
+std::int64_t TEngineField::LargeIntOfValue(const std::uint8_t* value) const {
   switch (engineType_) {
     case etSmallInt:
-      return LoadI16(value.data());
+      return LoadI16(value);
     case etInteger:
     case etDate:
     case etTime:
-      return LoadI32(value.data());
+      return LoadI32(value);
     case etWord:
     case etBoolean:
-      return LoadU16(value.data());
+      return LoadU16(value);
     case etLongWord:
-      return LoadU32(value.data());
+      return LoadU32(value);
     case etLargeInt:
-      return LoadI64(value.data());
+      return LoadI64(value);
     case etFloat:
     case etTimeStamp:
-      return static_cast<std::int64_t>(std::llround(LoadDouble(value.data())));
+      return static_cast<std::int64_t>(std::llround(LoadDouble(value)));
     case etString: {
       std::int64_t parsed = 0;
-      const std::string text = AsString();
+      const auto length =
+          ::strnlen(reinterpret_cast<const char*>(value), static_cast<std::size_t>(physicalSize_));
+      const std::string text(reinterpret_cast<const char*>(value), length);
       if (!ParseInteger(text, parsed)) RaiseDataSetError("'%s' is not a valid integer value", text);
       return parsed;
     }
@@ -262,17 +279,18 @@ std::int32_t TEngineField::AsInteger() const {
 }
 
 double TEngineField::AsFloat() const {
-  TValueBuffer value{};
-  if (!ReadValue(value.data())) return 0.0;
+  bool isNull = true;
+  const std::uint8_t* value = ValueBytes(isNull);
+  if (isNull) return 0.0;
   switch (engineType_) {
     case etFloat:
-      return LoadDouble(value.data());
+      return LoadDouble(value);
     case etTime:
-      return LoadI32(value.data()) / static_cast<double>(kMsPerDay);
+      return LoadI32(value) / static_cast<double>(kMsPerDay);
     case etDate:
-      return static_cast<double>(LoadI32(value.data()) - kDayNumberOf18991230);
+      return static_cast<double>(LoadI32(value) - kDayNumberOf18991230);
     case etTimeStamp:
-      return LoadDouble(value.data()) / kMsPerDay - kDayNumberOf18991230;
+      return LoadDouble(value) / kMsPerDay - kDayNumberOf18991230;
     case etString: {
       double parsed = 0;
       const std::string text = AsString();

@@ -490,11 +490,12 @@ int TEngineTable::MoveBy(int distance) {
   int moved = 0;
   if (!hasRecord_) return 0;
   while (distance > 0 && !eof_) {
-    const int status = cursor_->GetNextRecord(visit_.data());
+    // The record number and bookmark come with the step (TakeCurrent).
+    const int status = cursor_->GetNextRecord(visit_.data(), &currentRecNo_, &currentBookmark_);
     CheckReadStatus(status, TableName());
     if (status == 0) {
       std::swap(current_, visit_);
-      TakeCurrent();
+      hasRecord_ = true;
       bof_ = false;
       ++moved;
       --distance;
@@ -504,11 +505,11 @@ int TEngineTable::MoveBy(int distance) {
     }
   }
   while (distance < 0 && !bof_) {
-    const int status = cursor_->GetPriorRecord(visit_.data());
+    const int status = cursor_->GetPriorRecord(visit_.data(), &currentRecNo_, &currentBookmark_);
     CheckReadStatus(status, TableName());
     if (status == 0) {
       std::swap(current_, visit_);
-      TakeCurrent();
+      hasRecord_ = true;
       eof_ = false;
       --moved;
       ++distance;
@@ -590,6 +591,29 @@ void TEngineTable::Refresh() {
   CheckBrowseMode();
   cursor_->Refresh();
   Resync();
+  Notify(deDataSetChange);
+}
+
+void TEngineTable::VisitRecords(const std::function<void(const std::uint8_t* record)>& visit) {
+  CheckBrowseMode();
+  if (HasWatchers()) {
+    for (First(); !Eof(); Next()) visit(ActiveBuffer());
+    return;
+  }
+  const std::int32_t visited = cursor_->VisitRecords(visit);
+  // The walk would end on the last record of the view in index order,
+  // having stepped past it once.
+  cursor_->SetToEnd();
+  const int status = cursor_->GetPriorRecord(current_.data());
+  CheckReadStatus(status, TableName());
+  if (status == 0) {
+    TakeCurrent();
+    bof_ = visited == 1;
+    eof_ = true;
+  } else {
+    ClearCurrent();
+  }
+  // What First would have told views whose notifications are held back.
   Notify(deDataSetChange);
 }
 

@@ -77,6 +77,11 @@ class TEngineField {
   void SetAsBoolean(bool value);
   // Makes the field null.
   void Clear();
+  // The value in `record`, a record of the open table as
+  // TEngineTable::VisitRecords hands them out, as AsLargeInt would read it
+  // there (a time field: its milliseconds since midnight); false, and
+  // `value` left alone, when it is null.
+  bool LargeIntIn(const std::uint8_t* record, std::int64_t& value) const;
 
   // --- display ----------------------------------------------------------
   // The text views show: OnGetText's answer when a handler is set, else the
@@ -112,8 +117,11 @@ class TEngineField {
   void Bind(int fieldNo, std::uint8_t dataType, std::uint8_t subType, int size, int physicalSize);
   void Unbind() { fieldNo_ = 0; }
 
-  // Reads the raw value bytes from the active buffer; false when null.
-  bool ReadValue(std::uint8_t* value) const;
+  // The raw value bytes where they lie in the active buffer (no copy: the
+  // readers only look); `isNull` tells whether the field is null.
+  const std::uint8_t* ValueBytes(bool& isNull) const;
+  // AsLargeInt of the raw value bytes of a value that is not null.
+  std::int64_t LargeIntOfValue(const std::uint8_t* value) const;
   // Writes raw value bytes (null for none) into the edit buffer.
   void WriteValue(const std::uint8_t* value);
   void CheckBound() const;

@@ -161,6 +161,19 @@ class TEngineTable {
   // the current record, or the one after it when it is gone.
   void Refresh();
 
+  // Calls `visit` with the bytes of every record of the view (read them
+  // through the field objects' ...In accessors), then leaves the dataset
+  // where a walk from First to Eof would: on the last record with Eof set
+  // (Bof as well when the view holds one record), or empty. While nothing
+  // watches the dataset's moves (HasWatchers) the records come in physical
+  // order straight from the table's slots, which is many times faster than
+  // the walk; otherwise the dataset does walk them, in index order, with
+  // every event on the way.
+  void VisitRecords(const std::function<void(const std::uint8_t* record)>& visit);
+  // True when the dataset's moves are seen outside it: an observer or an
+  // AfterScroll handler.
+  bool HasWatchers() const { return !observers_.empty() || AfterScroll != nullptr; }
+
   // --- Attached views ---------------------------------------------------
   void DisableControls();
   void EnableControls();

@@ -189,6 +189,14 @@ class TDataFile : public TFileHandler {
   // outside those in use raise 8962, as does a before-read hook that
   // reports a change underneath.
   void ReadRecords(std::int32_t first, std::int32_t count, std::uint8_t* out);
+  // The bytes GetRecord would show for slot n (1 .. slots in use), copied
+  // to `out` (RecordSize bytes), for a reader that keeps none of it. In a
+  // memory file a slot not cached is copied straight from the file: one
+  // copy, where taking a buffer of the cache, filling it and its
+  // neighbours and handing it out costs several times as much, and a walk
+  // in the order of an index or a seek seldom asks for them again. Other
+  // files read through the cache. Raises as GetRecord does.
+  void CopyRecord(std::int32_t recordNumber, std::uint8_t* out);
   void PutRecord(TRecord* record);
   // The slot a new record goes to (a deleted one first when the table has
   // a primary index), with its use count raised; the caller initialises it.

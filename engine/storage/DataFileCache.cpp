@@ -236,6 +236,27 @@ void TDataFile::ReadRecords(std::int32_t first, std::int32_t count, std::uint8_t
   }
 }
 
+void TDataFile::CopyRecord(std::int32_t recordNumber, std::uint8_t* out) {
+  if (recordNumber < 1 || recordNumber >= header_.NextRecordNumber) {
+    RaiseEngineError(kRecordBuffersCorrupt, {TableName()});
+  }
+  const auto recordSize = static_cast<std::size_t>(header_.RecordSize);
+  // A cached buffer is the slot as it stands, written to the file or not.
+  if (const TRecord* cached = FindCached(recordNumber); cached != nullptr || !InMemory()) {
+    TRecord* held = cached != nullptr ? const_cast<TRecord*>(cached) : GetRecord(recordNumber);
+    if (held == nullptr) RaiseEngineError(kRecordBuffersCorrupt, {TableName()});
+    std::memcpy(out, held->Data(), recordSize);
+    if (cached == nullptr) PutRecord(held);
+    return;
+  }
+  if (OnBeforeRead && !OnBeforeRead()) RaiseEngineError(kRecordBuffersCorrupt, {TableName()});
+  // Reading through the handler settles what is due on the file first.
+  ReadAt(SlotOffset(recordNumber), out, static_cast<std::int64_t>(recordSize));
+  // As a read into the cache does: active records carry their own slot
+  // number in bytes 1..4.
+  if (GetRecordStatus(out) == kRecordActive) PutRecordNo(out, recordNumber);
+}
+
 TRecord* TDataFile::ReadRun(std::int32_t recordNumber, TReadDirection direction) {
   const std::int32_t lastSlot = header_.NextRecordNumber - 1;
   std::int32_t first = recordNumber;

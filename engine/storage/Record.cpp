@@ -162,6 +162,17 @@ bool InternalGetField(const TFieldDefinition& definition, const std::uint8_t* re
   return (slot[0] ^ 1) != 0;
 }
 
+const std::uint8_t* InternalFieldValue(const TFieldDefinition& definition,
+                                       const std::uint8_t* record, bool& isNull) {
+  if (definition.IsAutoInc()) {
+    isNull = false;
+    return record + kRecordIdOffset;
+  }
+  const std::uint8_t* slot = record + definition.Offset;
+  isNull = (slot[0] ^ 1) != 0;
+  return slot + 1;
+}
+
 void InitRecord(std::span<const TFieldDefinition> definitions, std::uint8_t* record, int recordSize,
                 TCollationIds collation) {
   std::memset(record, 0, static_cast<std::size_t>(recordSize));

@@ -63,6 +63,10 @@ void InternalPutText(const TFieldDefinition& definition, std::uint8_t* record,
 // null); answers whether it is null. The autoinc field is never null.
 bool InternalGetField(const TFieldDefinition& definition, const std::uint8_t* record,
                       std::uint8_t* value);
+// The bytes InternalGetField copies, where they lie in `record`; `isNull`
+// is its answer. For readers that need no copy.
+const std::uint8_t* InternalFieldValue(const TFieldDefinition& definition,
+                                       const std::uint8_t* record, bool& isNull);
 
 // Zeroes the record and writes every non-empty DefaultValue through
 // InternalPutField (CURRENT_DATE, CURRENT_TIME, CURRENT_TIMESTAMP take the

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/public/Collation.h"
@@ -239,6 +242,94 @@ TEST_F(EngineTableTest, SecondDatasetSeesLinesPostedThroughTheFirst) {
   work_.Refresh();
   EXPECT_EQ(work_.RecordCount(), 1);
   EXPECT_EQ(work_.FieldByName("Employee ID").AsString(), "B");
+}
+
+// A walk in ascending slot order reads slots ahead of the one it stands
+// on; what another dataset changes among them meanwhile must show at the
+// next step, in either order of the table.
+TEST_F(EngineTableTest, AWalkSeesChangesMadeAheadOfItThroughAnotherDataset) {
+  for (int i = 0; i < 40; ++i) AddLine(table_, i % 2 ? "B" : "A", std::to_string(i));
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const auto edit = [this](int line, const std::string& start) {
+    table_.SetRecNo(line);
+    table_.Edit();
+    table_.FieldByName("Start Time").SetAsString(start);
+    table_.Post();
+  };
+  const Change changes[] = {
+      {"edit", [&] { edit(6, "changed"); }},
+      {"delete", [&] {
+         table_.SetRecNo(7);
+         table_.Delete();
+       }},
+      {"append", [&] { AddLine(table_, "A", "new"); }},
+  };
+  for (const char* index : {"", "Employee"}) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(index) + " " + change.what);
+      Configure(work_);
+      work_.SetIndexName(index);
+      work_.Open();
+      work_.First();
+      work_.Next();
+      work_.Next();  // slots ahead of this one are read by now
+      change.make();
+      std::vector<std::string> seen;
+      for (; !work_.Eof(); work_.Next()) seen.push_back(work_.FieldByName("Start Time").AsString());
+      // What a dataset opened after the change reads from the same line on.
+      TEngineTable fresh;
+      Configure(fresh);
+      fresh.SetIndexName(index);
+      fresh.Open();
+      std::vector<std::string> expected;
+      bool from = false;
+      const std::string first = seen.empty() ? "" : seen.front();
+      for (fresh.First(); !fresh.Eof(); fresh.Next()) {
+        const std::string start = fresh.FieldByName("Start Time").AsString();
+        from = from || start == first;
+        if (from) expected.push_back(start);
+      }
+      EXPECT_EQ(seen, expected);
+      fresh.Close();
+      work_.Close();
+    }
+  }
+}
+
+// The bulk visit hands out exactly the records the walk visits and leaves
+// the dataset where the walk leaves it.
+TEST_F(EngineTableTest, VisitRecordsSeesTheWalksRecordsAndEndsWhereItEnds) {
+  for (int i = 0; i < 3000; ++i) AddLine(table_, i % 1000 == 5 ? "FEW" : (i % 3 ? "B" : "A"));
+  for (int line = 2000; line > 1900; --line) {
+    table_.SetRecNo(line);
+    table_.Delete();
+  }
+  RecordingObserver watching;
+  const auto visit = [&](TEngineTable& table) {
+    std::vector<std::int32_t> ids;
+    table.VisitRecords([&](const std::uint8_t* record) {
+      ids.push_back(TDataCursor::GetRecordID(record));
+    });
+    std::sort(ids.begin(), ids.end());
+    return std::make_tuple(ids, table.Bof(), table.Eof(), table.RecNo(), table.GetBookmark());
+  };
+  for (const char* filter : {"", "[Employee ID] = 'FEW'", "[Employee ID] = 'A'",
+                             "[Employee ID] = 'NONE'", "[Start Time] = '' AND [Employee ID] = 'FEW'"}) {
+    for (const char* index : {"", "Employee"}) {
+      SCOPED_TRACE(std::string(filter) + " / " + index);
+      table_.SetIndexName(index);
+      table_.SetFilter(filter);
+      table_.SetFiltered(true);
+      const auto bulk = visit(table_);
+      table_.AddObserver(&watching);
+      const auto walked = visit(table_);
+      table_.RemoveObserver(&watching);
+      EXPECT_EQ(bulk, walked);
+    }
+  }
 }
 
 TEST_F(EngineTableTest, FilterRestrictsTheViewAndFollowsChanges) {
