@@ -262,6 +262,9 @@ class TDataCursor {
   void CheckOpenCursor() const;
   bool SlotActive(std::int32_t number);
   void TakePosition();
+  // TakePosition once the entry at the index position was read into the
+  // key: `number` is the record it names.
+  void TakeReadPosition(std::int32_t number);
   // After this cursor inserted `key` of physical record `number` into its
   // active index at `placed` and wrote `record` into that slot: stands there
   // as FindNearest would, without reading back the key and the record just

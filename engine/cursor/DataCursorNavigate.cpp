@@ -53,13 +53,22 @@ void TDataCursor::TakePosition() {
   } else {
     std::int32_t number = 0;
     s.indexFile->ReadPosition(s.slot, s.position, s.key.data(), &number);
-    if (number < 1 || number > s.PhysicalRecordsUsed()) {
-      s.indexFile->Raise(kIndexPagesCorrupt);
-    }
-    s.recordNumber = number;
-    s.ReadSlot(number, s.record.data());
-    if (s.record[0] != 0) s.indexFile->Raise(kIndexPagesCorrupt);
+    TakeReadPosition(number);
+    return;
   }
+  s.recordStamp = s.table->ChangeStamp();
+  s.hasPosition = true;
+  s.bof = s.eof = false;
+}
+
+void TDataCursor::TakeReadPosition(std::int32_t number) {
+  TState& s = *s_;
+  if (number < 1 || number > s.PhysicalRecordsUsed()) {
+    s.indexFile->Raise(kIndexPagesCorrupt);
+  }
+  s.recordNumber = number;
+  s.ReadSlot(number, s.record.data());
+  if (s.record[0] != 0) s.indexFile->Raise(kIndexPagesCorrupt);
   s.recordStamp = s.table->ChangeStamp();
   s.hasPosition = true;
   s.bof = s.eof = false;
@@ -285,6 +294,16 @@ bool TDataCursor::Step(int direction) {
   TState& s = *s_;
   if (s.physical) return PhysicalScan(s.recordNumber + direction, direction);
   TIndexPosition saved = s.position;
+  if (!s.FilterActive()) {
+    // Every entry is visited: the step reads the entry it lands on.
+    std::int32_t number = 0;
+    if (!s.indexFile->StepAndReadPosition(s.slot, s.position, direction, s.key.data(), &number)) {
+      s.position = saved;
+      return false;
+    }
+    TakeReadPosition(number);
+    return true;
+  }
   if (!s.indexFile->StepPosition(s.slot, s.position, direction) || !SkipToPassing(direction)) {
     s.position = saved;
     return false;

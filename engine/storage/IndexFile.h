@@ -250,6 +250,10 @@ class TIndexFile : public TFileHandler {
   // One entry forward (direction > 0) or back; false, leaving `position`
   // unchanged, at the end.
   bool StepPosition(int slot, TIndexPosition& position, int direction);
+  // StepPosition, then, when it moved, ReadPosition of the new position
+  // from the page it stands on: a walk's step looks the page up once.
+  bool StepAndReadPosition(int slot, TIndexPosition& position, int direction, std::uint8_t* key,
+                           std::int32_t* recordNumber);
   // The key (KeySize bytes into `key`) and record number at a position.
   void ReadPosition(int slot, const TIndexPosition& position, std::uint8_t* key,
                     std::int32_t* recordNumber);

@@ -538,6 +538,27 @@ bool TIndexFile::StepPosition(int slot, TIndexPosition& position, int direction)
   return true;
 }
 
+bool TIndexFile::StepAndReadPosition(int slot, TIndexPosition& position, int direction,
+                                     std::uint8_t* key, std::int32_t* recordNumber) {
+  CheckSlot(slot);
+  TPin page(*this, GetPage(slot, position.PageNumber));
+  if (!page->IsLeaf() || position.Entry < 1 || position.Entry > page->EntryCount()) {
+    Raise(kIndexPagesCorrupt);
+  }
+  const bool onPage = direction > 0 ? position.Entry < page->EntryCount() : position.Entry > 1;
+  if (!onPage) {
+    // Onto a sibling page: the two calls, as a walk made them.
+    if (!StepPosition(slot, position, direction)) return false;
+    ReadPosition(slot, position, key, recordNumber);
+    return true;
+  }
+  position.Entry += direction > 0 ? 1 : -1;
+  position.LogicalNumber += direction > 0 ? 1 : -1;
+  if (key != nullptr) std::copy_n(page->Key(position.Entry), page->KeySize(), key);
+  if (recordNumber != nullptr) *recordNumber = page->GetRecordNumber(position.Entry);
+  return true;
+}
+
 void TIndexFile::ReadPosition(int slot, const TIndexPosition& position, std::uint8_t* key,
                               std::int32_t* recordNumber) {
   CheckSlot(slot);
