@@ -86,7 +86,7 @@ function(horvane_tests name)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS ${name}
-                         ENVIRONMENT "HORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+                         ENVIRONMENT "HORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   endforeach()
 endfunction()
 
@@ -122,6 +122,6 @@ function(horvane_gui_tests)
     endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES LABELS gui
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;HORVANE_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots;LSAN_OPTIONS=suppressions=${dir}/lsan.supp:print_suppressions=0")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;HORVANE_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   endforeach()
 endfunction()
