@@ -86,7 +86,11 @@ function(horvane_tests name)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS ${name}
-                         ENVIRONMENT "HORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+                         ENVIRONMENT "HORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
+                         # A second property: the discovered tests' properties
+                         # take no lists.
+                         ENVIRONMENT_MODIFICATION
+                           "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   endforeach()
 endfunction()
 
