@@ -222,6 +222,9 @@ class TMainForm final : public QMainWindow {
   // The focus after a document is opened: the date in calculator mode,
   // else the employee.
   void FocusAfterOpen();
+  // The loaded document's settings come into force, and with them its
+  // toggles, masks, hints, totals and fonts.
+  void ApplyDocumentSettings();
 
   // --- entry helpers shared by the handlers ------------------------------------
   void ApplyEntryMask();

@@ -65,6 +65,17 @@ void TMainForm::NewButtonClick() {
   SyncSettingMenus();
 }
 
+void TMainForm::ApplyDocumentSettings() {
+  SettingsForm->LoadSettings("Current");
+  ApplyEntryMask();
+  ApplyCalculatorMode();
+  ShowRoundingIndicator();
+  SetToolTipsEnabled(CurrentSettings().ToolTips);
+  ShowTotals();
+  ApplyCaptionFont();
+  ApplyFieldFont(this);
+}
+
 void TMainForm::FocusAfterOpen() {
   if (CurrentSettings().CalculatorMode) {
     PayDateEdit->setFocus(Qt::OtherFocusReason);
@@ -78,16 +89,7 @@ void TMainForm::OpenButtonClick() {
   if (OpenCommand(context)) {
     ShowLoadedDocument();
     FocusAfterOpen();
-    // The document's settings come into force, and with them its toggles,
-    // masks, hints and fonts.
-    SettingsForm->LoadSettings("Current");
-    ApplyEntryMask();
-    ApplyCalculatorMode();
-    ShowRoundingIndicator();
-    SetToolTipsEnabled(CurrentSettings().ToolTips);
-    ShowTotals();
-    ApplyCaptionFont();
-    ApplyFieldFont(this);
+    ApplyDocumentSettings();
   }
   setWindowTitle(FromUtf8(State.Caption()));
   SyncSettingMenus();

@@ -9,10 +9,8 @@
 #include "app/Instances.h"
 #include "app/MainForm.h"
 #include "app/QtText.h"
-#include "app/SettingsForm.h"
 #include "recovery/RecoveryKeeper.h"
 #include "recovery/RecoveryOffer.h"
-#include "settings/CurrentSettings.h"
 
 namespace horvane::app {
 
@@ -37,15 +35,7 @@ void TMainForm::StartRecovery() {
 void TMainForm::ShowRestoredWork() {
   ShowLoadedDocument();
   FocusAfterOpen();
-  // The document's settings come into force, as after Open.
-  SettingsForm->LoadSettings("Current");
-  ApplyEntryMask();
-  ApplyCalculatorMode();
-  ShowRoundingIndicator();
-  SetToolTipsEnabled(CurrentSettings().ToolTips);
-  ShowTotals();
-  ApplyCaptionFont();
-  ApplyFieldFont(this);
+  ApplyDocumentSettings();
   setWindowTitle(FromUtf8(State.Caption()));
   SyncSettingMenus();
 }
