@@ -11,11 +11,11 @@
 #include "app/MainForm.h"
 #include "app/PayDateEdit.h"
 #include "app/PrintForms.h"
-#include "print/PrintRun.h"
 #include "app/QtText.h"
 #include "app/SettingsForm.h"
 #include "app/TrxGridModel.h"
 #include "data/DocumentCommands.h"
+#include "print/PrintRun.h"
 #include "settings/CurrentSettings.h"
 
 namespace horvane::app {

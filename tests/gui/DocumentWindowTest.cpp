@@ -26,6 +26,8 @@
 using horvane::TMsgResult;
 using horvane::app::DM;
 using horvane::app::MainForm;
+using horvane::testing::ChooseEmployee;
+using horvane::testing::EnterLine;
 using horvane::testing::TGuiFixture;
 
 namespace {
@@ -34,21 +36,6 @@ constexpr const char* kClock24 = "[Settings]\r\nClock24=1\r\n";
 const QString kLoadMessage = QStringLiteral(
     "Error while attempting to load data file. Data file is corrupt or not a Horvane data file.  "
     "File was not loaded.");
-
-void ChooseEmployee(const QString& id) {
-  QComboBox* combo = MainForm->EmployeeIDCombo;
-  combo->setFocus(Qt::TabFocusReason);
-  combo->clearEditText();
-  horvane::testing::TypeText(combo, id);
-  QTest::keyClick(combo, Qt::Key_Tab);
-}
-
-void EnterLine(const QString& start, const QString& stop) {
-  QTest::keyClicks(MainForm->StartTimeEdit, start);
-  QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
-  QTest::keyClicks(MainForm->StopTimeEdit, stop);
-  QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Return);
-}
 
 // Two cards and one calculator line: the work a round trip must keep.
 void EnterPayPeriod() {
@@ -247,9 +234,10 @@ class DocumentWindowTest : public QObject {
   void importedDocumentShowsEachCard() {
     TGuiFixture fixture;
     const QString path = fixture.Root() + QStringLiteral("/imported.hvn");
-    ImportDocument("Employee ID,Start Time,Stop Time\nBOB,10:15,18:15\ncarla,10:45,18:45\n"
-                   "CARLA,06:00,07:30\n,09:00,09:10\n",
-                   path);
+    ImportDocument(
+        "Employee ID,Start Time,Stop Time\nBOB,10:15,18:15\ncarla,10:45,18:45\n"
+        "CARLA,06:00,07:30\n,09:00,09:10\n",
+        path);
     fixture.Start({path});
     // The calculator line shows until an employee is chosen.
     QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 1);

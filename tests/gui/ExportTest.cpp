@@ -21,24 +21,11 @@
 using horvane::TFileDialogResult;
 using horvane::app::DM;
 using horvane::app::MainForm;
+using horvane::testing::ChooseEmployee;
+using horvane::testing::EnterLine;
 using horvane::testing::TGuiFixture;
 
 namespace {
-
-void ChooseEmployee(const QString& id) {
-  QComboBox* combo = MainForm->EmployeeIDCombo;
-  combo->setFocus(Qt::TabFocusReason);
-  combo->clearEditText();
-  horvane::testing::TypeText(combo, id);
-  QTest::keyClick(combo, Qt::Key_Tab);
-}
-
-void EnterLine(const QString& start, const QString& stop) {
-  QTest::keyClicks(MainForm->StartTimeEdit, start);
-  QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
-  QTest::keyClicks(MainForm->StopTimeEdit, stop);
-  QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Return);
-}
 
 QByteArray Run(const QString& program, const QStringList& arguments) {
   QProcess process;

@@ -1,7 +1,9 @@
 #include "GuiFixture.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 #include <cstdlib>
@@ -82,10 +84,26 @@ QString TGuiFixture::ReadSettingsFile() const {
 
 void TypeText(QWidget* widget, const QString& text) {
   for (const QChar c : text) {
-    const int key = c.isLetterOrNumber() && c.unicode() < 0x80 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
+    const int key = c.isLetterOrNumber() && c.unicode() < 0x80 ? int(c.toUpper().unicode())
+                                                               : int(Qt::Key_unknown);
     QTest::sendKeyEvent(QTest::Press, widget, Qt::Key(key), QString(c), Qt::NoModifier);
     QTest::sendKeyEvent(QTest::Release, widget, Qt::Key(key), QString(c), Qt::NoModifier);
   }
+}
+
+void ChooseEmployee(const QString& id) {
+  QComboBox* combo = app::MainForm->EmployeeIDCombo;
+  combo->setFocus(Qt::TabFocusReason);
+  combo->clearEditText();
+  TypeText(combo, id);
+  QTest::keyClick(combo, Qt::Key_Tab);
+}
+
+void EnterLine(const QString& start, const QString& stop) {
+  QTest::keyClicks(app::MainForm->StartTimeEdit, start);
+  QTest::keyClick(app::MainForm->StartTimeEdit, Qt::Key_Return);
+  QTest::keyClicks(app::MainForm->StopTimeEdit, stop);
+  QTest::keyClick(app::MainForm->StopTimeEdit, Qt::Key_Return);
 }
 
 void SaveScreenshot(QWidget* widget, const QString& name) {

@@ -48,6 +48,11 @@ class TGuiFixture {
 // knows only ASCII).
 void TypeText(QWidget* widget, const QString& text);
 
+// The operator's keys for a card: the ID typed into the employee combo and
+// Tab; one line as start, Enter, stop, Enter into the main window's edits.
+void ChooseEmployee(const QString& id);
+void EnterLine(const QString& start, const QString& stop);
+
 // Writes `widget` as <build>/screenshots/<name>.png.
 void SaveScreenshot(QWidget* widget, const QString& name);
 
@@ -55,10 +60,10 @@ void SaveScreenshot(QWidget* widget, const QString& name);
 
 // A Qt Test main that runs the tests under the program's own application
 // object, with its error display and tool-tip switch.
-#define HORVANE_GUI_TEST_MAIN(TestObject)                 \
-  int main(int argc, char** argv) {                       \
-    horvane::app::THorvaneApplication app(argc, argv);   \
-    QApplication::setApplicationName("Horvane");          \
-    TestObject test;                                      \
-    return QTest::qExec(&test, argc, argv);               \
+#define HORVANE_GUI_TEST_MAIN(TestObject)              \
+  int main(int argc, char** argv) {                    \
+    horvane::app::THorvaneApplication app(argc, argv); \
+    QApplication::setApplicationName("Horvane");       \
+    TestObject test;                                   \
+    return QTest::qExec(&test, argc, argv);            \
   }
