@@ -123,15 +123,16 @@ void TCursorFilters::Evaluate(TDataCursor& cursor, TFilter* only) {
       fullScan.push_back(filter);
       continue;
     }
-    // Reading the candidates in slot order lets neighbouring records come
-    // from the same read of the data file.
-    candidates_.clear();
-    ScanIndexCandidates(cursor, plan,
-                        [&](std::int32_t recordNo) { candidates_.push_back(recordNo); });
-    std::sort(candidates_.begin(), candidates_.end());
-    for (std::int32_t recordNo : candidates_) {
-      if (cursor.ReadPhysicalRecord(recordNo, record) && filter->Program.Matches(record)) {
-        filter->Bitmap.Set(recordNo);
+    // The candidates go into the filter's own bitmap, which hands them
+    // back in slot order (neighbouring records come from the same read of
+    // the data file) and costs a bit a record, not four bytes a candidate;
+    // those that fail the whole filter are cleared again.
+    TRecordsBitmap& bits = filter->Bitmap;
+    ScanIndexCandidates(cursor, plan, [&bits](std::int32_t recordNo) { bits.Set(recordNo); });
+    for (std::int32_t recordNo = bits.FindNext(0); recordNo != 0;
+         recordNo = bits.FindNext(recordNo)) {
+      if (!cursor.ReadPhysicalRecord(recordNo, record) || !filter->Program.Matches(record)) {
+        bits.Clear(recordNo);
       }
     }
   }

@@ -89,7 +89,6 @@ class TCursorFilters : public TCursorRecordFilter {
   std::int32_t visibleCount_ = 0;
   std::uint64_t generation_ = 0;
   std::vector<std::uint8_t> scratch_;
-  std::vector<std::int32_t> candidates_;
 };
 
 }  // namespace horvane::engine

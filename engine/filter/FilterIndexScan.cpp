@@ -81,6 +81,8 @@ void ScanIndexCandidates(TDataCursor& cursor, const TIndexScanPlan& plan,
   const int length = static_cast<int>(plan.Prefix.size());
   std::vector<std::uint8_t> key(static_cast<std::size_t>(indexFile.GetKeySize(plan.Slot)), 0);
   if (static_cast<int>(key.size()) < length) return;
+  // A filter that lets a whole table through walks the whole index once.
+  TIndexFile::TScanScope scan(indexFile);
   TIndexPosition position;
   if (!indexFile.FindKeyPosition(plan.Slot, plan.Prefix.data(), length, position)) return;
   do {

@@ -375,6 +375,7 @@ TPage* TIndexFile::GetPageMissed(int slot, std::int32_t number, bool reuse) {
         Raise(kIndexPagesCorrupt);
       }
       InsertCached(cache, page);
+      if (scanDepth_ > 0) NoteScanned(page, slot, number);
     }
   }
   page->SetLastUse(++tick_);
@@ -536,6 +537,41 @@ void TIndexFile::TrimCaches(std::size_t limit) {
     TPageCache& cache = caches_[static_cast<std::size_t>(page->Slot())];
     cache.byNumber[static_cast<std::size_t>(page->PageNumber())] = nullptr;
     spare_.push_back(page);
+  }
+}
+
+TIndexFile::TScanScope::TScanScope(TIndexFile& file) : file_(file) {
+  ++file_.scanDepth_;
+}
+
+TIndexFile::TScanScope::~TScanScope() {
+  if (--file_.scanDepth_ > 0) return;
+  // What the walk kept stays cached as any other page.
+  file_.scanned_.clear();
+  file_.scannedBytes_ = 0;
+}
+
+void TIndexFile::NoteScanned(TPage* page, int slot, std::int32_t number) {
+  const std::size_t bytes = page->BufferBytes();
+  scanned_.push_back({page, slot, number, bytes});
+  scannedBytes_ += bytes;
+  while (scannedBytes_ > kScanKeepBytes && scanned_.size() > 1) {
+    const TScannedPage oldest = scanned_.front();
+    scanned_.pop_front();
+    scannedBytes_ -= oldest.Bytes;
+    TPageCache& cache = caches_[static_cast<std::size_t>(oldest.Slot)];
+    const auto at = static_cast<std::size_t>(oldest.Number);
+    // The object may have been trimmed and reused for another page since;
+    // a page changed or still in use stays.
+    if (at >= cache.byNumber.size() || cache.byNumber[at] != oldest.Page) continue;
+    if (oldest.Page->Modified() || oldest.Page->UseCount() > 0) continue;
+    const auto it = std::lower_bound(
+        cache.pages.begin(), cache.pages.end(), oldest.Number,
+        [](const TPage* p, std::int32_t value) { return p->PageNumber() < value; });
+    if (it != cache.pages.end() && *it == oldest.Page) cache.pages.erase(it);
+    cache.byNumber[at] = nullptr;
+    oldest.Page->ReleaseBuffers();
+    spare_.push_back(oldest.Page);
   }
 }
 

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -205,6 +206,26 @@ class TIndexFile : public TFileHandler {
   // Trims the caches to their limit, writing the pages it drops.
   void AdjustPageBuffers();
   bool HasModifiedPages() const;
+  // A long walk over an index (a filter's candidates: every line of a
+  // million-line card) would leave each page it passed unpacked in the
+  // cache, up to the cache's limit, and push out the pages lookups come
+  // back to. While a scope is open, the pages the walk reads from the file
+  // are noted; once they hold more than kScanKeepBytes, the oldest are
+  // dropped and their buffers freed as the walk moves on, unless they were
+  // changed or are pinned. A short walk (one employee's card) keeps its
+  // pages as before. Scopes may nest; the noting ends with the outermost.
+  class TScanScope {
+   public:
+    explicit TScanScope(TIndexFile& file);
+    ~TScanScope();
+    TScanScope(const TScanScope&) = delete;
+    TScanScope& operator=(const TScanScope&) = delete;
+
+   private:
+    TIndexFile& file_;
+  };
+  static constexpr std::size_t kScanKeepBytes = std::size_t{2} << 20;
+
   // Pages kept, all indexes together, before the least recently used
   // unpinned ones are dropped (modified ones written first). At least 16.
   void SetPageCacheLimit(std::size_t limit);
@@ -282,6 +303,9 @@ class TIndexFile : public TFileHandler {
   TPage* NewPageObject();
   TPage* FindCached(TPageCache& cache, std::int32_t number);
   void InsertCached(TPageCache& cache, TPage* page);
+  // Notes a page a scan read from the file, dropping the oldest noted
+  // pages beyond kScanKeepBytes.
+  void NoteScanned(TPage* page, int slot, std::int32_t number);
   // Drops the least recently used unpinned pages of all indexes together
   // (writing the modified ones) until at most `limit` are cached.
   void TrimCaches(std::size_t limit);
@@ -320,6 +344,17 @@ class TIndexFile : public TFileHandler {
   std::vector<std::unique_ptr<TPage>> pagePool_;  // every page object
   std::vector<TPage*> spare_;                     // objects free for reuse
   std::vector<TPage*> dirty_;                     // pages that may need writing
+  // Open TScanScopes, and the pages read from the file under them, oldest
+  // first, with the buffer bytes each held when read.
+  struct TScannedPage {
+    TPage* Page;
+    int Slot;
+    std::int32_t Number;
+    std::size_t Bytes;
+  };
+  int scanDepth_ = 0;
+  std::deque<TScannedPage> scanned_;
+  std::size_t scannedBytes_ = 0;
   std::uint64_t tick_ = 0;
   // One budget for all indexes: pages an append is done with (the right
   // edge of a tree moves on) age out in favour of the pages in use, so a

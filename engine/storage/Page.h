@@ -154,6 +154,20 @@ class alignas(64) TPage {
   void SetDirtyList(std::vector<TPage*>* list) { dirtyList_ = list; }
   void ClearListed() { listed_ = false; }
 
+  // Heap bytes the page's buffers hold.
+  std::size_t BufferBytes() const {
+    return entries_.capacity() + lowerPrefix_.capacity() * sizeof(std::int64_t) +
+           data_.capacity();
+  }
+  // Gives the buffers back to the heap; the next Bind and Read allocate
+  // them again.
+  void ReleaseBuffers() {
+    std::vector<std::uint8_t>().swap(entries_);
+    std::vector<std::int64_t>().swap(lowerPrefix_);
+    std::vector<std::uint8_t>().swap(data_);
+    prefixValid_ = false;
+  }
+
   // Pinned pages are never written out or recycled by the cache.
   int UseCount() const { return useCount_; }
   void Pin() { ++useCount_; }

@@ -362,6 +362,67 @@ TEST_F(IndexFileTest, IndexesShareOnePageBudget) {
   EXPECT_TRUE(file_->VerifyIndexKey(second, PrimaryKey(1234).data(), 1234));
 }
 
+// A walk over every entry of a large index, as a filter's candidates are
+// taken, finds every entry but leaves only about kScanKeepBytes of its
+// pages cached; a short walk keeps all of its pages, and a page changed
+// while the walk ran is never dropped unwritten.
+TEST_F(IndexFileTest, LongWalksDoNotLeaveTheIndexUnpackedInTheCache) {
+  DefineTimeTable();
+  constexpr std::int32_t kLines = 200000;
+  const Bytes blank(31, 0);
+  Bytes named(31, 0);
+  std::memcpy(named.data(), "ANN", 3);
+  for (std::int32_t id = 1; id <= kLines; ++id) {
+    file_->AddIndexKey(0, PrimaryKey(id).data(), id);
+    file_->AddIndexKey(1, (id % 1000 == 0 ? named : blank).data(), id);
+  }
+  file_->SetActualRecordCount(kLines);
+  file_->FlushPageBuffers();
+  Reopen();
+
+  const auto walk = [this](const Bytes& key) {
+    std::vector<std::int32_t> found;
+    const TIndexFile::TScanScope scan(*file_);
+    TIndexPosition position;
+    Bytes read(31, 0);
+    if (!file_->FindKeyPosition(1, key.data(), 31, position)) return found;
+    do {
+      std::int32_t recordNumber = 0;
+      file_->ReadPosition(1, position, read.data(), &recordNumber);
+      if (read != key) break;
+      found.push_back(recordNumber);
+    } while (file_->StepPosition(1, position, 1));
+    return found;
+  };
+
+  const std::size_t before = file_->CachedPageCount();
+  const std::vector<std::int32_t> all = walk(blank);
+  ASSERT_EQ(all.size(), std::size_t{kLines - kLines / 1000});
+  const std::size_t leafPages = all.size() / 120;  // at most ~120 entries a page
+  EXPECT_LT(file_->CachedPageCount() - before, leafPages / 2);
+  // The same entries again, the dropped pages read anew.
+  EXPECT_EQ(walk(blank), all);
+
+  // One employee's few pages stay.
+  const std::size_t cached = file_->CachedPageCount();
+  const std::vector<std::int32_t> ann = walk(named);
+  ASSERT_EQ(ann.size(), std::size_t{kLines / 1000});
+  EXPECT_GT(file_->CachedPageCount(), cached);
+  const std::size_t withAnn = file_->CachedPageCount();
+  walk(named);
+  EXPECT_EQ(file_->CachedPageCount(), withAnn);
+
+  // A key added while a long walk runs survives the walk's end.
+  {
+    const TIndexFile::TScanScope scan(*file_);
+    EXPECT_EQ(walk(blank).size(), all.size());
+    file_->AddIndexKey(1, blank.data(), kLines + 1);
+  }
+  file_->FlushPageBuffers();
+  Reopen();
+  EXPECT_EQ(walk(blank).size(), all.size() + 1);
+}
+
 TEST_F(IndexFileTest, WriteBehindLeavesTheSameBytesAsFlushingEachChange) {
   // The same changes, flushed after each one, eagerly and with write-behind.
   TIndexFile eager(index_test::UniqueIndexFileName("eager"), true);
