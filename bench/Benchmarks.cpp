@@ -1,6 +1,7 @@
 #include "bench/Benchmarks.h"
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -242,6 +243,12 @@ Measurement MeasurementOf(const std::string& name) {
 
 }  // namespace
 
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 bool IsWindowMeasurement(const std::string& measurement) {
   return measurement == kWindowOpen || measurement == kWindowScroll || measurement == kWindowPost;
 }
@@ -309,8 +316,8 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& pl
     } else if (IsCommandPeak(plan.measurement)) {
       const std::string measurement = plan.measurement;
       const std::size_t lines = plan.lines;
-      benchmark = benchmark::RegisterBenchmark(
-          name.c_str(), [measurement, lines](benchmark::State& state) {
+      benchmark =
+          benchmark::RegisterBenchmark(name.c_str(), [measurement, lines](benchmark::State& state) {
             Guarded(state, [&] { CommandPeak(state, measurement, lines); });
           });
       // One run of the tool tells its peak; more only cost time.

@@ -39,6 +39,14 @@ bool IsWindowMeasurement(const std::string& measurement);
 // opened, less those held before (tables already open and empty).
 inline constexpr const char* kMemoryCounter = "memory_bytes";
 
+// The counter of the window's post and of the recovery document's hold:
+// seconds of the calling thread's CPU time per change, which the other
+// threads (the recovery document's writer among them) do not move.
+inline constexpr const char* kWindowThreadCounter = "window_thread_seconds";
+
+// The calling thread's CPU time so far, in seconds.
+double ThreadCpuSeconds();
+
 // Key lookups per seek measurement.
 inline constexpr std::size_t kSeeksPerRun = 10000;
 

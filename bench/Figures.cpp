@@ -47,10 +47,10 @@ std::vector<Figure> Figures() {
       "sum_employee_vs_sqlite_indexed_1M", kSumEmployee, k1M, 1.5,
       "one employee's elapsed sum through the program's filter, against SQLite's SUM on its "
       "case-insensitive index, 1M lines"));
-  figures.push_back(AgainstSqlite(
-      "sum_all_vs_sqlite_1M", kSumAll, k1M, 1.5,
-      "the elapsed sum over every line through TDM::SumAllElapsed, against SQLite's "
-      "SELECT SUM(Elapsed), 1M lines"));
+  figures.push_back(
+      AgainstSqlite("sum_all_vs_sqlite_1M", kSumAll, k1M, 1.5,
+                    "the elapsed sum over every line through TDM::SumAllElapsed, against SQLite's "
+                    "SELECT SUM(Elapsed), 1M lines"));
   figures.push_back(AgainstSqlite(
       "step_employee_order_vs_sqlite_1M", kStepEmployeeOrder, k1M, 1.5,
       "every line in employee order on the \"Employee\" index, against SQLite's ORDER BY on "
@@ -113,13 +113,15 @@ std::vector<Figure> Figures() {
                      "memory the loaded tables take / memory the window takes showing the same "
                      "document, 1M lines (0.91 = within 10% more)",
                      kMemoryCounter});
-  // The recovery document: the window's thread per change, against one post.
+  // The recovery document: the window's thread per change, against what
+  // the same thread spends on the change itself, a line typed and posted.
   figures.push_back({"recovery_hold_vs_post_1M",
-                     {kRecoveryHold, kPostAlone, k1M},
+                     {kWindowPost, kWindow, k1M},
                      {kRecoveryHold, kHeld, k1M},
                      1,
-                     "one line posted / the window thread's time per change for the recovery "
-                     "document (snapshot, and pages kept while it is written), 1M lines",
+                     "one line typed in and posted in the window / the window thread's time per "
+                     "change for the recovery document (snapshot, and pages kept while it is "
+                     "written), 1M lines, both in the thread's CPU time",
                      kWindowThreadCounter});
   return figures;
 }

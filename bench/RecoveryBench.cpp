@@ -1,10 +1,9 @@
 #include "bench/RecoveryBench.h"
 
-#include <time.h>
-
 #include <memory>
 #include <stdexcept>
 
+#include "bench/Benchmarks.h"
 #include "bench/FileBytes.h"
 #include "bench/Workload.h"
 #include "data/CardEntry.h"
@@ -14,12 +13,6 @@
 
 namespace horvane::bench {
 namespace {
-
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // One filled time table, kept between the two sides of one size.
 class RecoveryTable {
@@ -63,9 +56,9 @@ class RecoveryTable {
 
 // The thread's time for one post, averaged over a run of posts.
 double PostSeconds(RecoveryTable& table, int posts) {
-  const double begin = ThreadSeconds();
+  const double begin = ThreadCpuSeconds();
   for (int i = 0; i < posts; ++i) table.PostOne();
-  return (ThreadSeconds() - begin) / posts;
+  return (ThreadCpuSeconds() - begin) / posts;
 }
 
 }  // namespace
@@ -79,10 +72,10 @@ void MeasureRecovery(benchmark::State& state, const std::string& side, std::size
   if (side == kPostAlone) {
     // One clock reading for the whole run: a reading costs about what a
     // post does.
-    const double begin = ThreadSeconds();
+    const double begin = ThreadCpuSeconds();
     for (auto _ : state) table.PostOne();
     state.counters[kWindowThreadCounter] =
-        (ThreadSeconds() - begin) / static_cast<double>(state.iterations());
+        (ThreadCpuSeconds() - begin) / static_cast<double>(state.iterations());
     return;
   }
   if (side != kHeld) throw std::invalid_argument("no recovery side " + side);
@@ -101,11 +94,11 @@ void MeasureRecovery(benchmark::State& state, const std::string& side, std::size
     state.PauseTiming();
     keeper.Wait();  // the last write ends, so that this change starts a new one
     state.ResumeTiming();
-    const double begin = ThreadSeconds();
+    const double begin = ThreadCpuSeconds();
     keeper.Tick();
-    const double frozen = ThreadSeconds();
+    const double frozen = ThreadCpuSeconds();
     table.PostOne();
-    const double posted = ThreadSeconds();
+    const double posted = ThreadCpuSeconds();
     snapshot += frozen - begin;
     post += posted - frozen;
     held += (frozen - begin) + (posted - frozen - alone);
@@ -116,9 +109,9 @@ void MeasureRecovery(benchmark::State& state, const std::string& side, std::size
   constexpr int kColdPosts = 3;
   for (int i = 0; i < kColdPosts; ++i) {
     keeper.Wait();
-    const double begin = ThreadSeconds();
+    const double begin = ThreadCpuSeconds();
     table.PostOne();
-    afterWrite += ThreadSeconds() - begin;
+    afterWrite += ThreadCpuSeconds() - begin;
     keeper.Tick();
   }
   keeper.Wait();

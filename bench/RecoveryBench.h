@@ -17,10 +17,6 @@ namespace horvane::bench {
 inline constexpr const char* kPostAlone = "post";  // one line posted, no recovery document
 inline constexpr const char* kHeld = "held";       // the recovery machinery per change
 
-// The counter both sides report: seconds of the window thread's CPU time
-// per change.
-inline constexpr const char* kWindowThreadCounter = "window_thread_seconds";
-
 // False when this build has no recovery document.
 bool RecoveryAvailable();
 

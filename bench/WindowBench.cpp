@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -397,6 +398,7 @@ void MeasurePost(benchmark::State& state, std::size_t lines) {
   const double cardBefore = MainForm->State.CardTotal;
   const double batchBefore = MainForm->State.BatchTotal;
   Shown().pristine = false;
+  const double begin = ThreadCpuSeconds();
   for (auto _ : state) {
     Type(start, kPostStart);
     Key(start, Qt::Key_Return, QStringLiteral("\r"));
@@ -404,6 +406,10 @@ void MeasurePost(benchmark::State& state, std::size_t lines) {
     Key(stop, Qt::Key_Return, QStringLiteral("\r"));
     PaintGrid();
   }
+  // The window's own thread, as the recovery document's hold is counted.
+  state.counters[kWindowThreadCounter] =
+      (ThreadCpuSeconds() - begin) /
+      static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   Prompt().ThrowIfAsked("the posting");
   const auto posted = static_cast<std::int64_t>(state.iterations());
   const int rows = GridModel().rowCount();
