@@ -141,18 +141,31 @@ namespace {
 template <bool kFold>
 int CompareHeldBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t common,
                      bool toTerminator, bool& done) {
-  // Eight equal bytes at a time; the word that differs is settled byte by
-  // byte below, as is a word holding the terminator.
-  std::size_t i = 0;
-  for (; i + 8 <= common; i += 8) {
+  // Eight bytes at a time while they are equal: equal words holding a
+  // terminator end the comparison, since all before it was equal too. The
+  // word that differs is settled byte by byte below.
+  constexpr std::uint64_t kLow = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const auto holdsZero = [](std::uint64_t word) { return ((word - kLow) & ~word & kHigh) != 0; };
+  const auto equalWords = [&](std::size_t at) {
     std::uint64_t wordA = 0;
     std::uint64_t wordB = 0;
-    std::memcpy(&wordA, a + i, 8);
-    std::memcpy(&wordB, b + i, 8);
-    constexpr std::uint64_t kLow = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    const bool holdsZero = ((wordA - kLow) & ~wordA & kHigh) != 0;
-    if (wordA != wordB || (toTerminator && holdsZero)) break;
+    std::memcpy(&wordA, a + at, 8);
+    std::memcpy(&wordB, b + at, 8);
+    if (wordA != wordB) return false;
+    if (toTerminator && holdsZero(wordA)) done = true;
+    return true;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= common; i += 8) {
+    if (!equalWords(i)) break;
+    if (done) return 0;
+  }
+  // Fewer than eight bytes left: the word that ends with them, whose bytes
+  // before `i` are known equal and free of the terminator.
+  if (i < common && common - i < 8 && common >= 8 && equalWords(common - 8)) {
+    if (done) return 0;
+    i = common;
   }
   for (; i < common; ++i) {
     std::uint8_t ca = a[i];
