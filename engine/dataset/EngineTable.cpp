@@ -202,7 +202,7 @@ void TEngineTable::BindFields() {
     const int no = cursor_->GetFieldNumber(field->FieldName());
     if (no == 0) RaiseDataSetError("Field '%s' not found", field->FieldName());
     const TFieldDefinition& d = cursor_->GetFieldDefinition(no);
-    field->Bind(no, d.DataType, d.SubType, d.Size, d.PhysicalSize);
+    field->Bind(no, d);
   }
 }
 
