@@ -132,12 +132,82 @@ void OSUpperString(std::uint16_t /*languageId*/, std::uint16_t /*sortId*/,
   }
 }
 
+namespace {
+
+// The comparison of language ID 0 over the bytes both spans hold: each
+// byte is looked up only where the two differ, since equal bytes fold
+// equal. Answers the order, or 0 with `done` false when the caller must go
+// on from `common` (the shorter span ended first).
+template <bool kFold>
+int CompareHeldBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t common,
+                     bool toTerminator, bool& done) {
+  // Eight bytes at a time while they are equal: equal words holding a
+  // terminator end the comparison, since all before it was equal too. The
+  // word that differs is settled byte by byte below.
+  constexpr std::uint64_t kLow = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const auto holdsZero = [](std::uint64_t word) { return ((word - kLow) & ~word & kHigh) != 0; };
+  const auto equalWords = [&](std::size_t at) {
+    std::uint64_t wordA = 0;
+    std::uint64_t wordB = 0;
+    std::memcpy(&wordA, a + at, 8);
+    std::memcpy(&wordB, b + at, 8);
+    if (wordA != wordB) return false;
+    if (toTerminator && holdsZero(wordA)) done = true;
+    return true;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= common; i += 8) {
+    if (!equalWords(i)) break;
+    if (done) return 0;
+  }
+  // Fewer than eight bytes left: the word that ends with them, whose bytes
+  // before `i` are known equal and free of the terminator.
+  if (i < common && common - i < 8 && common >= 8 && equalWords(common - 8)) {
+    if (done) return 0;
+    i = common;
+  }
+  for (; i < common; ++i) {
+    std::uint8_t ca = a[i];
+    std::uint8_t cb = b[i];
+    if (ca != cb) {
+      if constexpr (kFold) {
+        ca = kUpper[ca];
+        cb = kUpper[cb];
+        // Only zero folds to zero, so a folded match is never the end.
+        if (ca == cb) continue;
+      }
+      done = true;
+      return ca < cb ? -1 : 1;
+    }
+    if (toTerminator && ca == 0) {
+      done = true;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 int OSCompareStrings(std::uint16_t languageId, std::uint16_t /*sortId*/,
                      std::span<const std::uint8_t> a, bool caseInsensitive, std::size_t count,
                      std::span<const std::uint8_t> b) {
   const bool toTerminator = count == 0;
   const std::size_t limit = toTerminator ? std::max(a.size(), b.size()) + 1 : count;
-  for (std::size_t i = 0; i < limit; ++i) {
+  std::size_t i = 0;
+  if (languageId == 0) {
+    // Names and IDs compared in a walk or a filter: the bytes both sides
+    // hold, without the checks per byte of the general loop below.
+    const std::size_t common = std::min({a.size(), b.size(), limit});
+    bool done = false;
+    const int order = caseInsensitive
+                          ? CompareHeldBytes<true>(a.data(), b.data(), common, toTerminator, done)
+                          : CompareHeldBytes<false>(a.data(), b.data(), common, toTerminator, done);
+    if (done) return order;
+    i = common;
+  }
+  for (; i < limit; ++i) {
     std::uint8_t ca = ByteAt(a, i);
     std::uint8_t cb = ByteAt(b, i);
     if (languageId != 0) {

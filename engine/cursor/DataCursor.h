@@ -189,6 +189,11 @@ class TDataCursor {
   // Goes to the record of the bookmark, or to the nearest following one
   // when it is gone; true only when the exact record was reached.
   bool SetToBookmark(std::span<const std::uint8_t> bookmark);
+  // SetToBookmark, its answer in `exact`, then ReadCurrentPosition, in one
+  // look at the table: a dataset going to a bookmark.
+  int SetToBookmarkAndRead(std::span<const std::uint8_t> bookmark, bool& exact,
+                           std::uint8_t* buffer, bool& hasRecord, std::int32_t& recordNumber,
+                           TBookmark& bookmarkOut);
   int CompareBookmarks(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) const;
 
   // --- Changes --------------------------------------------------------
@@ -289,7 +294,12 @@ class TDataCursor {
   std::int32_t GetRecordCountLocked();
   // GetCurrentRecord and GetRecordNumber under a lock already held.
   int GetCurrentRecordLocked(std::uint8_t* buffer, bool lock);
+  int ReadCurrentPositionLocked(std::uint8_t* buffer, bool& hasRecord, std::int32_t& recordNumber,
+                                TBookmark& bookmark);
   std::int32_t GetRecordNumberLocked();
+  // GetRecordNumberLocked of the record a read just took, the table
+  // already synchronized under the same hold of its lock.
+  std::int32_t RecordNumberTaken();
   // Change internals (DataCursorWrite.cpp).
   void CheckWritable() const;
   void AfterOwnChange();

@@ -321,6 +321,17 @@ bool TDataCursor::FindNearest(const std::uint8_t* key) {
     return false;
   }
   const int size = s.context->KeySize;
+  if (!s.FilterActive()) {
+    // Every entry is visited: the search reads the entry it lands on.
+    std::int32_t number = 0;
+    if (!s.indexFile->FindAndReadKeyPosition(s.slot, key, size, s.position, s.key.data(),
+                                             &number)) {
+      LosePosition(false, true);
+      return false;
+    }
+    TakeReadPosition(number);
+    return std::memcmp(s.key.data(), key, static_cast<std::size_t>(size)) == 0;
+  }
   if (!s.indexFile->FindKeyPosition(s.slot, key, size, s.position) || !SkipToPassing(1)) {
     LosePosition(false, true);
     return false;
@@ -384,7 +395,7 @@ int TDataCursor::GetNextRecord(std::uint8_t* buffer, std::int32_t* recordNumber,
     return kEndOfTable;
   }
   if (buffer != nullptr) std::memcpy(buffer, s.record.data(), s.record.size());
-  if (recordNumber != nullptr) *recordNumber = GetRecordNumberLocked();
+  if (recordNumber != nullptr) *recordNumber = RecordNumberTaken();
   if (bookmark != nullptr) GetBookmark(*bookmark);
   return 0;
 }
@@ -408,7 +419,7 @@ int TDataCursor::GetPriorRecord(std::uint8_t* buffer, std::int32_t* recordNumber
     return kBeginningOfTable;
   }
   if (buffer != nullptr) std::memcpy(buffer, s.record.data(), s.record.size());
-  if (recordNumber != nullptr) *recordNumber = GetRecordNumberLocked();
+  if (recordNumber != nullptr) *recordNumber = RecordNumberTaken();
   if (bookmark != nullptr) GetBookmark(*bookmark);
   return 0;
 }
@@ -423,10 +434,15 @@ int TDataCursor::ReadCurrentPosition(std::uint8_t* buffer, bool& hasRecord,
                                      std::int32_t& recordNumber, TBookmark& bookmark) {
   CheckOpenCursor();
   TTableReadLock tableLock(*s_->table);
+  return ReadCurrentPositionLocked(buffer, hasRecord, recordNumber, bookmark);
+}
+
+int TDataCursor::ReadCurrentPositionLocked(std::uint8_t* buffer, bool& hasRecord,
+                                           std::int32_t& recordNumber, TBookmark& bookmark) {
   const int status = GetCurrentRecordLocked(buffer, false);
   if (status != 0) return status;
   hasRecord = true;
-  recordNumber = GetRecordNumberLocked();
+  recordNumber = RecordNumberTaken();
   GetBookmark(bookmark);
   return 0;
 }
@@ -520,6 +536,14 @@ std::int32_t TDataCursor::GetRecordNumber() {
   return GetRecordNumberLocked();
 }
 
+std::int32_t TDataCursor::RecordNumberTaken() {
+  const TState& s = *s_;
+  // In index order the number is the entry's place, which the position
+  // carries; physical order counts the active slots before it.
+  if (!s.physical) return static_cast<std::int32_t>(s.position.LogicalNumber);
+  return GetRecordNumberLocked();
+}
+
 std::int32_t TDataCursor::GetRecordNumberLocked() {
   TState& s = *s_;
   Synchronize();
@@ -578,6 +602,17 @@ bool TDataCursor::SetToBookmark(std::span<const std::uint8_t> bookmark) {
   Synchronize();
   if (static_cast<int>(bookmark.size()) != GetBookmarkSize()) return false;
   return FindNearest(bookmark.data());
+}
+
+int TDataCursor::SetToBookmarkAndRead(std::span<const std::uint8_t> bookmark, bool& exact,
+                                      std::uint8_t* buffer, bool& hasRecord,
+                                      std::int32_t& recordNumber, TBookmark& bookmarkOut) {
+  CheckOpenCursor();
+  TState& s = *s_;
+  TTableReadLock lock(*s.table);
+  Synchronize();
+  exact = static_cast<int>(bookmark.size()) == GetBookmarkSize() && FindNearest(bookmark.data());
+  return ReadCurrentPositionLocked(buffer, hasRecord, recordNumber, bookmarkOut);
 }
 
 int TDataCursor::CompareBookmarks(std::span<const std::uint8_t> a,

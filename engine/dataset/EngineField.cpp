@@ -14,6 +14,8 @@
 #include "engine/public/Collation.h"
 #include "engine/public/DataSetError.h"
 #include "engine/public/EngineTable.h"
+#include "engine/storage/FieldDefinition.h"
+#include "engine/storage/Record.h"
 
 namespace horvane::engine {
 namespace {
@@ -147,13 +149,13 @@ TFieldType FieldTypeOf(std::uint8_t dataType, std::uint8_t subType) {
 TEngineField::TEngineField(TEngineTable& dataSet, std::string fieldName)
     : dataSet_(dataSet), fieldName_(std::move(fieldName)) {}
 
-void TEngineField::Bind(int fieldNo, std::uint8_t dataType, std::uint8_t subType, int size,
-                        int physicalSize) {
+void TEngineField::Bind(int fieldNo, const TFieldDefinition& definition) {
   fieldNo_ = fieldNo;
-  engineType_ = dataType;
-  dataType_ = FieldTypeOf(dataType, subType);
-  size_ = size;
-  physicalSize_ = physicalSize;
+  definition_ = &definition;
+  engineType_ = definition.DataType;
+  dataType_ = FieldTypeOf(definition.DataType, definition.SubType);
+  size_ = definition.Size;
+  physicalSize_ = definition.PhysicalSize;
 }
 
 void TEngineField::CheckBound() const {
@@ -163,7 +165,7 @@ void TEngineField::CheckBound() const {
 
 const std::uint8_t* TEngineField::ValueBytes(bool& isNull) const {
   CheckBound();
-  return dataSet_.Cursor().FieldValue(fieldNo_, dataSet_.ActiveBuffer(), isNull);
+  return InternalFieldValue(*definition_, dataSet_.ActiveBuffer(), isNull);
 }
 
 void TEngineField::WriteValue(const std::uint8_t* value) {
@@ -237,7 +239,7 @@ std::int64_t TEngineField::AsLargeInt() const {
 bool TEngineField::LargeIntIn(const std::uint8_t* record, std::int64_t& value) const {
   CheckBound();
   bool isNull = true;
-  const std::uint8_t* bytes = dataSet_.Cursor().FieldValue(fieldNo_, record, isNull);
+  const std::uint8_t* bytes = InternalFieldValue(*definition_, record, isNull);
   if (isNull) return false;
   value = LargeIntOfValue(bytes);
   return true;

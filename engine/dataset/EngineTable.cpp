@@ -202,7 +202,7 @@ void TEngineTable::BindFields() {
     const int no = cursor_->GetFieldNumber(field->FieldName());
     if (no == 0) RaiseDataSetError("Field '%s' not found", field->FieldName());
     const TFieldDefinition& d = cursor_->GetFieldDefinition(no);
-    field->Bind(no, d.DataType, d.SubType, d.Size, d.PhysicalSize);
+    field->Bind(no, d);
   }
 }
 
@@ -334,8 +334,11 @@ void TEngineTable::ReturnToCurrent() {
 
 void TEngineTable::Resync() {
   CheckActive();
-  int status =
-      cursor_->ReadCurrentPosition(current_.data(), hasRecord_, currentRecNo_, currentBookmark_);
+  ResyncRead(
+      cursor_->ReadCurrentPosition(current_.data(), hasRecord_, currentRecNo_, currentBookmark_));
+}
+
+void TEngineTable::ResyncRead(int status) {
   CheckReadStatus(status == kNoCurrentRecord ? kEndOfTable : status, TableName());
   if (status == 0) {
     bof_ = eof_ = false;
@@ -558,8 +561,10 @@ TBookmark TEngineTable::GetBookmark() const {
 void TEngineTable::GotoBookmark(const TBookmark& bookmark) {
   CheckBrowseMode();
   if (bookmark.empty()) RaiseDataSetError("Record not found");
-  const bool exact = cursor_->SetToBookmark(bookmark);
-  Resync();
+  // The move and the read that Resync makes, in one look at the table.
+  bool exact = false;
+  ResyncRead(cursor_->SetToBookmarkAndRead(bookmark, exact, current_.data(), hasRecord_,
+                                           currentRecNo_, currentBookmark_));
   Notify(deDataSetScroll);
   Fire(AfterScroll);
   if (!exact) RaiseDataSetError("Record not found");

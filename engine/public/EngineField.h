@@ -30,6 +30,7 @@
 namespace horvane::engine {
 
 class TEngineTable;
+struct TFieldDefinition;
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
@@ -112,10 +113,10 @@ class TEngineField {
  private:
   friend class TEngineTable;
 
-  // Binds to field `fieldNo` of the open table, of engine type
-  // `dataType`/`subType` with declared size `size`.
-  void Bind(int fieldNo, std::uint8_t dataType, std::uint8_t subType, int size, int physicalSize);
-  void Unbind() { fieldNo_ = 0; }
+  // Binds to field `fieldNo` of the open table, described by the open
+  // cursor's own `definition` (it stays in place until the cursor closes).
+  void Bind(int fieldNo, const TFieldDefinition& definition);
+  void Unbind() { fieldNo_ = 0, definition_ = nullptr; }
 
   // The raw value bytes where they lie in the active buffer (no copy: the
   // readers only look); `isNull` tells whether the field is null.
@@ -131,6 +132,8 @@ class TEngineField {
   TEngineTable& dataSet_;
   std::string fieldName_;
   int fieldNo_ = 0;
+  // Where a read finds the value, without asking the cursor by number.
+  const TFieldDefinition* definition_ = nullptr;
   TFieldType dataType_ = ftUnknown;
   int size_ = 0;
   int physicalSize_ = 0;

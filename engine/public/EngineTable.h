@@ -275,6 +275,9 @@ class TEngineTable {
   // Puts the cursor back on the current record after it stepped past an
   // end.
   void ReturnToCurrent();
+  // The rest of Resync, once the cursor's ReadCurrentPosition answered
+  // `status` into the current record's members.
+  void ResyncRead(int status);
   void Fire(const TDataSetNotifyEvent& event);
   int FindIndexForFields(const std::string& names) const;
   // Compiles and installs the filter as the settings ask (table open).

@@ -82,9 +82,9 @@ std::int64_t TFileHandler::ReadAt(std::int64_t offset, void* buffer, std::int64_
                                   bool shortReadAllowed) {
   RequireOpen(kReadError);
   if (pendingWrites_) SettlePendingWrites();
-  std::lock_guard lock(file_->Section());
-  Seek(offset);
-  return Read(buffer, count, shortReadAllowed);
+  const std::int64_t got = file_->ReadAt(handle_, offset, buffer, count);
+  if (got < 0 || (got < count && !shortReadAllowed)) RaiseEngineError(kReadError, {tableName_});
+  return got;
 }
 
 void TFileHandler::WriteAt(std::int64_t offset, const void* buffer, std::int64_t count) {

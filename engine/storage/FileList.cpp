@@ -108,6 +108,18 @@ std::int64_t TAbstractFile::Read(int handle, void* buffer, std::int64_t count) {
   return std::max<std::int64_t>(got, 0);
 }
 
+std::int64_t TAbstractFile::ReadAt(int handle, std::int64_t position, void* buffer,
+                                   std::int64_t count) {
+  std::lock_guard lock(section_);
+  THandle* h = FindHandle(handle);
+  if (h == nullptr || position < 0) return -1;
+  h->position = position;
+  if (count <= 0 || position >= size_) return 0;
+  const std::int64_t got = DoRead(position, buffer, std::min(count, size_ - position));
+  if (got > 0) h->position += got;
+  return std::max<std::int64_t>(got, 0);
+}
+
 std::int64_t TAbstractFile::Write(int handle, const void* buffer, std::int64_t count) {
   std::lock_guard lock(section_);
   THandle* h = FindHandle(handle);

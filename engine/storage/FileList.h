@@ -58,6 +58,10 @@ class TAbstractFile {
   // Reads at most up to the logical size; the position advances by the
   // bytes read, which are returned.
   std::int64_t Read(int handle, void* buffer, std::int64_t count);
+  // Seek from the beginning, then Read, under one hold of the section (a
+  // record read pays for one lock instead of three). -1 where Seek would
+  // answer -1, and then nothing is read and the position stays.
+  std::int64_t ReadAt(int handle, std::int64_t position, void* buffer, std::int64_t count);
   // Writes at the handle's position, extending the file when writing past
   // its end; the bytes written are returned. A count of 0 sets the logical
   // size to the position (cuts the file there).

@@ -266,6 +266,11 @@ class TIndexFile : public TFileHandler {
   // The first entry whose first `length` key bytes are not less than
   // `key`'s; false when every key is less.
   bool FindKeyPosition(int slot, const std::uint8_t* key, int length, TIndexPosition& position);
+  // FindKeyPosition, then, when it found one, ReadPosition of the entry,
+  // from the leaf the search ends on when the entry is on it.
+  bool FindAndReadKeyPosition(int slot, const std::uint8_t* key, int length,
+                              TIndexPosition& position, std::uint8_t* entryKey,
+                              std::int32_t* recordNumber);
   // The entry at logical number `number` (1-based); false when out of range.
   bool GetPositionByNumber(int slot, std::int64_t number, TIndexPosition& position);
   // One entry forward (direction > 0) or back; false, leaving `position`

@@ -436,6 +436,12 @@ bool TIndexFile::GetLastPosition(int slot, TIndexPosition& position) {
 
 bool TIndexFile::FindKeyPosition(int slot, const std::uint8_t* key, int length,
                                  TIndexPosition& position) {
+  return FindAndReadKeyPosition(slot, key, length, position, nullptr, nullptr);
+}
+
+bool TIndexFile::FindAndReadKeyPosition(int slot, const std::uint8_t* key, int length,
+                                        TIndexPosition& position, std::uint8_t* entryKey,
+                                        std::int32_t* recordNumber) {
   CheckSlot(slot);
   std::int32_t number = GetRootPageNumber(slot);
   if (number == 0) return false;
@@ -453,11 +459,16 @@ bool TIndexFile::FindKeyPosition(int slot, const std::uint8_t* key, int length,
       if (!counted) before = KeysBeforeLeaf(slot, number);
       if (first <= count) {
         position = {number, first, before + first};
+        if (entryKey != nullptr) std::copy_n(page->Key(first), page->KeySize(), entryKey);
+        if (recordNumber != nullptr) *recordNumber = page->GetRecordNumber(first);
         return true;
       }
       const std::int32_t right = page->RightPageNumber();
       if (right == 0) return false;
       position = {right, 1, before + count + 1};
+      if (entryKey != nullptr || recordNumber != nullptr) {
+        ReadPosition(slot, position, entryKey, recordNumber);
+      }
       return true;
     }
     // Keys equal to a partial key may begin in the child before the first

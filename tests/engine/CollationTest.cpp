@@ -189,6 +189,73 @@ TEST(OSCompareStringsTest, UnterminatedTextsEndAtTheirBuffer) {
   EXPECT_EQ(OSCompareStrings(0, 0, a, false, 10, Text("ABC")), 0);
 }
 
+// Language 0 answers as the rule it is written from, byte by byte with the
+// end of a span read as zero: every pair of short texts over letters of
+// both cases, accented letters that fold, bytes on both sides of 0x80 and
+// embedded zeros; and every pair of IDs up to 17 bytes long that differ in
+// one byte or in length, wherever that falls against the eight-byte words
+// the comparison takes at a time. With and without a count, each way of
+// folding.
+TEST(OSCompareStringsTest, LanguageZeroAnswersAsTheByteRuleForEveryPair) {
+  const auto rule = [](const std::vector<std::uint8_t>& a, bool fold, std::size_t count,
+                       const std::vector<std::uint8_t>& b) {
+    const auto at = [](const std::vector<std::uint8_t>& t, std::size_t i) -> std::uint8_t {
+      return i < t.size() ? t[i] : 0;
+    };
+    const std::size_t limit = count == 0 ? std::max(a.size(), b.size()) + 1 : count;
+    for (std::size_t i = 0; i < limit; ++i) {
+      const std::uint8_t ca = fold ? UpperChar1252(at(a, i)) : at(a, i);
+      const std::uint8_t cb = fold ? UpperChar1252(at(b, i)) : at(b, i);
+      if (ca != cb) return ca < cb ? -1 : 1;
+      if (count == 0 && ca == 0) break;
+    }
+    return 0;
+  };
+  const std::uint8_t alphabet[] = {0x00, 'a', 'A', 'Z', 0xE9, 0xC9, 0xFF, 0x9F};
+  std::vector<std::vector<std::uint8_t>> shortTexts{{}};
+  for (std::size_t from = 0; from < shortTexts.size() && shortTexts[from].size() < 3; ++from) {
+    for (const std::uint8_t c : alphabet) {
+      std::vector<std::uint8_t> longer = shortTexts[from];
+      longer.push_back(c);
+      shortTexts.push_back(longer);
+    }
+  }
+  const std::vector<std::uint8_t> id = Text("EMP-00000123abcde");
+  std::vector<std::vector<std::uint8_t>> ids;
+  for (std::size_t length = 0; length <= id.size(); ++length) {
+    ids.emplace_back(id.begin(), id.begin() + static_cast<std::ptrdiff_t>(length));
+    ids.push_back(
+        Terminated(std::string(id.begin(), id.begin() + static_cast<std::ptrdiff_t>(length))));
+  }
+  for (std::size_t place = 0; place < id.size(); ++place) {
+    for (const std::uint8_t c : alphabet) {
+      std::vector<std::uint8_t> changed = id;
+      changed[place] = c;
+      ids.push_back(changed);
+    }
+  }
+  int failures = 0;
+  const auto comparePairs = [&](const std::vector<std::vector<std::uint8_t>>& texts,
+                                std::initializer_list<std::size_t> counts) {
+    for (const auto& a : texts) {
+      for (const auto& b : texts) {
+        for (const bool fold : {false, true}) {
+          for (const std::size_t count : counts) {
+            const int expected = rule(a, fold, count, b);
+            if (OSCompareStrings(0, 0, a, fold, count, b) != expected && ++failures <= 5) {
+              ADD_FAILURE() << testing::PrintToString(a) << " vs " << testing::PrintToString(b)
+                            << (fold ? " folded" : "") << ", count " << count;
+            }
+          }
+        }
+      }
+    }
+  };
+  comparePairs(shortTexts, {0, 1, 2, 4});
+  comparePairs(ids, {0, 1, 8, 9, 16, 20});
+  EXPECT_EQ(failures, 0);
+}
+
 TEST(OSCompareStringsTest, OtherLanguagesIgnoreAccentsAndOptionallyCase) {
   EXPECT_EQ(OSCompareStrings(9, 0, Terminated("\xE9t\xE9"), false, 0, Terminated("ete")), 0);
   EXPECT_EQ(OSCompareStrings(9, 0, Terminated("\xC9TE"), true, 0, Terminated("ete")), 0);

@@ -229,6 +229,68 @@ TEST_F(EngineTableTest, BookmarksGoBackAndAGoneRecordIsReportedNotFound) {
   EXPECT_TRUE(mark.empty());
 }
 
+// Going to a bookmark moves and reads in one look at the table; it must
+// leave the dataset as the move followed by a Resync leaves another: on
+// lines present and deleted, IDs equal but for case, in either order,
+// filtered or not, after another dataset changed the table.
+TEST_F(EngineTableTest, GoingToABookmarkLeavesWhatAMoveAndAResyncLeave) {
+  const char* ids[] = {"SMITH", "smith", "Smith", "JONES", "jones", "BROWN"};
+  for (int i = 0; i < 900; ++i) AddLine(table_, ids[i % 6], std::to_string(i), i / 1000.0);
+  TEngineTable other;
+  Configure(other);
+  other.Open();
+  const auto state = [](TEngineTable& table, bool exact) {
+    return std::make_tuple(exact, table.Bof(), table.Eof(), table.RecNo(), table.GetBookmark(),
+                           table.FieldByName("Employee ID").AsString(),
+                           table.FieldByName("Start Time").AsString(),
+                           table.FieldByName("Elapsed").AsFloat());
+  };
+  for (const char* filter : {"", "[Employee ID] = 'smith'"}) {
+    for (const char* index : {"", "Employee"}) {
+      SCOPED_TRACE(std::string(filter) + " / " + index);
+      TEngineTable fast;
+      TEngineTable slow;
+      for (TEngineTable* table : {&fast, &slow}) {
+        Configure(*table);
+        table->SetIndexName(index);
+        table->SetFilter(filter);
+        table->SetFiltered(true);
+        table->Open();
+      }
+      std::vector<TBookmark> marks;
+      for (fast.First(); !fast.Eof(); fast.Next()) marks.push_back(fast.GetBookmark());
+      ASSERT_GT(marks.size(), 100u);
+      // Lines deleted, and lines whose ID changed, behind both datasets.
+      for (const int line : {2, 3, 50, 51, 52, 400}) {
+        other.SetRecNo(line);
+        other.Delete();
+      }
+      for (const int line : {10, 11, 300}) {
+        other.SetRecNo(line);
+        other.Edit();
+        other.FieldByName("Employee ID").SetAsString("smith");
+        other.Post();
+      }
+      for (std::size_t i = 0; i < marks.size(); i += 7) {
+        SCOPED_TRACE(i);
+        bool fastExact = true;
+        try {
+          fast.GotoBookmark(marks[i]);
+        } catch (const EDatabaseError&) {
+          fastExact = false;
+        }
+        const bool slowExact = slow.Cursor().SetToBookmark(marks[i]);
+        slow.Resync();
+        ASSERT_EQ(state(fast, fastExact), state(slow, slowExact));
+        if (i % 5 == 0) AddLine(other, "SMITH", "between");  // changed between reads
+      }
+      fast.Close();
+      slow.Close();
+    }
+  }
+  other.Close();
+}
+
 TEST_F(EngineTableTest, SecondDatasetSeesLinesPostedThroughTheFirst) {
   Configure(work_);
   work_.Open();

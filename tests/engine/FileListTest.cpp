@@ -257,6 +257,62 @@ TEST_F(DiskFileTest, WritePiecesAtWritesWhatOneWriteOfThemWould) {
   }
 }
 
+// A positioned read answers, fills and leaves the handle's position exactly
+// as a seek and a read on a second handle of the same file do: inside the
+// file, across the chunk boundary, up to and past the end, at a negative
+// position, nothing asked for; in memory and on disk.
+TEST_F(DiskFileTest, ReadAtAnswersAsSeekThenRead) {
+  constexpr std::int64_t kChunk = TMemoryFile::kChunkSize;
+  struct Case {
+    std::int64_t at;
+    std::int64_t count;
+  };
+  const Case cases[] = {
+      {0, 65},
+      {1000, 1040},
+      {kChunk - 30, 65},
+      {kChunk + 4000, 100},
+      {kChunk + 4060, 100},
+      {kChunk + 4096, 10},
+      {kChunk + 9000, 1},
+      {-1, 65},
+      {500, 0},
+  };
+  for (const bool inMemory : {true, false}) {
+    const std::string name = inMemory ? "mem_read_at" : PathOf("read_at");
+    TFileHandler writer(name, inMemory, false);
+    writer.CreateFile();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kChunk + 4096));
+    std::uint8_t seed = 3;
+    for (auto& b : bytes) b = seed += 41;
+    writer.WriteAt(0, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    writer.CloseFile();  // it was made exclusive
+    TAbstractFile* file = nullptr;
+    const int one = TFileList::Instance().OpenFile(name, inMemory, false, false, file);
+    const int two = TFileList::Instance().OpenFile(name, inMemory, false, false, file);
+    ASSERT_GT(one, 0);
+    ASSERT_GT(two, 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << (inMemory ? "memory " : "disk ") << c.at << "+" << c.count);
+      ASSERT_EQ(file->Seek(one, 7, TSeekOrigin::FromBeginning), 7);
+      ASSERT_EQ(file->Seek(two, 7, TSeekOrigin::FromBeginning), 7);
+      std::vector<std::uint8_t> got(static_cast<std::size_t>(c.count) + 1, 0xEE);
+      std::vector<std::uint8_t> want(got);
+      const std::int64_t answer = file->ReadAt(one, c.at, got.data(), c.count);
+      const std::int64_t seek = file->Seek(two, c.at, TSeekOrigin::FromBeginning);
+      const std::int64_t read = seek < 0 ? -1 : file->Read(two, want.data(), c.count);
+      EXPECT_EQ(answer, read);
+      EXPECT_TRUE(got == want);
+      EXPECT_EQ(file->GetPosition(one), file->GetPosition(two));
+    }
+    EXPECT_EQ(file->ReadAt(one + two + 1, 0, nullptr, 1), -1) << "an unknown handle";
+    TFileList::Instance().CloseFile(file, one);
+    TFileList::Instance().CloseFile(file, two);
+    EXPECT_EQ(TFileList::Instance().DeleteFile(name, inMemory), 0);
+  }
+}
+
 TEST_F(MemoryFileListTest, OpenCloseDeleteLifecycle) {
   TAbstractFile* file = nullptr;
   TAbstractFile* other = nullptr;

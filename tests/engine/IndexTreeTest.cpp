@@ -397,6 +397,37 @@ TEST_P(IndexTreeModelTest, MatchesOrderedModelThroughInsertsAndDeletes) {
       ASSERT_TRUE(file_->FindKeyPosition(slot, it->first.data(), keySize, position));
       EXPECT_EQ(position.LogicalNumber, n);
     }
+    // A search that reads the entry it lands on gives the place and entry
+    // the search and a read of its place give: keys present, keys just
+    // after them (after a leaf's last entry the answer lies on the next
+    // leaf), keys between entries, shortened keys.
+    for (int probe = 0; probe < 24; ++probe) {
+      std::vector<std::uint8_t> key = std::next(model.begin(), random() % model.size())->first;
+      if (probe % 3 == 1) key.back() = static_cast<std::uint8_t>(key.back() + 1);
+      if (probe % 3 == 2) {
+        key = ModelKey(random() % 20000, nextRecord + probe, config.unique, config.padding);
+      }
+      for (const int length : {keySize, 1 + probe % keySize}) {
+        SCOPED_TRACE(testing::Message() << "probe " << probe << ", length " << length);
+        TIndexPosition slow;
+        TIndexPosition fast;
+        std::vector<std::uint8_t> slowKey(keySize);
+        std::vector<std::uint8_t> fastKey(keySize, 0xEE);
+        std::int32_t slowRecord = 0;
+        std::int32_t fastRecord = -1;
+        const bool found = file_->FindKeyPosition(slot, key.data(), length, slow);
+        if (found) file_->ReadPosition(slot, slow, slowKey.data(), &slowRecord);
+        ASSERT_EQ(file_->FindAndReadKeyPosition(slot, key.data(), length, fast, fastKey.data(),
+                                                &fastRecord),
+                  found);
+        if (!found) continue;
+        EXPECT_EQ(fast.PageNumber, slow.PageNumber);
+        EXPECT_EQ(fast.Entry, slow.Entry);
+        EXPECT_EQ(fast.LogicalNumber, slow.LogicalNumber);
+        EXPECT_EQ(fastKey, slowKey);
+        EXPECT_EQ(fastRecord, slowRecord);
+      }
+    }
   };
 
   // Grow, then shrink to nothing, so that splits, merges, balancing and
