@@ -161,17 +161,19 @@ void TDocumentReader::CheckLineValues(TEngineTable& staged) {
   engine::TEngineField& start = staged.FieldByName("Start Time");
   engine::TEngineField& stop = staged.FieldByName("Stop Time");
   engine::TEngineField& elapsed = staged.FieldByName("Elapsed");
+  TStoredLineChecker checker;
+  TStoredLine line;
+  const auto where = [&number] { return "record " + std::to_string(number.AsInteger()) + ": "; };
   for (staged.First(); !staged.Eof(); staged.Next()) {
-    TStoredLine line;
     line.Employee = employee.AsString();
     line.Start = start.AsString();
     line.Stop = stop.AsString();
+    line.Elapsed.reset();
     if (!elapsed.IsNull()) line.Elapsed = elapsed.AsDateTime();
-    const std::string where = "record " + std::to_string(number.AsInteger()) + ": ";
-    const std::vector<std::string> problems = StoredLineProblems(line);
-    for (const std::string& problem : problems) Problem(kInner, where + problem);
-    if (problems.empty() && !ElapsedMatchesTexts(line)) {
-      notices_.push_back(std::string(kInner) + ": " + where + "the elapsed time " +
+    const std::vector<std::string> problems = checker.Problems(line);
+    for (const std::string& problem : problems) Problem(kInner, where() + problem);
+    if (problems.empty() && !checker.ElapsedMatches(line)) {
+      notices_.push_back(std::string(kInner) + ": " + where() + "the elapsed time " +
                          std::to_string(std::llround(*line.Elapsed * 86400000.0)) +
                          " ms is not what the start and stop times give under any rounding");
     }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "data/CardEntry.h"
 #include "data/DM.h"
@@ -48,8 +49,7 @@ bool NormalUnder(const std::string& text, bool minutes, bool clock24) {
 bool UncheckedStartUnder(const std::string& text, bool clock24) {
   bool masked = false;
   for (const bool minutes : {true, false}) {
-    masked = masked ||
-             PictureMask(EntryMaskFor(minutes, clock24)).Match(text) != MaskMatch::kNone;
+    masked = masked || PictureMask(EntryMaskFor(minutes, clock24)).Match(text) != MaskMatch::kNone;
   }
   if (!masked) return false;
   try {
@@ -72,9 +72,10 @@ TClocks ClocksOf(const std::string& text, bool isStop) {
     clocks.TwentyFour = true;
     return clocks;
   }
-  clocks.Twelve = NormalUnder(text, minutes, false) || (!isStop && UncheckedStartUnder(text, false));
-  clocks.TwentyFour = !suffix && (NormalUnder(text, minutes, true) ||
-                                  (!isStop && UncheckedStartUnder(text, true)));
+  clocks.Twelve =
+      NormalUnder(text, minutes, false) || (!isStop && UncheckedStartUnder(text, false));
+  clocks.TwentyFour =
+      !suffix && (NormalUnder(text, minutes, true) || (!isStop && UncheckedStartUnder(text, true)));
   return clocks;
 }
 
@@ -143,8 +144,8 @@ std::vector<std::string> SettingsLinesProblems(const std::vector<std::string>& l
     const std::optional<std::string> value =
         ReadIniString(lines, kSettingsSection, std::string(key));
     if (!value) continue;
-    const std::string what = "the setting " + std::string(key) + "=" +
-                             QuotedForMessage(*value, false);
+    const std::string what =
+        "the setting " + std::string(key) + "=" + QuotedForMessage(*value, false);
     if (key.ends_with("Font")) {
       if (HasControlCharacter(*value)) problems.push_back(what + " holds a control character");
       continue;
@@ -159,14 +160,15 @@ std::vector<std::string> SettingsLinesProblems(const std::vector<std::string>& l
   return problems;
 }
 
-std::vector<std::string> StoredLineProblems(const TStoredLine& line) {
+namespace {
+
+std::vector<std::string> ProblemsUnder(const TStoredLine& line, const TClocks& start,
+                                       const TClocks& stop) {
   std::vector<std::string> problems;
   if (std::string problem = EmployeeIdProblem(line.Employee); !problem.empty()) {
     problems.push_back("the employee ID " + QuotedForMessage(line.Employee, false) +
                        " is no ID: " + problem);
   }
-  const TClocks start = ClocksOf(line.Start, false);
-  const TClocks stop = ClocksOf(line.Stop, true);
   if (!start.Twelve && !start.TwentyFour) {
     problems.push_back("the start time " + QuotedForMessage(line.Start, false) +
                        " is no time an edit could hold");
@@ -200,11 +202,9 @@ std::vector<std::string> StoredLineProblems(const TStoredLine& line) {
   return problems;
 }
 
-bool ElapsedMatchesTexts(const TStoredLine& line) {
+bool ElapsedMatchesUnder(const TStoredLine& line, const TClocks& start, const TClocks& stop) {
   if (!line.Elapsed) return false;
   const std::int64_t stored = std::llround(*line.Elapsed * kMillisecondsPerDay);
-  const TClocks start = ClocksOf(line.Start, false);
-  const TClocks stop = ClocksOf(line.Stop, true);
   for (const bool clock24 : {false, true}) {
     if (clock24 ? !(start.TwentyFour && stop.TwentyFour) : !(start.Twelve && stop.Twelve)) {
       continue;
@@ -222,6 +222,44 @@ bool ElapsedMatchesTexts(const TStoredLine& line) {
     }
   }
   return false;
+}
+
+}  // namespace
+
+std::vector<std::string> StoredLineProblems(const TStoredLine& line) {
+  return ProblemsUnder(line, ClocksOf(line.Start, false), ClocksOf(line.Stop, true));
+}
+
+bool ElapsedMatchesTexts(const TStoredLine& line) {
+  return ElapsedMatchesUnder(line, ClocksOf(line.Start, false), ClocksOf(line.Stop, true));
+}
+
+struct TStoredLineChecker::TMemo {
+  // Keyed by the text after one byte for its role: a start text may be in
+  // a form a stop text may not.
+  std::unordered_map<std::string, TClocks> clocks;
+  std::string key;
+
+  TClocks Of(const std::string& text, bool isStop) {
+    key.assign(1, isStop ? 'S' : 's');
+    key += text;
+    if (const auto found = clocks.find(key); found != clocks.end()) return found->second;
+    const TClocks answer = ClocksOf(text, isStop);
+    if (clocks.size() < kRemembered) clocks.emplace(key, answer);
+    return answer;
+  }
+};
+
+TStoredLineChecker::TStoredLineChecker() : memo_(std::make_unique<TMemo>()) {}
+
+TStoredLineChecker::~TStoredLineChecker() = default;
+
+std::vector<std::string> TStoredLineChecker::Problems(const TStoredLine& line) {
+  return ProblemsUnder(line, memo_->Of(line.Start, false), memo_->Of(line.Stop, true));
+}
+
+bool TStoredLineChecker::ElapsedMatches(const TStoredLine& line) {
+  return ElapsedMatchesUnder(line, memo_->Of(line.Start, false), memo_->Of(line.Stop, true));
 }
 
 }  // namespace horvane

@@ -8,7 +8,9 @@
 // quoted (QuotedForMessage).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,5 +66,30 @@ std::vector<std::string> StoredLineProblems(const TStoredLine& line);
 // and one clock the texts allow: every line entered under any setting
 // passes.
 bool ElapsedMatchesTexts(const TStoredLine& line);
+
+// The two checks above for the many lines of one document. A document's
+// lines repeat a few thousand time texts at most, and the clocks and units
+// under which each text is in normal form (most of a line's check) are
+// worked out once per text and then remembered, up to a bound, so that a
+// document of distinct texts costs no more memory than the bound. The
+// answers are those of the free functions.
+class TStoredLineChecker {
+ public:
+  TStoredLineChecker();
+  ~TStoredLineChecker();
+  TStoredLineChecker(const TStoredLineChecker&) = delete;
+  TStoredLineChecker& operator=(const TStoredLineChecker&) = delete;
+
+  std::vector<std::string> Problems(const TStoredLine& line);
+  // For a line without problems, as ElapsedMatchesTexts.
+  bool ElapsedMatches(const TStoredLine& line);
+
+  // Texts remembered at most, start and stop texts together.
+  static constexpr std::size_t kRemembered = 1 << 16;
+
+ private:
+  struct TMemo;
+  std::unique_ptr<TMemo> memo_;
+};
 
 }  // namespace horvane

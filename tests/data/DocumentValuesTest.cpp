@@ -69,9 +69,7 @@ struct TValueCase {
 
 TEST_F(DocumentValuesTest, AValueOutsideItsDomainIsRefusedByLoadAndListedByCheck) {
   const auto elapsedMs = [this](int record, std::int64_t ms) {
-    return [=, this] {
-      SetRaw(record, [ms](TDM& dm) { dm.TimeTrxElapsed->SetAsLargeInt(ms); });
-    };
+    return [=, this] { SetRaw(record, [ms](TDM& dm) { dm.TimeTrxElapsed->SetAsLargeInt(ms); }); };
   };
   const auto text = [this](int record, bool stop, std::string value) {
     return [=, this] {
@@ -80,9 +78,7 @@ TEST_F(DocumentValuesTest, AValueOutsideItsDomainIsRefusedByLoadAndListedByCheck
       });
     };
   };
-  const auto payDate = [this](year_month_day date) {
-    return [=, this] { state_.PayDate = date; };
-  };
+  const auto payDate = [this](year_month_day date) { return [=, this] { state_.PayDate = date; }; };
   const auto list = [this](std::vector<std::string> entries) {
     return [=, this] { state_.SetEmployeeList(entries); };
   };
@@ -98,8 +94,12 @@ TEST_F(DocumentValuesTest, AValueOutsideItsDomainIsRefusedByLoadAndListedByCheck
        "record 1: the elapsed time is missing"},
       {"a letter in the hours", text(1, false, "1Q:44"),
        "record 1: the start time '1Q:44' is no time an edit could hold"},
-      {"a degree sign in the minutes", text(1, true, "11:\xB0" "3"),
-       "record 1: the stop time '11:\xB0" "3' is not a time in normal form"},
+      {"a degree sign in the minutes",
+       text(1, true,
+            "11:\xB0"
+            "3"),
+       "record 1: the stop time '11:\xB0"
+       "3' is not a time in normal form"},
       {"hours out of range", text(1, true, "24:00"), "record 1: the stop time '24:00'"},
       {"a stop not in normal form", text(1, true, "8:00"), "record 1: the stop time '8:00'"},
       {"a start of seconds", text(1, false, "08:00:00"), "record 1: the start time '08:00:00'"},
@@ -123,9 +123,9 @@ TEST_F(DocumentValuesTest, AValueOutsideItsDomainIsRefusedByLoadAndListedByCheck
        "document: the employee list entry 'bob' is not in upper case"},
       {"an empty list entry", list({"ANN", "", "BOB"}),
        "document: the employee list holds an empty entry"},
-      {"a tab in a list entry", list({"ANN", "B\tOB"}), "document: the employee list entry 'B\\x09OB'"},
-      {"a list entry longer than an ID", list({std::string(26, 'A')}),
-       "the ID has 26 characters"},
+      {"a tab in a list entry", list({"ANN", "B\tOB"}),
+       "document: the employee list entry 'B\\x09OB'"},
+      {"a list entry longer than an ID", list({std::string(26, 'A')}), "the ID has 26 characters"},
       {"rounding out of range", settings("[Settings]\r\nRounding=9\r\n"),
        "document: the setting Rounding='9' lies outside 0 to 8"},
       {"a boolean that is no number", settings("[Settings]\r\nClock24=\xB1\r\n"),
@@ -193,8 +193,9 @@ TEST(StoredLineValues, EveryEnteredLineMatchesSomeRounding) {
       TimeSettings settings;
       settings.Clock24 = clock24;
       settings.Rounding = rounding;
-      const auto& texts = clock24 ? std::vector<const char*>(std::begin(texts24), std::end(texts24))
-                                  : std::vector<const char*>(std::begin(texts12), std::end(texts12));
+      const auto& texts = clock24
+                              ? std::vector<const char*>(std::begin(texts24), std::end(texts24))
+                              : std::vector<const char*>(std::begin(texts12), std::end(texts12));
       for (const char* start : texts) {
         for (const char* stop : texts) {
           if ((std::string(start).find('.') == std::string::npos) !=
@@ -223,6 +224,32 @@ TEST(StoredLineValues, AStartTheWindowNeverCheckedIsAccepted) {
     if (std::string(start).find("PM") != std::string::npos) line.Stop = "05:00PM";
     if (std::string(start).find('.') != std::string::npos) line.Stop = "17.00";
     EXPECT_TRUE(StoredLineProblems(line).empty());
+  }
+}
+
+// A document's check remembers what each text allows; a text that is
+// sound as a start but not as a stop ("830", the empty one on the 12-hour
+// clock) must be remembered apart in each role, and answers from memory
+// must be those worked out afresh.
+TEST(StoredLineValues, TheRememberingCheckerAnswersAsTheFreeChecks) {
+  const char* texts[] = {"",      "830",   "08:30", "8:30", "17:00",   "05:00PM", "12:00AM",
+                         "08.50", "17.00", "25:00", "08:3", "08:30XM", "\x01",    "00:00"};
+  const std::optional<double> elapsed[] = {std::nullopt, 0.25, 0.0, 0.354166666666667, 2.0};
+  TStoredLineChecker checker;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const char* start : texts) {
+      for (const char* stop : texts) {
+        for (const std::optional<double>& value : elapsed) {
+          const TStoredLine line{pass == 0 ? "ANN" : "", start, stop, value};
+          SCOPED_TRACE(std::string("'") + start + "' '" + stop + "' pass " + std::to_string(pass));
+          const std::vector<std::string> problems = StoredLineProblems(line);
+          EXPECT_EQ(checker.Problems(line), problems);
+          if (problems.empty()) {
+            EXPECT_EQ(checker.ElapsedMatches(line), ElapsedMatchesTexts(line));
+          }
+        }
+      }
+    }
   }
 }
 
