@@ -299,13 +299,6 @@ void TEngineTable::RemoveObserver(TDataSetObserver* observer) {
 
 // --- buffers ---------------------------------------------------------------
 
-const std::uint8_t* TEngineTable::ActiveBuffer() const {
-  CheckActive();
-  if (visiting_) return visit_.data();
-  if (state_ == dsEdit || state_ == dsInsert) return edit_.data();
-  return current_.data();
-}
-
 std::uint8_t* TEngineTable::RefuseEditBuffer() {
   CheckActive();
   if (state_ != dsEdit && state_ != dsInsert) {
