@@ -310,11 +310,10 @@ TEST_F(EngineTableTest, AStepLeavesWhatGoingToItsBookmarkAndAResyncLeave) {
   other.Open();
   // Bof and Eof are left out: they tell how the dataset got there.
   const auto state = [](TEngineTable& table) {
-    return std::make_tuple(table.RecNo(), table.GetBookmark(),
-                           table.FieldByName("Employee ID").AsString(),
-                           table.FieldByName("Start Time").AsString(),
-                           table.FieldByName("Start Time").IsNull(),
-                           table.FieldByName("Elapsed").AsDateTime());
+    return std::make_tuple(
+        table.RecNo(), table.GetBookmark(), table.FieldByName("Employee ID").AsString(),
+        table.FieldByName("Start Time").AsString(), table.FieldByName("Start Time").IsNull(),
+        table.FieldByName("Elapsed").AsDateTime());
   };
   for (const char* filter : {"", "[Employee ID] = 'smith'"}) {
     for (const char* index : {"", "Employee"}) {
