@@ -29,18 +29,20 @@ constexpr std::int32_t kWindowSlots = 16;
 }  // namespace
 
 void TDataCursor::TState::ReadSlot(std::int32_t number, std::uint8_t* out) {
-  // A number outside the used slots comes from damaged index pages or
-  // links; it must not make the data file grow.
-  const std::int32_t used = dataFile->GetPhysicalRecordsUsed();
-  if (number < 1 || number > used) {
-    RaiseEngineError(kRecordBuffersCorrupt, {tableName});
-  }
+  // A slot read ahead under the same change stamp was a used slot then and
+  // still is: any change moves the stamp.
   const auto size = static_cast<std::size_t>(recordSize);
   const std::uint64_t now = table->ChangeStamp();
   if (window.stamp == now && number >= window.first && number - window.first < window.count) {
     std::memcpy(out, window.bytes.data() + static_cast<std::size_t>(number - window.first) * size,
                 size);
     return;
+  }
+  // A number outside the used slots comes from damaged index pages or
+  // links; it must not make the data file grow.
+  const std::int32_t used = dataFile->GetPhysicalRecordsUsed();
+  if (number < 1 || number > used) {
+    RaiseEngineError(kRecordBuffersCorrupt, {tableName});
   }
   const bool ascending = number > window.lastMiss && number - window.lastMiss <= kWindowSlots;
   window.lastMiss = number;

@@ -300,6 +300,9 @@ class TDataCursor {
   // GetRecordNumberLocked of the record a read just took, the table
   // already synchronized under the same hold of its lock.
   std::int32_t RecordNumberTaken();
+  // GetBookmark of the record a read just took, without asking again
+  // whether there is one.
+  void CopyTakenKey(TBookmark& bookmark) const;
   // Change internals (DataCursorWrite.cpp).
   void CheckWritable() const;
   void AfterOwnChange();

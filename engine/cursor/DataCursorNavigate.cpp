@@ -396,7 +396,7 @@ int TDataCursor::GetNextRecord(std::uint8_t* buffer, std::int32_t* recordNumber,
   }
   if (buffer != nullptr) std::memcpy(buffer, s.record.data(), s.record.size());
   if (recordNumber != nullptr) *recordNumber = RecordNumberTaken();
-  if (bookmark != nullptr) GetBookmark(*bookmark);
+  if (bookmark != nullptr) CopyTakenKey(*bookmark);
   return 0;
 }
 
@@ -420,7 +420,7 @@ int TDataCursor::GetPriorRecord(std::uint8_t* buffer, std::int32_t* recordNumber
   }
   if (buffer != nullptr) std::memcpy(buffer, s.record.data(), s.record.size());
   if (recordNumber != nullptr) *recordNumber = RecordNumberTaken();
-  if (bookmark != nullptr) GetBookmark(*bookmark);
+  if (bookmark != nullptr) CopyTakenKey(*bookmark);
   return 0;
 }
 
@@ -581,6 +581,14 @@ TBookmark TDataCursor::GetBookmark() const {
   TBookmark bookmark;
   GetBookmark(bookmark);
   return bookmark;
+}
+
+void TDataCursor::CopyTakenKey(TBookmark& bookmark) const {
+  const TState& s = *s_;
+  const auto size = static_cast<std::size_t>(s.physical ? 4 : s.context->KeySize);
+  // A dataset hands in its last bookmark, of the same size.
+  if (bookmark.size() != size) bookmark.resize(size);
+  std::memcpy(bookmark.data(), s.key.data(), size);
 }
 
 void TDataCursor::GetBookmark(TBookmark& bookmark) const {

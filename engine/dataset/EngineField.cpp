@@ -163,8 +163,9 @@ void TEngineField::CheckBound() const {
   if (fieldNo_ == 0) RaiseDataSetError("Field '%s' not found", fieldName_);
 }
 
-const std::uint8_t* TEngineField::ValueBytes(bool& isNull) const {
-  CheckBound();
+// Inline: only the readers in this file use it, once for every value read.
+inline const std::uint8_t* TEngineField::ValueBytes(bool& isNull) const {
+  if (fieldNo_ == 0) CheckBound();
   return InternalFieldValue(*definition_, dataSet_.ActiveBuffer(), isNull);
 }
 

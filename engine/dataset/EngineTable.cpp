@@ -299,13 +299,6 @@ void TEngineTable::RemoveObserver(TDataSetObserver* observer) {
 
 // --- buffers ---------------------------------------------------------------
 
-const std::uint8_t* TEngineTable::ActiveBuffer() const {
-  CheckActive();
-  if (visiting_) return visit_.data();
-  if (state_ == dsEdit || state_ == dsInsert) return edit_.data();
-  return current_.data();
-}
-
 std::uint8_t* TEngineTable::RefuseEditBuffer() {
   CheckActive();
   if (state_ != dsEdit && state_ != dsInsert) {
@@ -493,9 +486,10 @@ int TEngineTable::MoveBy(int distance) {
   int moved = 0;
   if (!hasRecord_) return 0;
   while (distance > 0 && !eof_) {
-    // The record number and bookmark come with the step (TakeCurrent).
+    // The record number and bookmark come with the step (TakeCurrent). The
+    // table's name is only fetched for a status to check.
     const int status = cursor_->GetNextRecord(visit_.data(), &currentRecNo_, &currentBookmark_);
-    CheckReadStatus(status, TableName());
+    if (status != 0) CheckReadStatus(status, TableName());
     if (status == 0) {
       std::swap(current_, visit_);
       hasRecord_ = true;
@@ -509,7 +503,7 @@ int TEngineTable::MoveBy(int distance) {
   }
   while (distance < 0 && !bof_) {
     const int status = cursor_->GetPriorRecord(visit_.data(), &currentRecNo_, &currentBookmark_);
-    CheckReadStatus(status, TableName());
+    if (status != 0) CheckReadStatus(status, TableName());
     if (status == 0) {
       std::swap(current_, visit_);
       hasRecord_ = true;

@@ -236,8 +236,13 @@ class TEngineTable {
   TDataCursor& Cursor() { return *cursor_; }
   const TDataCursor& Cursor() const { return *cursor_; }
   // The buffer field objects read: the visited row, the edit buffer or the
-  // current record.
-  const std::uint8_t* ActiveBuffer() const;
+  // current record. Inline: field objects ask for it at every read.
+  const std::uint8_t* ActiveBuffer() const {
+    if (state_ == dsInactive) CheckActive();
+    if (visiting_) return visit_.data();
+    if (state_ == dsEdit || state_ == dsInsert) return edit_.data();
+    return current_.data();
+  }
   // The edit or insert buffer; error "Table is not in edit or insert
   // mode." in any other state.
   std::uint8_t* EditBuffer() {

@@ -11,8 +11,6 @@
 namespace horvane::engine {
 namespace {
 
-constexpr int kRecordNoOffset = 1;
-constexpr int kRecordIdOffset = 5;
 constexpr int kBlobSignatureOffset = 5;  // from the field's slot
 
 // Single-byte lower case matching the upper-case mapping of the keys.
@@ -74,17 +72,11 @@ void PutString(const TFieldDefinition& definition, std::uint8_t* slot, const std
 
 }  // namespace
 
-std::uint8_t GetRecordStatus(const std::uint8_t* record) {
-  return record[0];
-}
 void PutRecordStatus(std::uint8_t* record, std::uint8_t status) {
   record[0] = status;
 }
 std::int32_t GetRecordNo(const std::uint8_t* record) {
   return LoadI32(record + kRecordNoOffset);
-}
-void PutRecordNo(std::uint8_t* record, std::int32_t recordNo) {
-  StoreI32(record + kRecordNoOffset, recordNo);
 }
 std::int32_t GetRecordID(const std::uint8_t* record) {
   return LoadI32(record + kRecordIdOffset);
@@ -160,17 +152,6 @@ bool InternalGetField(const TFieldDefinition& definition, const std::uint8_t* re
   const int count = definition.DataType == etBlob ? 4 : definition.PhysicalSize;
   std::memcpy(value, slot + 1, static_cast<std::size_t>(count));
   return (slot[0] ^ 1) != 0;
-}
-
-const std::uint8_t* InternalFieldValue(const TFieldDefinition& definition,
-                                       const std::uint8_t* record, bool& isNull) {
-  if (definition.IsAutoInc()) {
-    isNull = false;
-    return record + kRecordIdOffset;
-  }
-  const std::uint8_t* slot = record + definition.Offset;
-  isNull = (slot[0] ^ 1) != 0;
-  return slot + 1;
 }
 
 void InitRecord(std::span<const TFieldDefinition> definitions, std::uint8_t* record, int recordSize,

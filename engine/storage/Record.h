@@ -17,17 +17,26 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/Bytes.h"
 #include "engine/storage/FieldDefinition.h"
 
 namespace horvane::engine {
 
 inline constexpr std::uint8_t kRecordActive = 0;
 inline constexpr std::uint8_t kRecordDeleted = 1;
+inline constexpr int kRecordNoOffset = 1;
+inline constexpr int kRecordIdOffset = 5;
 
-std::uint8_t GetRecordStatus(const std::uint8_t* record);
+// Inline: a walk reads the status, and a read ahead sets the slot number,
+// of every record it passes.
+inline std::uint8_t GetRecordStatus(const std::uint8_t* record) {
+  return record[0];
+}
 void PutRecordStatus(std::uint8_t* record, std::uint8_t status);
 std::int32_t GetRecordNo(const std::uint8_t* record);
-void PutRecordNo(std::uint8_t* record, std::int32_t recordNo);
+inline void PutRecordNo(std::uint8_t* record, std::int32_t recordNo) {
+  StoreI32(record + kRecordNoOffset, recordNo);
+}
 std::int32_t GetRecordID(const std::uint8_t* record);
 void PutRecordID(std::uint8_t* record, std::int32_t recordId);
 // The blob signature sits after a blob slot's block number (slot + 5).
@@ -64,9 +73,18 @@ void InternalPutText(const TFieldDefinition& definition, std::uint8_t* record,
 bool InternalGetField(const TFieldDefinition& definition, const std::uint8_t* record,
                       std::uint8_t* value);
 // The bytes InternalGetField copies, where they lie in `record`; `isNull`
-// is its answer. For readers that need no copy.
-const std::uint8_t* InternalFieldValue(const TFieldDefinition& definition,
-                                       const std::uint8_t* record, bool& isNull);
+// is its answer. For readers that need no copy; inline, as every field
+// read of a walk comes through here.
+inline const std::uint8_t* InternalFieldValue(const TFieldDefinition& definition,
+                                              const std::uint8_t* record, bool& isNull) {
+  if (definition.IsAutoInc()) {
+    isNull = false;
+    return record + kRecordIdOffset;
+  }
+  const std::uint8_t* slot = record + definition.Offset;
+  isNull = (slot[0] ^ 1) != 0;
+  return slot + 1;
+}
 
 // Zeroes the record and writes every non-empty DefaultValue through
 // InternalPutField (CURRENT_DATE, CURRENT_TIME, CURRENT_TIMESTAMP take the

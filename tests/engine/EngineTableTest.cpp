@@ -291,6 +291,75 @@ TEST_F(EngineTableTest, GoingToABookmarkLeavesWhatAMoveAndAResyncLeave) {
   other.Close();
 }
 
+// A step takes its record, record number and bookmark straight from the
+// move; they must be what going to the same line and a Resync on a second
+// dataset read, in both directions and orders, filtered or not, with
+// deleted lines, IDs equal but for case, blank (null) values, and lines
+// another dataset deletes, changes and appends ahead of the walk.
+TEST_F(EngineTableTest, AStepLeavesWhatGoingToItsBookmarkAndAResyncLeave) {
+  const char* ids[] = {"SMITH", "smith", "Smith", "JONES", "jones", "BROWN"};
+  for (int i = 0; i < 200; ++i) {
+    AddLine(table_, ids[i % 6], i % 9 == 0 ? "" : std::to_string(i), (i % 5) / 7.0);
+  }
+  for (const int line : {5, 6, 40}) {
+    table_.SetRecNo(line);
+    table_.Delete();
+  }
+  TEngineTable other;
+  Configure(other);
+  other.Open();
+  // Bof and Eof are left out: they tell how the dataset got there.
+  const auto state = [](TEngineTable& table) {
+    return std::make_tuple(
+        table.RecNo(), table.GetBookmark(), table.FieldByName("Employee ID").AsString(),
+        table.FieldByName("Start Time").AsString(), table.FieldByName("Start Time").IsNull(),
+        table.FieldByName("Elapsed").AsDateTime());
+  };
+  for (const char* filter : {"", "[Employee ID] = 'smith'"}) {
+    for (const char* index : {"", "Employee"}) {
+      for (const bool forward : {true, false}) {
+        SCOPED_TRACE(std::string(filter) + " / " + index + (forward ? " forward" : " back"));
+        TEngineTable walk;
+        TEngineTable slow;
+        for (TEngineTable* table : {&walk, &slow}) {
+          Configure(*table);
+          table->SetIndexName(index);
+          table->SetFilter(filter);
+          table->SetFiltered(true);
+          table->Open();
+        }
+        int steps = 0;
+        for (forward ? walk.First() : walk.Last(); !(forward ? walk.Eof() : walk.Bof());
+             forward ? walk.Next() : walk.Prior()) {
+          SCOPED_TRACE(steps);
+          const TBookmark mark = walk.GetBookmark();
+          ASSERT_EQ(mark, walk.Cursor().GetBookmark());
+          ASSERT_TRUE(slow.Cursor().SetToBookmark(mark));
+          slow.Resync();
+          ASSERT_EQ(state(walk), state(slow));
+          if (++steps % 17 == 0) {
+            // Ahead of the walk in slot order, and a line of the same ID.
+            const std::int32_t at = std::min(walk.RecNo() + 2, other.RecordCount());
+            other.SetRecNo(at);
+            if (steps % 34 == 0) {
+              other.Delete();
+            } else {
+              other.Edit();
+              other.FieldByName("Employee ID").SetAsString("sMiTh");
+              other.Post();
+            }
+            AddLine(other, "SMITH", "appended");
+          }
+        }
+        EXPECT_GT(steps, 20);
+        walk.Close();
+        slow.Close();
+      }
+    }
+  }
+  other.Close();
+}
+
 TEST_F(EngineTableTest, SecondDatasetSeesLinesPostedThroughTheFirst) {
   Configure(work_);
   work_.Open();
