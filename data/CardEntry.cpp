@@ -63,16 +63,34 @@ void FinishPendingEdit(TDM& dm) {
   }
 }
 
+namespace {
+
+// Puts the filter in force on the grid's cursor and moves to its first
+// line, evaluating it once. A filter already in force keeps its lines
+// current (the cursor evaluates it again whenever the table changed), and
+// a new text on a filtered cursor is evaluated as it is set; switching the
+// filter on again would only evaluate it a second time, which at a million
+// lines is most of what the window adds to a load.
+void ShowFiltered(engine::TEngineTable& table, const std::string& text) {
+  const bool changed = table.Filter() != text;
+  if (changed) table.SetFilter(text);
+  if (!table.Filtered()) {
+    table.SetFiltered(true);
+  } else if (!changed) {
+    table.First();
+  }
+}
+
+}  // namespace
+
 void ShowCard(TDM& dm, TDocumentState& state, const std::string& employeeId) {
   state.CurrentEmployee = employeeId;
-  dm.TimeTrx.SetFilter(EmployeeFilterText(employeeId));
-  dm.TimeTrx.SetFiltered(true);
+  ShowFiltered(dm.TimeTrx, EmployeeFilterText(employeeId));
   RecalcCardTotal(dm, state);
 }
 
 void ShowLinesWithoutEmployee(TDM& dm) {
-  dm.TimeTrx.SetFilter(std::string(kNoEmployeeFilter));
-  dm.TimeTrx.SetFiltered(true);
+  ShowFiltered(dm.TimeTrx, std::string(kNoEmployeeFilter));
 }
 
 void DeleteLines(TDM& dm, TDocumentState& state, std::vector<engine::TBookmark>& bookmarks) {

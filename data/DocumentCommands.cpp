@@ -1,5 +1,6 @@
 #include "data/DocumentCommands.h"
 
+#include "data/CardEntry.h"
 #include "data/DocumentName.h"
 
 namespace horvane {
@@ -76,8 +77,7 @@ bool OpenCommand(TDocumentContext& context) {
   if (!LoadDocument(context, chosen.fileName)) return false;
   context.State.DocumentName = DocumentNameFromPath(chosen.fileName);
   context.State.DocumentPath = chosen.fileName;
-  context.DM.TimeTrx.SetFilter(std::string(kNoEmployeeFilter));
-  context.DM.TimeTrx.SetFiltered(true);
+  ShowLinesWithoutEmployee(context.DM);
   context.State.BatchTotal = context.DM.SumAllElapsed();
   context.State.SetDataFolderFromFile(chosen.fileName);
   return true;
