@@ -98,14 +98,17 @@ void TAbstractFile::Close(int handle) {
   }
 }
 
+std::int64_t TAbstractFile::ReadFromPosition(THandle& h, void* buffer, std::int64_t count) {
+  if (count <= 0 || h.position >= size_) return 0;
+  const std::int64_t got = DoRead(h.position, buffer, std::min(count, size_ - h.position));
+  if (got > 0) h.position += got;
+  return std::max<std::int64_t>(got, 0);
+}
+
 std::int64_t TAbstractFile::Read(int handle, void* buffer, std::int64_t count) {
   std::lock_guard lock(section_);
   THandle* h = FindHandle(handle);
-  if (h == nullptr || count <= 0 || h->position >= size_) return 0;
-  const std::int64_t wanted = std::min(count, size_ - h->position);
-  const std::int64_t got = DoRead(h->position, buffer, wanted);
-  if (got > 0) h->position += got;
-  return std::max<std::int64_t>(got, 0);
+  return h == nullptr ? 0 : ReadFromPosition(*h, buffer, count);
 }
 
 std::int64_t TAbstractFile::ReadAt(int handle, std::int64_t position, void* buffer,
@@ -114,10 +117,7 @@ std::int64_t TAbstractFile::ReadAt(int handle, std::int64_t position, void* buff
   THandle* h = FindHandle(handle);
   if (h == nullptr || position < 0) return -1;
   h->position = position;
-  if (count <= 0 || position >= size_) return 0;
-  const std::int64_t got = DoRead(position, buffer, std::min(count, size_ - position));
-  if (got > 0) h->position += got;
-  return std::max<std::int64_t>(got, 0);
+  return ReadFromPosition(*h, buffer, count);
 }
 
 std::int64_t TAbstractFile::Write(int handle, const void* buffer, std::int64_t count) {
@@ -346,9 +346,9 @@ bool TMemoryFile::GrowBuffer(std::int64_t size) {
   } catch (const std::exception&) {
     // What was made is zero past the logical size; keep it counted so that
     // the growth rule still describes the buffer.
-    capacity_ = std::max(capacity_, later_.empty()
-                                        ? static_cast<std::int64_t>(first_.size())
-                                        : static_cast<std::int64_t>(later_.size() + 1) * kChunkSize);
+    capacity_ = std::max(
+        capacity_, later_.empty() ? static_cast<std::int64_t>(first_.size())
+                                  : static_cast<std::int64_t>(later_.size() + 1) * kChunkSize);
     return false;
   }
   capacity_ = size;

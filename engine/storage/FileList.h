@@ -107,6 +107,8 @@ class TAbstractFile {
   };
   THandle* FindHandle(int handle);
   const THandle* FindHandle(int handle) const;
+  // Read's work from the handle's position, under the section already held.
+  std::int64_t ReadFromPosition(THandle& h, void* buffer, std::int64_t count);
   int AddHandle();
 
   std::string name_;
