@@ -45,13 +45,32 @@ QWidget* TQtPrompt::Parent() const {
 TMsgResult TQtPrompt::ShowMessageBox(const TMessageBox& box) {
   QMessageBox message(IconOf(box.icon), FromUtf8(box.caption), FromUtf8(box.text),
                       QMessageBox::NoButton, Parent());
-  if (box.buttons == TMsgButtons::YesNo) {
+  if (box.buttons != TMsgButtons::Ok) {
     QPushButton* yes = message.addButton(QMessageBox::Yes);
     QPushButton* no = message.addButton(QMessageBox::No);
-    message.setDefaultButton(box.defaultButton == TMsgResult::Yes ? yes : no);
-    message.setEscapeButton(no);
+    // Escape and the close button give the box's safest answer: Cancel
+    // where the box offers it, else No.
+    QPushButton* cancel =
+        box.buttons == TMsgButtons::YesNoCancel ? message.addButton(QMessageBox::Cancel) : nullptr;
+    QPushButton* escape = cancel ? cancel : no;
+    message.setEscapeButton(escape);
+    switch (box.defaultButton) {
+      case TMsgResult::Yes:
+        message.setDefaultButton(yes);
+        break;
+      case TMsgResult::Cancel:
+        message.setDefaultButton(escape);
+        break;
+      default:
+        message.setDefaultButton(no);
+        break;
+    }
     message.exec();
-    return message.clickedButton() == yes ? TMsgResult::Yes : TMsgResult::No;
+    const QAbstractButton* clicked = message.clickedButton();
+    if (clicked == yes) return TMsgResult::Yes;
+    if (clicked == no) return TMsgResult::No;
+    // Cancel, Escape, the close button, or the box closed by other means.
+    return cancel ? TMsgResult::Cancel : TMsgResult::No;
   }
   message.addButton(QMessageBox::Ok);
   message.exec();

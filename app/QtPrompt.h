@@ -2,7 +2,8 @@
 //
 // The only place in the program that shows message boxes and file dialogs
 // or sounds the beep. Message boxes carry the caption, buttons, icon and
-// default button the core asks for; Escape answers No in a Yes/No box.
+// default button the core asks for; Escape and the close button answer
+// Cancel where the box has it, No in a Yes/No box.
 #pragma once
 
 #include <QPointer>

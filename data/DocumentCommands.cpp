@@ -52,7 +52,15 @@ std::string ExportErrorMessage(const std::string& path) {
 }
 
 bool ConfirmSaveChanges(TDocumentContext& context) {
-  if (!AskYesNo(std::string(kSaveChangesQuestion), TMsgResult::Yes)) return true;
+  switch (AskYesNoCancel(std::string(kSaveChangesQuestion), TMsgResult::Yes)) {
+    case TMsgResult::Yes:
+      break;
+    case TMsgResult::No:
+      return true;
+    default:
+      // Escape or the close button: nothing is lost, nothing goes on.
+      return false;
+  }
   const TFileDialogResult chosen = CurrentPrompt().AskSaveFile(MakeSaveDialog(context.State));
   if (!chosen.confirmed) return false;
   context.State.SetDataFolderFromFile(chosen.fileName);
@@ -89,6 +97,10 @@ TNewResult NewCommand(TDocumentContext& context) {
   context.DM.OpenTimeTables();
   context.State.CardTotal = 0;
   context.State.BatchTotal = 0;
+  // A new pay period is no longer the file it came from: keeping the name
+  // would make Enter at the save dialog overwrite last period's document.
+  context.State.DocumentName.clear();
+  context.State.DocumentPath.clear();
   if (AskYesNo(std::string(kKeepEmployeeListQuestion), TMsgResult::Yes)) {
     return TNewResult::KeptEmployees;
   }

@@ -27,10 +27,11 @@ TFileDialog MakeSaveDialog(const TDocumentState& state);
 // The open dialog: the data folder to start in, the file must exist.
 TFileDialog MakeOpenDialog(const TDocumentState& state);
 
-// Asks whether to save changed work and saves on request. True when the
-// action that asked may go on: on No, or when the save dialog was confirmed
-// and the save succeeded. False when the dialog was cancelled or the save
-// failed, so that no unsaved work is thrown away. Changes neither the
+// Asks whether to save changed work (Yes, No, Cancel) and saves on
+// request. True when the action that asked may go on: on No, or when the
+// save dialog was confirmed and the save succeeded. False on Cancel (also
+// Escape and the box's close button), when the dialog was cancelled or the
+// save failed, so that no unsaved work is thrown away. Changes neither the
 // document name nor the caption.
 bool ConfirmSaveChanges(TDocumentContext& context);
 
@@ -60,7 +61,9 @@ std::string ExportErrorMessage(const std::string& path);
 enum class TNewResult { Stopped, KeptEmployees, ClearedEmployees };
 
 // New: asks to save changed work first, empties the time card tables, sets
-// both totals to zero and asks whether to keep the employee list.
+// both totals to zero, forgets the document's name and path (a new pay
+// period has no file yet, so Save proposes none) and asks whether to keep
+// the employee list.
 TNewResult NewCommand(TDocumentContext& context);
 
 }  // namespace horvane

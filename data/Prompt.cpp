@@ -40,6 +40,11 @@ bool AskYesNo(const std::string& question, TMsgResult defaultButton) {
                                          TMsgIcon::Stop, defaultButton}) == TMsgResult::Yes;
 }
 
+TMsgResult AskYesNoCancel(const std::string& question, TMsgResult defaultButton) {
+  return CurrentPrompt().ShowMessageBox({question, "Confirm Action", TMsgButtons::YesNoCancel,
+                                         TMsgIcon::Stop, defaultButton});
+}
+
 bool ConfirmAction(const std::string& question) {
   return AskYesNo(question, TMsgResult::No);
 }

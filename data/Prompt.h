@@ -13,9 +13,11 @@
 
 namespace horvane {
 
-enum class TMsgButtons { Ok, YesNo };
+enum class TMsgButtons { Ok, YesNo, YesNoCancel };
 enum class TMsgIcon { None, Stop, Information, Warning };
-enum class TMsgResult { Ok, Yes, No };
+// Cancel is the answer of Escape and of the box's close button wherever the
+// box offers it; a Yes/No box answers No to both.
+enum class TMsgResult { Ok, Yes, No, Cancel };
 
 // One message box: text, caption, buttons, icon and the default button.
 struct TMessageBox {
@@ -71,7 +73,12 @@ void ShowSystemMessage(const std::string& text);
 bool ConfirmAction(const std::string& question);
 
 // "Confirm Action", Yes and No, stop icon, with the given default button;
-// true on Yes. Every question of the program has this form.
+// true on Yes. Every question of the program has this form, but for the
+// one that must also be able to stop what asked it:
 bool AskYesNo(const std::string& question, TMsgResult defaultButton);
+
+// "Confirm Action", Yes, No and Cancel, stop icon, with the given default
+// button: Yes, No, or Cancel (Escape or the close button).
+TMsgResult AskYesNoCancel(const std::string& question, TMsgResult defaultButton);
 
 }  // namespace horvane

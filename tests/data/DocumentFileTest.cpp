@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "DataFixture.h"
+#include "data/CardEntry.h"
 #include "data/DocumentCommands.h"
 #include "data/DocumentReader.h"
 #include "data/StreamTable.h"
@@ -449,6 +450,7 @@ TEST_F(DocumentFileTest, ConfirmSaveChangesGoesOnOnlyWhenNothingIsLost) {
   };
   const Case cases[] = {
       {"No", TMsgResult::No, std::nullopt, true, false},
+      {"Cancel (Escape, close button)", TMsgResult::Cancel, std::nullopt, false, false},
       {"Yes, dialog cancelled", TMsgResult::Yes, TFileDialogResult{false, "week"}, false, false},
       {"Yes, save fails", TMsgResult::Yes, TFileDialogResult{true, bad}, false, false},
       {"Yes, saved", TMsgResult::Yes, TFileDialogResult{true, good}, true, true},
@@ -465,6 +467,9 @@ TEST_F(DocumentFileTest, ConfirmSaveChangesGoesOnOnlyWhenNothingIsLost) {
     EXPECT_EQ(prompt_.boxesShown[0].text, kSaveChangesQuestion);
     EXPECT_EQ(prompt_.boxesShown[0].defaultButton, TMsgResult::Yes);
     EXPECT_EQ(prompt_.boxesShown[0].icon, TMsgIcon::Stop);
+    EXPECT_EQ(prompt_.boxesShown[0].buttons, TMsgButtons::YesNoCancel);
+    EXPECT_EQ(prompt_.dialogsShown.empty(), c.answer != TMsgResult::Yes) << "a dialog only on Yes";
+    prompt_.dialogsShown.clear();
     EXPECT_EQ(std::filesystem::exists(good), c.savedToGood);
     EXPECT_EQ(dm_.Modified, !c.savedToGood);
     EXPECT_EQ(state_.DocumentName, "week") << "the name never changes here";
@@ -477,6 +482,8 @@ TEST_F(DocumentFileTest, NewEmptiesTheLinesAndAsksAboutTheList) {
     AddLine("ANN", "08:00", "09:00", kHour);
     state_.AddEmployee("ANN");
     state_.CardTotal = state_.BatchTotal = kHour;
+    state_.DocumentName = "week49";
+    state_.DocumentPath = (root_ / "week49.hvn").string();
     dm_.Modified = false;
     prompt_.boxAnswers = {keep ? TMsgResult::Yes : TMsgResult::No};
     EXPECT_EQ(NewCommand(context_),
@@ -486,12 +493,72 @@ TEST_F(DocumentFileTest, NewEmptiesTheLinesAndAsksAboutTheList) {
     EXPECT_EQ(state_.CardTotal, 0);
     EXPECT_EQ(state_.BatchTotal, 0);
     EXPECT_FALSE(dm_.Modified);
+    // The new period has no file: Save proposes no name, so Enter at the
+    // save dialog cannot overwrite last period's document.
+    EXPECT_EQ(state_.Caption(), "Horvane");
+    EXPECT_TRUE(state_.DocumentPath.empty());
+    prompt_.dialogsShown.clear();
+    EXPECT_FALSE(SaveCommand(context_));
+    ASSERT_EQ(prompt_.dialogsShown.size(), 1u);
+    EXPECT_EQ(prompt_.dialogsShown[0].proposedName, "");
+    EXPECT_EQ(prompt_.dialogsShown[0].initialFolder, state_.DataFolder);
   }
-  // Unsaved work and a cancelled save dialog stop New.
-  AddLine("ANN", "08:00", "09:00", kHour);
-  prompt_.boxAnswers = {TMsgResult::Yes};
-  EXPECT_EQ(NewCommand(context_), TNewResult::Stopped);
-  EXPECT_EQ(Lines().size(), 1u);
+  // Unsaved work stops New on Cancel, and on Yes with a cancelled save
+  // dialog; nothing is emptied and the name stays.
+  for (const TMsgResult answer : {TMsgResult::Cancel, TMsgResult::Yes}) {
+    AddLine("ANN", "08:00", "09:00", kHour);
+    state_.DocumentName = "week49";
+    const std::size_t lines = Lines().size();
+    prompt_.boxAnswers = {answer};
+    EXPECT_EQ(NewCommand(context_), TNewResult::Stopped);
+    EXPECT_EQ(Lines().size(), lines);
+    EXPECT_TRUE(dm_.Modified);
+    EXPECT_EQ(state_.DocumentName, "week49");
+  }
+}
+
+TEST_F(DocumentFileTest, ClearAsksBeforeItDiscardsPayPeriodWork) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> employees;  // one line each; "" a calculator line
+    bool documentFile;                   // the work was opened from or saved to a file
+    bool modified;
+    const char* question;                // "" when Clear may go on at once
+  };
+  const Case cases[] = {
+      {"nothing to discard", {}, true, true, ""},
+      {"a calculator scratch", {"", "", ""}, false, true, ""},
+      {"scratch lines of a saved document", {"", ""}, true, false, ""},
+      {"one line on a card", {"BAKER"}, false, true,
+       "Clear discards the only line of this pay period, on an employee's card.  Discard it?"},
+      {"cards and scratch",
+       {"BAKER", "", "BAKER", "ANN"},
+       false,
+       false,
+       "Clear discards all 4 lines of this pay period, 3 of them on employees' cards.  Discard "
+       "them?"},
+      {"only cards", {"ANN", "BOB"}, true, false,
+       "Clear discards all 2 lines of this pay period, all of them on employees' cards.  Discard "
+       "them?"},
+      {"one card line among scratch", {"", "ANN", ""}, false, true,
+       "Clear discards all 3 lines of this pay period, 1 of them on an employee's card.  Discard "
+       "them?"},
+      {"unsaved changes of a document", {"", ""}, true, true,
+       "Clear discards all 2 lines of this pay period, with changes that have not been saved.  "
+       "Discard them?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dm_.CloseTimeTables();
+    dm_.OpenTimeTables();
+    for (const char* id : c.employees) AddLine(id, "08:00", "09:00", kHour);
+    state_.DocumentPath = c.documentFile ? (root_ / "week.hvn").string() : "";
+    dm_.Modified = c.modified;
+    EXPECT_EQ(ClearQuestion(dm_, state_), c.question);
+    const TLineCounts counts = CountLines(dm_);
+    EXPECT_EQ(counts.All, static_cast<std::int64_t>(c.employees.size()));
+    EXPECT_EQ(Lines().size(), c.employees.size()) << "asking discards nothing";
+  }
 }
 
 TEST(DocumentState, EmployeeListStaysSortedUpperCaseAndUnique) {
