@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTableView>
@@ -54,8 +55,9 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::FormShow() {
   // 1. Help lives beside the program.
   shell::SetHelpFolder(shell::DefaultHelpFolder());
-  // 2. The settings, which also set the toolbar toggles.
+  // 2. The settings, and the toolbar toggles from them.
   SettingsForm->LoadSettings("Current");
+  SetTogglesFromSettings();
   // 3. Hints.
   SetToolTipsEnabled(CurrentSettings().ToolTips);
   // 4.
@@ -108,17 +110,16 @@ void TMainForm::OpenCommandLineDocument(const std::string& path) {
   State.SetDataFolderFromFile(path);
   ShowLinesWithoutEmployee(*DM);
   State.BatchTotal = DM->SumAllElapsed();
-  ShowLoadedDocument();
-  setWindowTitle(FromUtf8(State.Caption()));
-  ShowTotals();
-  FocusAfterOpen();
-  ApplyCaptionFont();
-  ApplyFieldFont(this);
+  // The document's own settings, by the route Open takes, before any line
+  // can be typed.
+  ShowOpenedDocument();
 }
 
 bool TMainForm::FormCloseQuery() {
   if (!DM || !DM->Modified) return true;
-  if (CurrentSettings().CalculatorMode) {
+  // Calculator mode asks only about a scratch; lines on employees' cards,
+  // or a document's unsaved changes, are offered for saving as outside it.
+  if (CurrentSettings().CalculatorMode && ClearQuestion(*DM, State).empty()) {
     return AskYesNo("Do you want to end the program session?", TMsgResult::No);
   }
   TDocumentContext context = DocumentContext();
@@ -159,11 +160,10 @@ void TMainForm::PrinterSetup1Click() {
 }
 
 void TMainForm::SettingsButtonClick() {
+  // However the dialog was closed (OK, Cancel, Escape), the window shows
+  // the settings in force afterwards.
+  const auto showInForce = qScopeGuard([this] { ApplySettingsInForce(); });
   SettingsForm->exec();
-  // However the dialog was closed.
-  ShowRoundingIndicator();
-  ApplyFieldFont(this);
-  SetToolTipsEnabled(CurrentSettings().ToolTips);
 }
 
 void TMainForm::SettingsMenuClick() {

@@ -112,6 +112,42 @@ void DeleteLines(TDM& dm, TDocumentState& state, std::vector<engine::TBookmark>&
   bookmarks.clear();
 }
 
+TLineCounts CountLines(TDM& dm) {
+  TLineCounts counts;
+  engine::TEngineTable& work = dm.WorkTab;
+  work.SetFiltered(false);
+  work.VisitRecords([&counts](const std::uint8_t*) { ++counts.All; });
+  std::int64_t withoutEmployee = 0;
+  work.SetFilter(std::string(kNoEmployeeFilter));
+  work.SetFiltered(true);
+  work.VisitRecords([&withoutEmployee](const std::uint8_t*) { ++withoutEmployee; });
+  counts.OnCards = counts.All - withoutEmployee;
+  return counts;
+}
+
+std::string ClearQuestion(TDM& dm, const TDocumentState& state) {
+  const TLineCounts counts = CountLines(dm);
+  if (counts.All == 0) return {};
+  // Scratch lines typed in calculator mode are what Clear is for; the
+  // changes of a document that has a file are not.
+  const bool unsavedDocument = dm.Modified && !state.DocumentPath.empty();
+  if (counts.OnCards == 0 && !unsavedDocument) return {};
+  std::string text = counts.All == 1 ? std::string("Clear discards the only line of this pay period")
+                                     : "Clear discards all " + std::to_string(counts.All) +
+                                           " lines of this pay period";
+  if (counts.OnCards == 0) {
+    text += ", with changes that have not been saved.";
+  } else if (counts.All == 1) {
+    text += ", on an employee's card.";
+  } else if (counts.OnCards == counts.All) {
+    text += ", all of them on employees' cards.";
+  } else {
+    text += ", " + std::to_string(counts.OnCards) + " of them on " +
+            (counts.OnCards == 1 ? "an employee's card." : "employees' cards.");
+  }
+  return text + (counts.All == 1 ? "  Discard it?" : "  Discard them?");
+}
+
 bool ClearLines(TDM& dm, TDocumentState& state) {
   dm.CloseTimeTables();
   dm.OpenTimeTables();

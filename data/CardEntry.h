@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,21 @@ void ShowLinesWithoutEmployee(TDM& dm);
 // Deletes the lines of `bookmarks`, in their order; both totals fall by
 // each line's stored elapsed time. The bookmarks are released.
 void DeleteLines(TDM& dm, TDocumentState& state, std::vector<engine::TBookmark>& bookmarks);
+
+// What Clear would discard: every line of the time table, and how many of
+// them are on an employee's card.
+struct TLineCounts {
+  std::int64_t All = 0;
+  std::int64_t OnCards = 0;
+};
+TLineCounts CountLines(TDM& dm);
+
+// The question Clear must ask before it discards anything, or "" when it
+// may clear at once. A calculator scratch (no line on an employee's card,
+// and no opened or saved document with unsaved changes) clears without a
+// word; anything else is pay-period work the operator must agree to lose,
+// and the question says how much goes.
+std::string ClearQuestion(TDM& dm, const TDocumentState& state);
 
 // The Clear button of calculator mode: every line goes (Modified becomes
 // false). A card total above 0.0001 (about 8.6 seconds) becomes 0 and the
