@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <cstdint>
 #include <memory>
 
 #include "data/DocumentCommands.h"
@@ -24,6 +25,7 @@ class QAction;
 class QActionGroup;
 class QComboBox;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -152,6 +154,14 @@ class TMainForm final : public QMainWindow {
   void CalculatorModeMenuClick();
   void SyncSettingMenus();
   void ApplyCalculatorMode();
+  // The toolbar's toggles from the settings in force.
+  void SetTogglesFromSettings();
+  // Everything the window shows of the settings in force: toggles, menu
+  // check marks, entry masks, calculator mode, "ROUNDING ON", hints,
+  // totals and the field font (the caption font waits for the next start
+  // or document). Every route that changes the settings in force ends
+  // here, so that none of them can disagree.
+  void ApplySettingsInForce();
 
   // --- settings dialog and fonts ----------------------------------------------
   void SettingsButtonClick();
@@ -173,6 +183,19 @@ class TMainForm final : public QMainWindow {
   void StopFieldHelpButtonClick();
   void PostTimeLine();
   void FinishPendingEdit();
+  // Edit mode: the edits show the one line selected in the grid, and a post
+  // rewrites it. Leaving it by any route (Escape, another selection, a new
+  // card, Next, Clear) empties both edits and hides the elapsed box.
+  bool InEditMode() const;
+  void LoadSelectedLine();
+  void LeaveEditMode();
+  void EmptyTimeEdits();
+  // Escape in a time edit during edit mode.
+  void TimeEditEscape();
+  // A refused edit turns white and its "?" button hides.
+  void ForgetRefusal(QLineEdit* edit);
+  // When the card changes: refused texts go, both edits turn white.
+  void ForgetRefusedTimes();
 
   // --- help, the about box and the web links (MainFormShell.cpp) ---------------
   void AboutClick();
@@ -225,6 +248,10 @@ class TMainForm final : public QMainWindow {
   // The loaded document's settings come into force, and with them its
   // toggles, masks, hints, totals and fonts.
   void ApplyDocumentSettings();
+  // Open, the command-line open and a restored recovery document all end
+  // here: the document's settings in force first, then the pay date, the
+  // list, the grid, the totals, the caption and the focus.
+  void ShowOpenedDocument();
 
   // --- entry helpers shared by the handlers ------------------------------------
   void ApplyEntryMask();
@@ -268,6 +295,7 @@ class TMainForm final : public QMainWindow {
   QAction* MakeAction(const char* name, const QString& text, const QString& toolTip,
                       const QString& statusTip);
   void FlipPair(QAction* first, QAction* second);
+  void ConnectToggleMirrors();
   void ConnectEntryHandlers();
   void ConnectCardHandlers();
   void ConnectGridHandlers();
@@ -282,6 +310,14 @@ class TMainForm final : public QMainWindow {
   // Moves the focus from inside a handler without running the handlers of
   // that move again (the focus change of the handler is abandoned).
   void RedirectFocus(QWidget* to);
+
+  // The "Record Number" of the line the edits show in edit mode; 0 when
+  // they show none.
+  std::int32_t loadedRecord_ = 0;
+  std::int32_t SelectedRecordNumber();
+  // Typing where the mask refuses the key at the cursor; true when the key
+  // was taken here.
+  bool TypeOver(QLineEdit* edit, const QKeyEvent& key);
 
   QActionGroup* clockGroup_ = nullptr;
   QActionGroup* entryUnitsGroup_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
+#include <QToolButton>
 
 #include "app/ErrorDisplay.h"
 #include "app/Instances.h"
@@ -73,10 +74,23 @@ void TMainForm::ParameterPanelExit() {
     RedirectFocus(EmployeeIDCombo);
     Abort();
   }
+  const bool newCard = id != State.CurrentEmployee;
   ClearSelection();
+  LeaveEditMode();
+  if (newCard) ForgetRefusedTimes();
   ShowCard(*DM, State, id);
   TrxGridModel->Reload();
   ShowTotals();
+}
+
+void TMainForm::ForgetRefusedTimes() {
+  // A refused time belonged to the card that was being entered.
+  for (QLineEdit* edit : {StartTimeEdit, StopTimeEdit}) {
+    if (!(edit == StartTimeEdit ? StartFieldHelpButton : StopFieldHelpButton)->isHidden()) {
+      edit->clear();
+    }
+    ForgetRefusal(edit);
+  }
 }
 
 void TMainForm::NextCardButtonClick() {
@@ -84,6 +98,8 @@ void TMainForm::NextCardButtonClick() {
   EmployeeIDCombo->setEditText(QString());
   ShowLinesWithoutEmployee(*DM);
   ClearSelection();
+  LeaveEditMode();
+  ForgetRefusedTimes();
   TrxGridModel->Reload();
   if (CurrentSettings().CalculatorMode) {
     StartTimeEdit->setFocus(Qt::OtherFocusReason);

@@ -134,6 +134,7 @@ TMainForm::TMainForm(QWidget* parent)
   ConnectDocumentHandlers();
   ConnectExportHandlers();
   ConnectShellHandlers();
+  ConnectToggleMirrors();
 }
 
 TMainForm::~TMainForm() = default;

@@ -61,19 +61,26 @@ void TMainForm::NewButtonClick() {
   ClearSelection();
   TrxGridModel->Reload();
   ShowTotals();
+  // The new period has no file yet.
+  setWindowTitle(FromUtf8(State.Caption()));
   PayDateEdit->setFocus(Qt::OtherFocusReason);
   SyncSettingMenus();
 }
 
 void TMainForm::ApplyDocumentSettings() {
   SettingsForm->LoadSettings("Current");
-  ApplyEntryMask();
-  ApplyCalculatorMode();
-  ShowRoundingIndicator();
-  SetToolTipsEnabled(CurrentSettings().ToolTips);
-  ShowTotals();
+  ApplySettingsInForce();
   ApplyCaptionFont();
-  ApplyFieldFont(this);
+}
+
+void TMainForm::ShowOpenedDocument() {
+  // Settings first: the masks, the rounding and the calculator mode in
+  // force decide how the next line is read and where the focus goes.
+  ApplyDocumentSettings();
+  ShowLoadedDocument();
+  setWindowTitle(FromUtf8(State.Caption()));
+  ShowTotals();
+  FocusAfterOpen();
 }
 
 void TMainForm::FocusAfterOpen() {
@@ -86,11 +93,7 @@ void TMainForm::FocusAfterOpen() {
 
 void TMainForm::OpenButtonClick() {
   TDocumentContext context = DocumentContext();
-  if (OpenCommand(context)) {
-    ShowLoadedDocument();
-    FocusAfterOpen();
-    ApplyDocumentSettings();
-  }
+  if (OpenCommand(context)) ShowOpenedDocument();
   setWindowTitle(FromUtf8(State.Caption()));
   SyncSettingMenus();
 }

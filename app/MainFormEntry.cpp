@@ -43,6 +43,12 @@ void TMainForm::ConnectEntryHandlers() {
           Handler(this, &TMainForm::StartFieldHelpButtonClick));
   connect(StopFieldHelpButton, &QToolButton::clicked, this,
           Handler(this, &TMainForm::StopFieldHelpButtonClick));
+  // An emptied edit holds nothing refused.
+  for (QLineEdit* edit : {StartTimeEdit, StopTimeEdit}) {
+    connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString& text) {
+      if (text.isEmpty()) ForgetRefusal(edit);
+    });
+  }
 }
 
 void TMainForm::RedirectFocus(QWidget* to) {
@@ -95,6 +101,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       StartTimeEdit->setFocus(Qt::OtherFocusReason);
       return true;
     }
+    const bool timeEdit = watched == StartTimeEdit || watched == StopTimeEdit;
+    if (timeEdit && key->key() == Qt::Key_Escape && InEditMode()) {
+      RunHandler([this] { TimeEditEscape(); });
+      return true;
+    }
+    if (timeEdit && TypeOver(static_cast<QLineEdit*>(watched), *key)) return true;
     if (key->key() == Qt::Key_Escape && watched == TrxGrid) {
       RunHandler([this] { TrxGridEscape(); });
       return true;
@@ -110,22 +122,109 @@ void TMainForm::MarkRefused(QWidget* control, bool refused) {
   control->setPalette(palette);
 }
 
+bool TMainForm::InEditMode() const {
+  return loadedRecord_ != 0;
+}
+
+void TMainForm::LoadSelectedLine() {
+  StandOnSelectedLine();
+  ElapsedLabel->show();
+  ElapsedEdit->show();
+  const TLineTexts line = CurrentLineTexts(*DM);
+  StartTimeEdit->setText(FromStored(line.Start));
+  StopTimeEdit->setText(FromStored(line.Stop));
+  ElapsedEdit->setText(FromStored(line.Elapsed));
+  loadedRecord_ = DM->TimeTrxRecordNumber->AsInteger();
+  // Typing replaces a loaded time rather than running into a full mask.
+  if (QWidget* focused = QApplication::focusWidget(); focused == StartTimeEdit ||
+                                                      focused == StopTimeEdit) {
+    static_cast<QLineEdit*>(focused)->selectAll();
+  }
+}
+
+std::int32_t TMainForm::SelectedRecordNumber() {
+  if (SelectedLineCount() != 1) return 0;
+  StandOnSelectedLine();
+  return DM->TimeTrxRecordNumber->AsInteger();
+}
+
+void TMainForm::LeaveEditMode() {
+  if (!InEditMode() && !ElapsedEdit->isVisible()) return;
+  loadedRecord_ = 0;
+  EmptyTimeEdits();
+  ElapsedLabel->hide();
+  ElapsedEdit->hide();
+}
+
+void TMainForm::EmptyTimeEdits() {
+  for (QLineEdit* edit : {StartTimeEdit, StopTimeEdit}) edit->clear();
+}
+
+void TMainForm::ForgetRefusal(QLineEdit* edit) {
+  MarkRefused(edit, false);
+  (edit == StartTimeEdit ? StartFieldHelpButton : StopFieldHelpButton)->hide();
+}
+
+void TMainForm::TimeEditEscape() {
+  // Out of edit mode; the line stays as it is stored, and the edits are
+  // ready for a new line.
+  ClearSelection();
+  LeaveEditMode();
+  EnableLineCommands(false);
+  RedirectFocus(StartTimeEdit);
+}
+
+bool TMainForm::TypeOver(QLineEdit* edit, const QKeyEvent& key) {
+  // A printable key always changes the edit that has the focus: where the
+  // mask refuses it at the cursor (a full "08:00"), it overwrites the next
+  // character, and where that is refused too it starts the text afresh.
+  const QString typed = key.text();
+  if (typed.size() != 1 || !typed.at(0).isPrint()) return false;
+  if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  if (edit->hasSelectedText()) return false;
+  const QValidator* validator = edit->validator();
+  if (!validator) return false;
+  const auto accepted = [validator](QString& candidate) {
+    int pos = 0;
+    return validator->validate(candidate, pos) != QValidator::Invalid;
+  };
+  const QString text = edit->text();
+  const int cursor = edit->cursorPosition();
+  QString inserted = text.left(cursor) + typed + text.mid(cursor);
+  if (accepted(inserted)) return false;  // the edit takes it itself
+  QString over = text;
+  if (cursor < over.size()) {
+    over.replace(cursor, 1, typed);
+    if (accepted(over)) {
+      edit->setText(over);
+      edit->setCursorPosition(cursor + 1);
+      return true;
+    }
+  }
+  QString fresh = typed;
+  if (!accepted(fresh)) return false;
+  edit->setText(fresh);
+  return true;
+}
+
 void TMainForm::StartTimeEditEnter() {
   if (SelectedLineCount() == 1) {
-    ElapsedLabel->show();
-    ElapsedEdit->show();
-    const TLineTexts line = CurrentLineTexts(*DM);
-    StartTimeEdit->setText(FromStored(line.Start));
-    StopTimeEdit->setText(FromStored(line.Stop));
-    ElapsedEdit->setText(FromStored(line.Elapsed));
+    LoadSelectedLine();
   } else {
-    StartTimeEdit->clear();
-    StopTimeEdit->clear();
+    LeaveEditMode();
+    EmptyTimeEdits();
   }
 }
 
 void TMainForm::StopTimeEditEnter() {
-  if (SelectedLineCount() == 0) StopTimeEdit->clear();
+  const int selected = SelectedLineCount();
+  if (selected == 0) {
+    StopTimeEdit->clear();
+  } else if (selected == 1 && SelectedRecordNumber() != loadedRecord_) {
+    // The edits show the line the stop edit will rewrite, never the texts
+    // of another one.
+    LoadSelectedLine();
+  }
 }
 
 void TMainForm::StartTimeEditExit(QWidget* to) {
@@ -145,6 +244,9 @@ void TMainForm::StartTimeEditExit(QWidget* to) {
 
 void TMainForm::StopTimeEditExit(QWidget* to) {
   if (to == StopFieldHelpButton) return;
+  // Two empty edits hold no line: on the 24-hour clock they would read as
+  // a line from midnight to midnight that nobody typed.
+  if (StartTimeEdit->text().isEmpty() && StopTimeEdit->text().isEmpty()) return;
   std::string text = ToUtf8(StopTimeEdit->text());
   if (!TimeUtils(TimeSettingsInForce()).NormalizeTimeText(text)) {
     MarkRefused(StopTimeEdit, true);
@@ -172,8 +274,7 @@ void TMainForm::PostTimeLine() {
                         TimeSettingsInForce(), editing);
   ShowTotals();
   ClearSelection();
-  ElapsedLabel->hide();
-  ElapsedEdit->hide();
+  LeaveEditMode();
   EnableLineCommands(false);
 }
 
@@ -186,6 +287,16 @@ void TMainForm::DataEntryPanelExit() {
 }
 
 void TMainForm::ClearButtonClick() {
+  // Pay-period work goes only on an explicit Yes; No, Escape and the close
+  // button keep every line.
+  if (const std::string question = ClearQuestion(*DM, State);
+      !question.empty() && !ConfirmAction(question)) {
+    StartTimeEdit->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  ClearSelection();
+  LeaveEditMode();
+  EnableLineCommands(false);
   const bool askBatch = ClearLines(*DM, State);
   if (askBatch && AskYesNo("Clear Batch Total?", TMsgResult::Yes)) State.BatchTotal = 0;
   ShowTotals();

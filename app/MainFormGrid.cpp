@@ -75,6 +75,8 @@ void TMainForm::TrxGridSelectionChanged(bool selecting) {
   EnableLineCommands(selecting);
   // Edit mode works on the line the table stands on.
   if (SelectedLineCount() == 1) StandOnSelectedLine();
+  // Any other selection ends edit mode of the line the edits show.
+  if (InEditMode() && SelectedRecordNumber() != loadedRecord_) LeaveEditMode();
 }
 
 void TMainForm::StandOnSelectedLine() {
@@ -89,8 +91,7 @@ void TMainForm::TrxGridDblClick() {
 void TMainForm::TrxGridEscape() {
   ClearSelection();
   EnableLineCommands(false);
-  ElapsedLabel->hide();
-  ElapsedEdit->hide();
+  LeaveEditMode();
 }
 
 void TMainForm::TrxGridExit(QWidget* to) {

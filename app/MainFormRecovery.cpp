@@ -33,11 +33,7 @@ void TMainForm::StartRecovery() {
 }
 
 void TMainForm::ShowRestoredWork() {
-  ShowLoadedDocument();
-  FocusAfterOpen();
-  ApplyDocumentSettings();
-  setWindowTitle(FromUtf8(State.Caption()));
-  SyncSettingMenus();
+  ShowOpenedDocument();
 }
 
 void TMainForm::EndRecovery() {

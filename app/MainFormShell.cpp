@@ -40,12 +40,11 @@ void TMainForm::VisitOurWebsite1Click() {
 }
 
 void TMainForm::FieldHelpButtonClick(QLineEdit* beside) {
-  shell::ShowHelpTopic(CurrentSettings().EntryUnits ? shell::kHelpEntryMinutes
-                                                    : shell::kHelpEntryHundredths);
-  // The operator goes on typing where the button was pressed, with the
-  // help open beside the window.
-  activateWindow();
-  beside->setFocus(Qt::OtherFocusReason);
+  // Back in the main window, the operator goes on typing where the button
+  // was pressed; the help comes to the front, to be read first.
+  RedirectFocus(beside);
+  shell::ShowHelpTopicInFront(CurrentSettings().EntryUnits ? shell::kHelpEntryMinutes
+                                                           : shell::kHelpEntryHundredths);
 }
 
 }  // namespace horvane::app

@@ -1,16 +1,20 @@
 // The clock, unit and calculator-mode toggles, the menu entries that mirror
 // them, and what calculator mode changes on the window.
 //
-// The toolbar buttons are the source of truth: after every change their
-// states are written to the settings file and put in force by the settings
-// dialog's SaveSettings.
+// A toggle's click writes the toolbar's state to the settings file and puts
+// it in force (the settings dialog's SaveSettings); whatever comes of that,
+// the window then shows the settings in force again, so that the toolbar,
+// the menu's check marks, the entry masks and the settings in force are one
+// state after every route. The menu entries follow their buttons by signal.
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 
+#include "app/HorvaneApplication.h"
 #include "app/Instances.h"
 #include "app/MainForm.h"
 #include "app/SettingsForm.h"
@@ -23,10 +27,30 @@
 namespace horvane::app {
 
 void TMainForm::SettingTogglesClick() {
+  // A file that cannot be written keeps the settings in force as they
+  // were, and then the toolbar goes back to them.
+  const auto showInForce = qScopeGuard([this] { ApplySettingsInForce(); });
   SettingsForm->SaveSettings("Current");
+}
+
+void TMainForm::SetTogglesFromSettings() {
+  const TCurrentSettings& settings = CurrentSettings();
+  (settings.ResultUnits ? ResultUnitsMinsButton : ResultUnits100thsButton)->setChecked(true);
+  (settings.EntryUnits ? EntryUnitsMinsButton : EntryUnits100thsButton)->setChecked(true);
+  (settings.Clock24 ? Clock24Button : Clock12Button)->setChecked(true);
+  CalculatorModeButton->setChecked(settings.CalculatorMode);
+}
+
+void TMainForm::ApplySettingsInForce() {
+  SetTogglesFromSettings();
   SyncSettingMenus();
   ApplyEntryMask();
+  ApplyCalculatorMode();
+  ShowRoundingIndicator();
+  SetToolTipsEnabled(CurrentSettings().ToolTips);
   ShowTotals();
+  // The caption font waits for the next start or the next document.
+  ApplyFieldFont(this);
 }
 
 void TMainForm::FlipPair(QAction* first, QAction* second) {
@@ -56,6 +80,16 @@ void TMainForm::SyncSettingMenus() {
   EntryUnitsMenu->setChecked(EntryUnits100thsButton->isChecked());
   ResultUnitsMenu->setChecked(ResultUnits100thsButton->isChecked());
   Menu24HourClock->setChecked(Clock24Button->isChecked());
+  CalculatorModeMenu->setChecked(CalculatorModeButton->isChecked());
+}
+
+void TMainForm::ConnectToggleMirrors() {
+  // However a button changes (a click, a menu entry, settings read from a
+  // file or a document), its menu entry shows the same state.
+  connect(Clock24Button, &QAction::toggled, Menu24HourClock, &QAction::setChecked);
+  connect(EntryUnits100thsButton, &QAction::toggled, EntryUnitsMenu, &QAction::setChecked);
+  connect(ResultUnits100thsButton, &QAction::toggled, ResultUnitsMenu, &QAction::setChecked);
+  connect(CalculatorModeButton, &QAction::toggled, CalculatorModeMenu, &QAction::setChecked);
 }
 
 void TMainForm::CalculatorModeMenuClick() {
@@ -64,7 +98,7 @@ void TMainForm::CalculatorModeMenuClick() {
 }
 
 void TMainForm::CalculatorModeButtonClick() {
-  ApplyCalculatorMode();
+  const auto showInForce = qScopeGuard([this] { ApplySettingsInForce(); });
   SettingsForm->SaveSettings("Current");
 }
 

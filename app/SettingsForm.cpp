@@ -199,16 +199,8 @@ void TSettingsForm::LoadSettings(std::string_view baseName) {
     RoundingCombo->setEditText(QString());
   }
   CopyDialogToSettings();
-  // A file missing altogether gave the defaults above already.
-
-  if (!MainForm) return;
-  const TCurrentSettings& settings = CurrentSettings();
-  (settings.ResultUnits ? MainForm->ResultUnitsMinsButton : MainForm->ResultUnits100thsButton)
-      ->setChecked(true);
-  (settings.EntryUnits ? MainForm->EntryUnitsMinsButton : MainForm->EntryUnits100thsButton)
-      ->setChecked(true);
-  (settings.Clock24 ? MainForm->Clock24Button : MainForm->Clock12Button)->setChecked(true);
-  MainForm->CalculatorModeButton->setChecked(settings.CalculatorMode);
+  // A file missing altogether gave the defaults above already. The main
+  // window shows the settings in force itself once they are read.
 }
 
 void TSettingsForm::SaveSettings(std::string_view baseName) {

@@ -43,8 +43,9 @@ class TSettingsForm final : public QDialog {
   QStatusBar* StatusBar = nullptr;
   QFontDialog* FontDialog = nullptr;
 
-  // Reads the settings file "<baseName>.ini" into the dialog's values, puts
-  // them in force and sets the main window's toggles.
+  // Reads the settings file "<baseName>.ini" into the dialog's values and
+  // puts them in force; the main window then shows them
+  // (TMainForm::ApplySettingsInForce).
   void LoadSettings(std::string_view baseName);
   // Copies the main window's toggles into the hidden boxes, writes the
   // dialog's values to the file and puts them in force. When the file

@@ -55,6 +55,15 @@ void ShowHelpContents() {
   help->activateWindow();
 }
 
+void ShowHelpTopicInFront(int topic) {
+  THelpWindow* help = ReadyWindow();
+  help->ShowPage(HelpPageOf(topic));
+  help->setAttribute(Qt::WA_ShowWithoutActivating, false);
+  help->show();
+  help->raise();
+  help->activateWindow();
+}
+
 void ShowHelpTopic(int topic) {
   THelpWindow* help = ReadyWindow();
   help->ShowPage(HelpPageOf(topic));

@@ -24,6 +24,9 @@ void ShowHelpContents();
 // Shows the page of `topic` beside the work: the window comes up without
 // taking the keyboard from the window that asked.
 void ShowHelpTopic(int topic);
+// Shows the page of `topic` in front, with the keyboard: the operator who
+// asked for it reads it, and returns to the work when done.
+void ShowHelpTopicInFront(int topic);
 
 // The help window, once a request made it; null before.
 THelpWindow* HelpWindow();
