@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the window need,
-# when missing. Qt 6 Widgets and PrintSupport come with qt6-base-dev; the
+# Installs the Debian packages the build (ccache keeps rebuilds quick), the
+# tests and the window need, when missing. Qt 6 Widgets and PrintSupport come with qt6-base-dev; the
 # platform plugins (a desktop's xcb and the tests' offscreen) with
 # qt6-qpa-plugins; DejaVu gives the windows readable faces where the
 # designed ones are not installed; poppler-utils reads the report's PDFs
@@ -11,7 +11,7 @@
 # Sourced by run.sh and test.sh; quick when everything is already there.
 
 HORVANE_PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev
   libbenchmark-dev libsqlite3-dev
   clang libclang-rt-14-dev

@@ -137,7 +137,11 @@ class TimeEntryTest : public QObject {
     Type(MainForm->StartTimeEdit, "0900");
     QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
     Type(MainForm->StopTimeEdit, "0930");
-    QTest::mouseClick(MainForm->TrxGrid->viewport(), Qt::LeftButton, {}, QPoint(5, 300));
+    // Below the rows, wherever the machine's fonts put them.
+    const QRect lastRow = MainForm->TrxGrid->visualRect(MainForm->TrxGrid->model()->index(1, 1));
+    const QPoint belowTheRows(5, (lastRow.bottom() + MainForm->TrxGrid->viewport()->height()) / 2);
+    QVERIFY(belowTheRows.y() > lastRow.bottom());
+    QTest::mouseClick(MainForm->TrxGrid->viewport(), Qt::LeftButton, {}, belowTheRows);
     QCOMPARE(GridRows(), 3);
     QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("17:15"));
     QVERIFY(DM->Modified);

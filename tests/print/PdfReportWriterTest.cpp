@@ -28,6 +28,20 @@ void EnsureApplication() {
   new QGuiApplication(argc, argv);
 }
 
+// The report's designed face resolves to whatever the machine has (a
+// TrueType face on one machine, a CFF one the own writer leaves to the
+// painter on another); the comparison is pinned to a face the project's
+// scripts install.
+constexpr const char* kPinnedFace = "DejaVu Sans Mono";
+
+void PinFace(print::TReportLayout& layout) {
+  for (print::TReportPage& page : layout.Pages) {
+    for (print::TReportItem& item : page.Items) {
+      if (auto* text = std::get_if<print::TTextItem>(&item)) text->Font.Face = kPinnedFace;
+    }
+  }
+}
+
 QByteArray PdfOf(const print::TReportLayout& layout, bool painted) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
@@ -76,8 +90,9 @@ TEST_F(PdfReportWriterTest, ReadsAsThePaintedPdfOnEveryPage) {
   AddLine(zoe, "08.00", "16.50", 510);
   AddLine(zoe, "17.00", "17.25", 15);
   for (int i = 0; i < 70; ++i) AddLine("ANN", "08.00", "08.50", 30);
-  const print::TReportLayout layout = Run();
+  print::TReportLayout layout = Run();
   ASSERT_GE(layout.Pages.size(), 2u);
+  PinFace(layout);
 
   const QString own = TextOf(PdfOf(layout, false));
   const QString painted = TextOf(PdfOf(layout, true));
@@ -127,7 +142,8 @@ TEST_F(PdfReportWriterTest, AnEmptyLayoutIsOneBlankPageAsPainted) {
 
 TEST_F(PdfReportWriterTest, ADeviceThatRefusesBytesIsAFailure) {
   AddLines("ANN", 3);
-  const print::TReportLayout layout = Run();
+  print::TReportLayout layout = Run();
+  PinFace(layout);
   QBuffer closed;  // never opened: every write fails
   EXPECT_EQ(print::WriteLayoutPdf(layout, closed, QStringLiteral("T")),
             print::TPdfWriteResult::NotWritten);
