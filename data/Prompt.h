@@ -14,7 +14,7 @@
 namespace horvane {
 
 enum class TMsgButtons { Ok, YesNo };
-enum class TMsgIcon { None, Stop, Information, Warning };
+enum class TMsgIcon { None, Stop, Information, Warning, Question };
 enum class TMsgResult { Ok, Yes, No };
 
 // One message box: text, caption, buttons, icon and the default button.
@@ -70,8 +70,11 @@ void ShowSystemMessage(const std::string& text);
 // "Confirm Action", Yes and No, stop icon, No as the default; true on Yes.
 bool ConfirmAction(const std::string& question);
 
-// "Confirm Action", Yes and No, stop icon, with the given default button;
-// true on Yes. Every question of the program has this form.
-bool AskYesNo(const std::string& question, TMsgResult defaultButton);
+// "Confirm Action", Yes and No, the stop icon unless told otherwise, with
+// the given default button; true on Yes. Every question of the program has
+// this form; the offer of unsaved work at start, which warns of nothing,
+// carries the question icon.
+bool AskYesNo(const std::string& question, TMsgResult defaultButton,
+              TMsgIcon icon = TMsgIcon::Stop);
 
 }  // namespace horvane
