@@ -20,14 +20,19 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
-// Makes each missing folder on the way to `path`, and `path` itself, 0700:
-// what a folder for one user's state is made with when it is missing.
+// Makes a missing folder 0700, what a folder for one user's state is made
+// with; the umask could take the owner's own rights away.
+void MakeFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), kFolderMode) == 0) ::chmod(path.c_str(), kFolderMode);
+}
+
+// Makes each missing folder on the way to `path`, and `path` itself.
 void MakeFolders(const std::string& path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
-    ::mkdir(path.substr(0, slash).c_str(), kFolderMode);
+    MakeFolder(path.substr(0, slash));
   }
-  ::mkdir(path.c_str(), kFolderMode);
+  MakeFolder(path);
 }
 
 // A file's mode made 0600 through its descriptor; a failure leaves the
