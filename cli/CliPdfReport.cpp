@@ -98,8 +98,8 @@ int RunReport(const TReportOptions& options, std::ostream&, std::ostream& err) {
     case print::TReportFileResult::Written:
       break;
     case print::TReportFileResult::NoLines:
-      err << options.File << ": no time lines for employee "
-          << engine::Windows1252ToUtf8(*employee) << '\n';
+      err << options.File << ": no time lines for employee " << engine::Windows1252ToUtf8(*employee)
+          << '\n';
       return kExitRefused;
     case print::TReportFileResult::NotDrawn:
       err << options.OutPath << ": the report could not be drawn\n";

@@ -36,9 +36,8 @@ void ShowSystemMessage(const std::string& text) {
 }
 
 bool AskYesNo(const std::string& question, TMsgResult defaultButton, TMsgIcon icon) {
-  return CurrentPrompt().ShowMessageBox(
-             {question, "Confirm Action", TMsgButtons::YesNo, icon, defaultButton}) ==
-         TMsgResult::Yes;
+  return CurrentPrompt().ShowMessageBox({question, "Confirm Action", TMsgButtons::YesNo, icon,
+                                         defaultButton}) == TMsgResult::Yes;
 }
 
 bool ConfirmAction(const std::string& question) {

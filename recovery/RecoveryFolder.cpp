@@ -94,8 +94,8 @@ std::string TRecoverySlot::FolderProblem() const {
 }
 
 bool TRecoverySlot::WritePathFile(const std::string& documentPath) {
-  return TPrivateFolder(folder_, true).WriteFile(
-      id_ + kPathSuffix, [&documentPath](TFileSink& sink) {
+  return TPrivateFolder(folder_, true)
+      .WriteFile(id_ + kPathSuffix, [&documentPath](TFileSink& sink) {
         return documentPath.empty() || sink(documentPath.data(), documentPath.size());
       });
 }

@@ -49,9 +49,10 @@ std::string KeptAsideMessage(const std::vector<std::string>& keptAs,
   }
   if (!stayed.empty()) {
     if (!text.empty()) text += "\n\n";
-    text += "Unsaved work could not be kept aside; it stays where it is and is offered again at "
-            "the next start:" +
-            JoinedLines(stayed);
+    text +=
+        "Unsaved work could not be kept aside; it stays where it is and is offered again at "
+        "the next start:" +
+        JoinedLines(stayed);
   }
   return text;
 }

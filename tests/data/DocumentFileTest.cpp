@@ -392,20 +392,19 @@ TEST_F(DocumentFileTest, AFailedSaveNamesThePathAndTheCauseKeepsModifiedAndTheEa
          return "Permission to write in the folder " + folderOf(path) + " is denied.";
        },
        true},
-      {"a full device",
-       [](const auto&) { return fs::path("/dev/full"); },
+      {"a full device", [](const auto&) { return fs::path("/dev/full"); },
        [](const auto&) { return std::string("No space is left on the device."); }},
   };
   for (const TSaveFailure& failure : failures) {
     SCOPED_TRACE(failure.name);
     if (failure.needsNonRoot && geteuid() == 0) {
-      std::cout << "[  SKIPPED ] " << failure.name
+      std::cout << "note: case left out, " << failure.name
                 << ": the tests run as root, whom no permission stops\n";
       continue;
     }
     const fs::path path = failure.prepare(root_);
     if (path == "/dev/full" && !fs::exists(path)) {
-      std::cout << "[  SKIPPED ] " << failure.name << ": this system has no /dev/full\n";
+      std::cout << "note: case left out, " << failure.name << ": this system has no /dev/full\n";
       continue;
     }
     const bool existed = fs::is_regular_file(path);

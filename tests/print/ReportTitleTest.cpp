@@ -79,7 +79,8 @@ TEST_F(ReportTitleTest, ALongTitleIsCutShortAndNeverRunsIntoTheDateOrThePageNumb
       const double width = print::ReportTextWidth(title.Font, title.Text);
       const double centre = title.Box.Left + title.Box.Width / 2.0;
       const double dateRight = date.Box.Left + print::ReportTextWidth(date.Font, date.Text);
-      const double pageNoLeft = pageNo.Box.Right() - print::ReportTextWidth(pageNo.Font, pageNo.Text);
+      const double pageNoLeft =
+          pageNo.Box.Right() - print::ReportTextWidth(pageNo.Font, pageNo.Text);
       EXPECT_GT(centre - width / 2, dateRight);
       EXPECT_LT(centre + width / 2, pageNoLeft);
       dm_.CloseTimeTables();
