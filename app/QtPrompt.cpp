@@ -19,6 +19,8 @@ QMessageBox::Icon IconOf(TMsgIcon icon) {
       return QMessageBox::Information;
     case TMsgIcon::Warning:
       return QMessageBox::Warning;
+    case TMsgIcon::Question:
+      return QMessageBox::Question;
     case TMsgIcon::None:
       break;
   }

@@ -5,6 +5,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
+#include "data/EmployeeId.h"
 #include "engine/public/TextCodec.h"
 #include "print/ReportFile.h"
 #include "settings/CurrentSettings.h"
@@ -55,10 +56,12 @@ class TQtMessagesTo {
 }  // namespace
 
 int RunReport(const TReportOptions& options, std::ostream&, std::ostream& err) {
-  TCliSession session(err);
-  if (!session.Load(options.File)) {
-    err << options.File << ": not read\n";
-    return kExitUsage;
+  // Refused as import refuses what it reads: bytes that are not UTF-8.
+  if (std::string unused; const auto refusal = engine::Utf8ToWindows1252(options.Title, unused)) {
+    if (!refusal->Character) {
+      err << "--title: " << refusal->Message() << '\n';
+      return kExitRefused;
+    }
   }
   std::optional<std::string> employee;
   if (options.Employee) {
@@ -67,12 +70,22 @@ int RunReport(const TReportOptions& options, std::ostream&, std::ostream& err) {
       err << "--employee: " << refusal->Message() << '\n';
       return kExitRefused;
     }
-    if (CurrentSettings().CalculatorMode) {
-      err << options.File << ": the document is in calculator mode; its report covers every line\n";
+    // Trimmed and upper-cased as import and the employee box leave an ID,
+    // so that " ann " names the employee ANN.
+    stored = UpperCaseId(TrimEmployeeId(stored));
+    if (const std::string problem = EmployeeIdProblem(stored); !problem.empty()) {
+      err << "--employee: " << problem << '\n';
       return kExitRefused;
     }
-    // As the report options' list has it.
-    employee = UpperCaseId(stored);
+    employee = stored;
+  }
+  TCliSession session(err);
+  if (const int loaded = LoadForReading(session, options.File, err); loaded != kExitOk) {
+    return loaded;
+  }
+  if (employee && CurrentSettings().CalculatorMode) {
+    err << options.File << ": the document is in calculator mode; its report covers every line\n";
+    return kExitRefused;
   }
   const TQtMessagesTo messages(err);
   const std::unique_ptr<QGuiApplication> app = EnsureGuiApplication();
@@ -85,7 +98,8 @@ int RunReport(const TReportOptions& options, std::ostream&, std::ostream& err) {
     case print::TReportFileResult::Written:
       break;
     case print::TReportFileResult::NoLines:
-      err << options.File << ": no time lines for employee " << *options.Employee << '\n';
+      err << options.File << ": no time lines for employee " << engine::Windows1252ToUtf8(*employee)
+          << '\n';
       return kExitRefused;
     case print::TReportFileResult::NotDrawn:
       err << options.OutPath << ": the report could not be drawn\n";

@@ -70,18 +70,6 @@ std::string DurationText(std::int64_t ms) {
                         !CurrentSettings().ResultUnits);
 }
 
-// kExitOk once the document is loaded; kExitUsage for a file that cannot
-// be read (missing, a pipe, a folder), kExitRefused for a damaged document.
-int LoadForReading(TCliSession& session, const std::string& file, std::ostream& err) {
-  if (const std::string problem = DocumentFileProblem(file); !problem.empty()) {
-    err << file << ": the file cannot be read: " << problem << '\n';
-    return kExitUsage;
-  }
-  if (session.Load(file)) return kExitOk;
-  err << file << ": not read; 'horvane-cli check' lists what is wrong\n";
-  return kExitRefused;
-}
-
 // Hands the export to `outPath`, or to `out` when the path is empty, a
 // piece at a time: an export never holds its whole text.
 int Deliver(exchange::TExportFormat format, const exchange::TExportSource& source,

@@ -1,6 +1,7 @@
 #include "cli/CliSession.h"
 
-
+#include "cli/CliCommands.h"
+#include "data/TableImageIo.h"
 #include "settings/IniCodec.h"
 
 namespace horvane::cli {
@@ -48,6 +49,16 @@ bool TCliSession::Load(const std::string& path) {
 TCurrentSettings TCliSession::Settings() const {
   const auto& lines = SettingsLines.Lines();
   return SettingsFromIniLines(lines ? *lines : std::vector<std::string>{}, TCurrentSettings{});
+}
+
+int LoadForReading(TCliSession& session, const std::string& file, std::ostream& err) {
+  if (const std::string problem = DocumentFileProblem(file); !problem.empty()) {
+    err << file << ": the file cannot be read: " << problem << '\n';
+    return kExitUsage;
+  }
+  if (session.Load(file)) return kExitOk;
+  err << file << ": not read; 'horvane-cli check' lists what is wrong\n";
+  return kExitRefused;
 }
 
 }  // namespace horvane::cli

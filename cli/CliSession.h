@@ -65,4 +65,10 @@ class TCliSession {
   TCurrentSettings savedSettings_;
 };
 
+// Loads `file` into `session` for a command that reads a document: kExitOk
+// once loaded; kExitUsage, saying why, for a path that names no readable
+// regular file (missing, no access, a folder, a pipe, a device);
+// kExitRefused for a damaged document or one that is not a document.
+int LoadForReading(TCliSession& session, const std::string& file, std::ostream& err);
+
 }  // namespace horvane::cli

@@ -1,16 +1,30 @@
 #include "data/DocumentCommands.h"
 
+#include <sys/stat.h>
+
 #include "data/CardEntry.h"
 #include "data/DocumentName.h"
+#include "settings/SettingsFile.h"
 
 namespace horvane {
+
+std::string DialogStartFolder(const TDocumentState& state) {
+  const std::string& folder = state.DataFolder;
+  struct stat info {};
+  if (folder.empty() || (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+    return folder;
+  }
+  // Left to itself the dialog would open the nearest folder above that
+  // still exists, and the operator would not know why.
+  return SettingsFolder(true);
+}
 
 TFileDialog MakeSaveDialog(const TDocumentState& state) {
   TFileDialog dialog;
   dialog.title = std::string(kSaveDialogTitle);
   dialog.filter = std::string(kDocumentFilter);
   dialog.defaultExtension = std::string(kDocumentExtension);
-  dialog.initialFolder = state.DataFolder;
+  dialog.initialFolder = DialogStartFolder(state);
   dialog.proposedName = state.DocumentName;
   dialog.confirmOverwrite = true;
   return dialog;
@@ -20,7 +34,7 @@ TFileDialog MakeOpenDialog(const TDocumentState& state) {
   TFileDialog dialog;
   dialog.filter = std::string(kDocumentFilter);
   dialog.defaultExtension = std::string(kDocumentExtension);
-  dialog.initialFolder = state.DataFolder;
+  dialog.initialFolder = DialogStartFolder(state);
   dialog.mustExist = true;
   return dialog;
 }
@@ -41,7 +55,7 @@ TFileDialog MakeExportDialog(const TDocumentState& state, TExportKind kind) {
   dialog.title = texts.Title;
   dialog.filter = texts.Filter;
   dialog.defaultExtension = texts.Extension;
-  dialog.initialFolder = state.DataFolder;
+  dialog.initialFolder = DialogStartFolder(state);
   if (!state.DocumentName.empty()) dialog.proposedName = state.DocumentName + "." + texts.Extension;
   dialog.confirmOverwrite = true;
   return dialog;

@@ -21,8 +21,13 @@ inline constexpr std::string_view kDocumentFilter = "Horvane Data Files (*.hvn)|
 inline constexpr std::string_view kDocumentExtension = "hvn";
 inline constexpr std::string_view kSaveDialogTitle = "Save Horvane Data File";
 
+// The folder the file dialogs start in: the data folder, or, when that
+// folder no longer exists, the default data folder ("Horvane" in the
+// documents folder, made when missing).
+std::string DialogStartFolder(const TDocumentState& state);
+
 // The save dialog as Save prepares it: the document name proposed, the data
-// folder to start in, overwrite confirmed.
+// folder to start in (DialogStartFolder), overwrite confirmed.
 TFileDialog MakeSaveDialog(const TDocumentState& state);
 // The open dialog: the data folder to start in, the file must exist.
 TFileDialog MakeOpenDialog(const TDocumentState& state);

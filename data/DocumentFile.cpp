@@ -2,6 +2,7 @@
 
 #include "data/DocumentReader.h"
 #include "data/Prompt.h"
+#include "data/SaveFailure.h"
 #include "data/StreamTable.h"
 #include "data/TableImageIo.h"
 #include "data/TextLines.h"
@@ -11,9 +12,13 @@ namespace horvane {
 
 using engine::TEngineTable;
 
-std::string SaveErrorMessage(const std::string& path) {
-  return "Error while attempting to save data file " + path +
-         ".  Insufficient disk storage or access rights.  Data could not be saved.";
+std::string SaveErrorMessage(const std::string& path, int error) {
+  std::string message = "Error while attempting to save data file " + path +
+                        ".  Insufficient disk storage or access rights.  Data could not be saved.";
+  if (const std::string cause = SaveFailureCause(path, error); !cause.empty()) {
+    message += "  " + cause;
+  }
+  return message;
 }
 
 namespace {
@@ -58,16 +63,19 @@ void FillDocumentRecord(TEngineTable& container, const TTimeImageWriter& writeTi
   container.Post();
 }
 
-bool WriteContainerFile(TEngineTable& container, const std::string& path) {
-  return ReplaceFileContents(path, [&container](TFileSink& sink) {
-    try {
-      return SaveTableImage(container, sink);
-    } catch (const std::exception&) {
-      // Whatever stopped the image on its way to the file, the file is not
-      // complete and must not replace the earlier one.
-      return false;
-    }
-  });
+bool WriteContainerImage(TEngineTable& container, TFileSink& sink) {
+  try {
+    return SaveTableImage(container, sink);
+  } catch (const std::exception&) {
+    // Whatever stopped the image on its way to the file, the file is not
+    // complete and must not replace the earlier one.
+    return false;
+  }
+}
+
+bool WriteContainerFile(TEngineTable& container, const std::string& path, int* error) {
+  return ReplaceFileContents(
+      path, [&container](TFileSink& sink) { return WriteContainerImage(container, sink); }, error);
 }
 
 bool SaveDocument(TDocumentContext& context, const std::string& path,
@@ -84,8 +92,9 @@ bool SaveDocument(TDocumentContext& context, const std::string& path,
         if (context.State.StoreGridLayout) context.State.StoreGridLayout();
         return GatherDocumentParts(context);
       });
-  if (!WriteContainerFile(streamTab, path)) {
-    ShowSystemMessage(SaveErrorMessage(path));
+  int error = 0;
+  if (!WriteContainerFile(streamTab, path, &error)) {
+    ShowSystemMessage(SaveErrorMessage(path, error));
     return false;
   }
   context.State.DocumentPath = path;
@@ -94,11 +103,14 @@ bool SaveDocument(TDocumentContext& context, const std::string& path,
 }
 
 bool LoadDocument(TDocumentContext& context, const std::string& path) {
+  if (LoadDocumentQuietly(context, path)) return true;
+  ShowSystemMessage(std::string(kLoadErrorMessage));
+  return false;
+}
+
+bool LoadDocumentQuietly(TDocumentContext& context, const std::string& path) {
   TDocumentReader reader(context.DM);
-  if (!reader.Read(path)) {
-    ShowSystemMessage(std::string(kLoadErrorMessage));
-    return false;
-  }
+  if (!reader.Read(path)) return false;
   // The settings file is the one part that may fail to be written; it goes
   // first, so that such a failure still leaves the rest of the work as it
   // was.

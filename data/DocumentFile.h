@@ -18,6 +18,7 @@
 
 #include "data/DM.h"
 #include "data/DocumentState.h"
+#include "data/ReplaceFile.h"
 #include "data/SettingsLines.h"
 
 namespace horvane {
@@ -33,8 +34,10 @@ inline constexpr std::string_view kLoadErrorMessage =
     "Error while attempting to load data file. Data file is corrupt or not a Horvane data "
     "file.  File was not loaded.";
 
-// The message of a failed save, naming the full path.
-std::string SaveErrorMessage(const std::string& path);
+// The message of a failed save, naming the full path; with the system's
+// error number of the failure, followed by a sentence naming the cause
+// (SaveFailureCause).
+std::string SaveErrorMessage(const std::string& path, int error = 0);
 
 // What a save does with the time card table once its image is in the
 // document: the window keeps working on it; a tool that only makes the
@@ -66,15 +69,22 @@ using TTimeImageWriter = std::function<void(engine::TStream& blob)>;
 // Fills the one record of `container`, an open table of the structure of
 // "Stream.DAT" (CreateStreamTable): the time card table's image through
 // `writeTimeImage`, then the parts `gatherParts` answers. A save and the
-// recovery document both go through here and WriteContainerFile, so that
+// recovery document both go through here and WriteContainerImage, so that
 // the two files can never differ in layout.
 void FillDocumentRecord(engine::TEngineTable& container, const TTimeImageWriter& writeTimeImage,
                         const std::function<TDocumentParts()>& gatherParts);
 
+// Writes the image of the filled `container` to `sink`: false when the sink
+// refused a piece or the image could not be made; never raises.
+bool WriteContainerImage(engine::TEngineTable& container, TFileSink& sink);
+
 // Writes the image of the filled `container` to `path` by way of a
 // temporary file and a rename (ReplaceFileContents). True when the file is
-// in place; never raises for a failed write.
-bool WriteContainerFile(engine::TEngineTable& container, const std::string& path);
+// in place; never raises for a failed write. With `error`, why it is not:
+// the system's error number of the step that failed (see
+// ReplaceFileContents).
+bool WriteContainerFile(engine::TEngineTable& container, const std::string& path,
+                        int* error = nullptr);
 
 // Reads the document at `path` and, when every part of it is sound,
 // replaces the time lines, the pay period ending date, the employee list
@@ -82,5 +92,9 @@ bool WriteContainerFile(engine::TEngineTable& container, const std::string& path
 // that is not a document, or a damaged one, shows the load message and
 // changes nothing. True on success.
 bool LoadDocument(TDocumentContext& context, const std::string& path);
+
+// LoadDocument without the load message: a caller that knows more about
+// the file says what happened itself.
+bool LoadDocumentQuietly(TDocumentContext& context, const std::string& path);
 
 }  // namespace horvane

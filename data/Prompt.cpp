@@ -35,9 +35,9 @@ void ShowSystemMessage(const std::string& text) {
       {text, "System Message", TMsgButtons::Ok, TMsgIcon::None, TMsgResult::Ok});
 }
 
-bool AskYesNo(const std::string& question, TMsgResult defaultButton) {
-  return CurrentPrompt().ShowMessageBox({question, "Confirm Action", TMsgButtons::YesNo,
-                                         TMsgIcon::Stop, defaultButton}) == TMsgResult::Yes;
+bool AskYesNo(const std::string& question, TMsgResult defaultButton, TMsgIcon icon) {
+  return CurrentPrompt().ShowMessageBox({question, "Confirm Action", TMsgButtons::YesNo, icon,
+                                         defaultButton}) == TMsgResult::Yes;
 }
 
 TMsgResult AskYesNoCancel(const std::string& question, TMsgResult defaultButton) {

@@ -14,7 +14,7 @@
 namespace horvane {
 
 enum class TMsgButtons { Ok, YesNo, YesNoCancel };
-enum class TMsgIcon { None, Stop, Information, Warning };
+enum class TMsgIcon { None, Stop, Information, Warning, Question };
 // Cancel is the answer of Escape and of the box's close button wherever the
 // box offers it; a Yes/No box answers No to both.
 enum class TMsgResult { Ok, Yes, No, Cancel };
@@ -72,10 +72,13 @@ void ShowSystemMessage(const std::string& text);
 // "Confirm Action", Yes and No, stop icon, No as the default; true on Yes.
 bool ConfirmAction(const std::string& question);
 
-// "Confirm Action", Yes and No, stop icon, with the given default button;
-// true on Yes. Every question of the program has this form, but for the
-// one that must also be able to stop what asked it:
-bool AskYesNo(const std::string& question, TMsgResult defaultButton);
+// "Confirm Action", Yes and No, the stop icon unless told otherwise, with
+// the given default button; true on Yes. Every question of the program has
+// this form (the offer of unsaved work at start, which warns of nothing,
+// carries the question icon), but for the one that must also be able to
+// stop what asked it:
+bool AskYesNo(const std::string& question, TMsgResult defaultButton,
+              TMsgIcon icon = TMsgIcon::Stop);
 
 // "Confirm Action", Yes, No and Cancel, stop icon, with the given default
 // button: Yes, No, or Cancel (Escape or the close button).

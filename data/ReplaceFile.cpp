@@ -62,14 +62,19 @@ class TBufferedFile {
     return Keep(ok);
   }
 
+  // The system's error number of the write that failed; 0 while none did.
+  int Error() const { return error_; }
+
  private:
   static constexpr std::size_t kBufferSize = 1 << 20;
   bool Keep(bool ok) {
+    if (!ok && !failed_) error_ = errno;
     if (!ok) failed_ = true;
     return ok;
   }
   int fd_;
   bool failed_ = false;
+  int error_ = 0;
   std::vector<char> buffer_;
 };
 
@@ -108,9 +113,13 @@ std::string FollowLinks(std::string path) {
 
 // A pipe, a terminal or another device cannot be replaced: what is meant is
 // to write into it, as a shell's redirection would.
-bool WriteIntoSpecialFile(const std::string& path, const std::function<bool(TFileSink&)>& produce) {
+bool WriteIntoSpecialFile(const std::string& path, const std::function<bool(TFileSink&)>& produce,
+                          int& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
   TBufferedFile file(fd);
   TFileSink sink = [&file](const void* data, std::size_t count) { return file.Write(data, count); };
   bool ok = false;
@@ -120,18 +129,29 @@ bool WriteIntoSpecialFile(const std::string& path, const std::function<bool(TFil
     ::close(fd);
     throw;
   }
-  return ::close(fd) == 0 && ok;
+  error = file.Error();
+  if (::close(fd) != 0) {
+    if (ok) error = errno;
+    return false;
+  }
+  return ok;
 }
 
-}  // namespace
-
-bool ReplaceFileContents(const std::string& requested,
-                         const std::function<bool(TFileSink&)>& produce) {
-  if (requested.empty() || requested.back() == '/') return false;
+// The body of ReplaceFileContents; `error` as it tells.
+bool Replace(const std::string& requested, const std::function<bool(TFileSink&)>& produce,
+             int& error) {
+  error = 0;
+  if (requested.empty() || requested.back() == '/') {
+    error = requested.empty() ? ENOENT : EISDIR;
+    return false;
+  }
   struct stat existing {};
   if (::stat(requested.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) return false;
-    if (!S_ISREG(existing.st_mode)) return WriteIntoSpecialFile(requested, produce);
+    if (S_ISDIR(existing.st_mode)) {
+      error = EISDIR;
+      return false;
+    }
+    if (!S_ISREG(existing.st_mode)) return WriteIntoSpecialFile(requested, produce, error);
   }
   // Through a symbolic link the file it names is replaced and the link stays.
   const std::string path = FollowLinks(requested);
@@ -140,20 +160,27 @@ bool ReplaceFileContents(const std::string& requested,
   // longest name a folder entry may have.
   std::string pattern = folder + "/.hvn-XXXXXX";
   const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
   TTemporaryFile temporary(pattern);
   temporary.fd_ = fd;
 
   TBufferedFile file(fd);
   TFileSink sink = [&file](const void* data, std::size_t count) { return file.Write(data, count); };
-  if (!produce(sink)) return false;
-  if (!file.Flush()) return false;
-  if (::fchmod(fd, NewFileMode(path)) != 0) return false;
-  if (::fsync(fd) != 0) return false;
+  const auto failed = [&error](int number) {
+    error = number;
+    return false;
+  };
+  if (!produce(sink)) return failed(file.Error());
+  if (!file.Flush()) return failed(file.Error());
+  if (::fchmod(fd, NewFileMode(path)) != 0) return failed(errno);
+  if (::fsync(fd) != 0) return failed(errno);
   const int closed = ::close(fd);
   temporary.fd_ = -1;
-  if (closed != 0) return false;
-  if (::rename(temporary.name_.c_str(), path.c_str()) != 0) return false;
+  if (closed != 0) return failed(errno);
+  if (::rename(temporary.name_.c_str(), path.c_str()) != 0) return failed(errno);
   temporary.installed_ = true;
 
   // The rename itself must reach the disk too, or a crash could bring back
@@ -164,6 +191,16 @@ bool ReplaceFileContents(const std::string& requested,
     ::close(folderFd);
   }
   return true;
+}
+
+}  // namespace
+
+bool ReplaceFileContents(const std::string& requested,
+                         const std::function<bool(TFileSink&)>& produce, int* error) {
+  int failure = 0;
+  const bool replaced = Replace(requested, produce, failure);
+  if (error != nullptr) *error = replaced ? 0 : failure;
+  return replaced;
 }
 
 }  // namespace horvane

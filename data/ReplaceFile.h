@@ -26,6 +26,12 @@ using TFileSink = std::function<bool(const void* data, std::size_t count)>;
 // A symbolic link at `path` stays: the file it names is replaced (or
 // created). An existing pipe or device is written into directly, never
 // replaced, so "/dev/stdout" works; a folder is refused.
-bool ReplaceFileContents(const std::string& path, const std::function<bool(TFileSink&)>& produce);
+//
+// With `error`, a failure leaves there the system's error number of the
+// step that failed (ENOENT for a missing folder, ENOSPC, EACCES ...), EISDIR
+// for a folder at the path (or named by a link there), and 0 when
+// `produce` refused without a failed write.
+bool ReplaceFileContents(const std::string& path, const std::function<bool(TFileSink&)>& produce,
+                         int* error = nullptr);
 
 }  // namespace horvane

@@ -138,6 +138,7 @@ void TPrintForm::Run(TDM& dm, QWidget* parent, const TDocumentState* state) {
   const print::TDestination where = destination.Ask();
   if (where == print::TDestination::Cancelled) return;
   print::TWorkTabSource lines(dm);
+  Report.TextWidth = print::ReportTextWidth;
   const print::TReportLayout layout = Report.Run(lines);
   print::SetUpReportPrinter(Printer);
   if (where == print::TDestination::Screen) {

@@ -4,6 +4,7 @@
 
 #include "data/DM.h"
 #include "data/ReplaceFile.h"
+#include "print/ReportPainter.h"
 #include "print/ReportPdf.h"
 #include "print/TimeCardReport.h"
 #include "print/WorkTabSource.h"
@@ -57,6 +58,7 @@ TReportFileResult WriteTimeCardReportFile(TDM& dm, std::chrono::year_month_day p
   report.SeparatePages = options.SeparatePages;
   report.NoShading = options.NoShading;
   report.PayDateText = PayDateText(payDate);
+  report.TextWidth = ReportTextWidth;
   TWorkTabSource lines(dm);
   const TReportLayout layout = report.Run(lines);
 

@@ -34,6 +34,15 @@ QFont ReportQFont(const TReportFont& font) {
   return qfont;
 }
 
+double ReportTextWidth(const TReportFont& font, const std::string& text) {
+  QTextLayout layout(QString::fromUtf8(text), ReportQFont(font));
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(1e6);
+  layout.endLayout();
+  return line.naturalTextWidth();
+}
+
 int TReportPainter::FontId(const TReportFont& font) {
   for (std::size_t i = 0; i < fonts_.size(); ++i) {
     if (fonts_[i] == font) return static_cast<int>(i);

@@ -24,6 +24,10 @@ namespace horvane::print {
 // the report's 96 per inch.
 QFont ReportQFont(const TReportFont& font);
 
+// How wide `text` (UTF-8) prints in `font`, in the report's pixels, laid
+// out as the painter lays out a text (TTimeCardReport::TextWidth).
+double ReportTextWidth(const TReportFont& font, const std::string& text);
+
 class TReportPainter {
  public:
   // Paints `page` with `painter`, whose coordinates must already be the

@@ -1,9 +1,11 @@
 #include "print/TimeCardReport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/public/TextCodec.h"
+#include "print/ElideText.h"
 #include "print/LoginName.h"
 #include "settings/CurrentSettings.h"
 #include "time/DurationFormat.h"
@@ -83,6 +85,14 @@ std::uint32_t RgbOfStoredColor(std::int32_t color) {
   if ((color & kSystemColorFlag) != 0) return 0;
   const auto bgr = static_cast<std::uint32_t>(color);
   return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+}
+
+// Where the page number's box begins: its right edge where the printable
+// width ends.
+int PageNoLeft(const TPageSetup& page, int width) {
+  const double printableInches =
+      static_cast<double>(page.Width - page.LeftMargin - page.RightMargin) / kReportPixelsPerInch;
+  return static_cast<int>(std::lround(kReportPixelsPerInch * printableInches)) - width;
 }
 
 }  // namespace
@@ -230,8 +240,28 @@ TReportLayout TTimeCardReport::Run(TReportDataSource& data) {
   return Report.Run(data);
 }
 
+double TTimeCardReport::TitleRoom(TReport& report) {
+  // Clear of its neighbours' boxes by a blank's width, centred as it is.
+  constexpr double kGap = 8;
+  TReportBand& band = report.PageHeader;
+  const TReportElement& title = band.Element("TitleLabel");
+  const TReportElement& date = band.Element("DateTimeLabel");
+  const TReportElement& pageNo = band.Element("PageNoLabel");
+  const double centre = title.Left + title.Width / 2.0;
+  const double left = date.Left + date.Width + kGap;
+  const double right = PageNoLeft(report.Page, pageNo.Width) - kGap;
+  return 2 * std::max(0.0, std::min(centre - left, right - centre));
+}
+
 void TTimeCardReport::Report1BeforePrint(TReport& report) {
   ApplyPrinterFont(*this);
+  TReportElement& title = report.PageHeader.Element("TitleLabel");
+  title.Text = ElideToWidth(Title, TitleRoom(report), [this, &title](const std::string& text) {
+    if (TextWidth) return TextWidth(title.Font, text);
+    std::size_t characters = 0;
+    for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return 0.6 * title.Font.PixelHeight * static_cast<double>(characters);
+  });
   report.PageHeader.Element("DateLabel").Text = "Pay Period Ending " + PayDateText;
   report.PageHeader.Element("UserLabel").Text = "User: " + UserName;
   TReportGroup& group = report.Group("EmployeeGroup");
@@ -243,10 +273,7 @@ void TTimeCardReport::Report1BeforePrint(TReport& report) {
 
 void TTimeCardReport::PageNoLabelBeforePrint(TReport& report, TReportElement& label) {
   label.Text = "Page: " + std::to_string(report.PageNumber());
-  const TPageSetup& page = report.Page;
-  const double printableInches =
-      static_cast<double>(page.Width - page.LeftMargin - page.RightMargin) / kReportPixelsPerInch;
-  label.Left = static_cast<int>(std::lround(kReportPixelsPerInch * printableInches)) - label.Width;
+  label.Left = PageNoLeft(report.Page, label.Width);
 }
 
 void TTimeCardReport::DetailBandBeforePrint(TReport&, TReportBand& band) {

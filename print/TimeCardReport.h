@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "print/ReportEngine.h"
@@ -33,6 +34,11 @@ class TTimeCardReport {
   std::string PayDateText;
   // The login name of the user running the program.
   std::string UserName;
+  // How wide a text prints in a font, in the report's pixels: what the
+  // painting side knows (ReportTextWidth). Unset, a fixed-pitch face's
+  // advance of 0.6 of the height a character stands in. The title is cut
+  // short by it so that it never runs into the date or the page number.
+  std::function<double(const TReportFont& font, const std::string& text)> TextWidth;
 
   // The shading alternation: clear when the program starts, never reset, so
   // a later run may begin with a shaded line.
@@ -59,6 +65,8 @@ class TTimeCardReport {
   void BuildDetail();
   void BuildFooters();
   void BuildVariables();
+  // The widest title that keeps clear of the date and the page number.
+  double TitleRoom(TReport& report);
 };
 
 // Gives the report's text elements the face and colour of the printer font

@@ -1,5 +1,6 @@
 #include "recovery/RecoveryFolder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,51 +11,36 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "data/DocumentName.h"
-#include "data/ReplaceFile.h"
+#include "recovery/PrivateFolder.h"
 
 namespace horvane::recovery {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kLockSuffix = ".lock";
 constexpr const char* kDocumentSuffix = ".recovery";
 constexpr const char* kPathSuffix = ".path";
+// Longer than any path a file dialog gives.
+constexpr std::size_t kLongestPath = 4096;
 
-// Opens (creating) a lock file and takes its lock without waiting: the
-// descriptor, or -1 when another program holds it or the file cannot be
-// made.
-int TakeLock(const std::string& path, bool mustBeNew) {
-  const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mustBeNew ? O_EXCL : 0);
-  const int fd = ::open(path.c_str(), flags, 0600);
-  if (fd < 0) return -1;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+// Takes the lock of an open lock file without waiting; false when another
+// program holds it.
+bool Lock(int fd) {
+  return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
-void Unlink(const std::string& path) {
-  ::unlink(path.c_str());
+void Close(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
 }
 
-bool WriteText(const std::string& path, const std::string& text) {
-  return ReplaceFileContents(
-      path, [&text](TFileSink& sink) { return text.empty() || sink(text.data(), text.size()); });
-}
-
-// Moves `from` to `to` only when nothing is at `to`.
-bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  Unlink(from);
-  return true;
+bool IsShowablePath(const std::string& path) {
+  if (path.empty() || path.front() != '/' || path.size() > kLongestPath) return false;
+  return std::none_of(path.begin(), path.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
 }
 
 }  // namespace
@@ -86,7 +72,7 @@ TRecoverySlot::TRecoverySlot(std::string folder) : folder_(std::move(folder)) {
 }
 
 TRecoverySlot::~TRecoverySlot() {
-  if (lockFd_ >= 0) ::close(lockFd_);
+  Close(lockFd_);
 }
 
 bool TRecoverySlot::Claim() {
@@ -94,89 +80,136 @@ bool TRecoverySlot::Claim() {
     // A lock file someone removed (with its folder) is claimed afresh.
     struct stat info {};
     if (::fstat(lockFd_, &info) == 0 && info.st_nlink > 0) return true;
-    ::close(lockFd_);
-    lockFd_ = -1;
+    Close(lockFd_);
   }
-  std::error_code error;
-  fs::create_directories(folder_, error);
-  lockFd_ = TakeLock(folder_ + id_ + kLockSuffix, false);
+  const TPrivateFolder folder(folder_, true);
+  int fd = folder.OpenOrCreateOwnFile(id_ + kLockSuffix);
+  if (!Lock(fd)) Close(fd);
+  lockFd_ = fd;
   return lockFd_ >= 0;
 }
 
+std::string TRecoverySlot::FolderProblem() const {
+  return TPrivateFolder(folder_, true).Problem();
+}
+
+bool TRecoverySlot::WritePathFile(const std::string& documentPath) {
+  return TPrivateFolder(folder_, true)
+      .WriteFile(id_ + kPathSuffix, [&documentPath](TFileSink& sink) {
+        return documentPath.empty() || sink(documentPath.data(), documentPath.size());
+      });
+}
+
+bool TRecoverySlot::WriteDocument(const std::function<bool(TFileSink&)>& produce) {
+  return TPrivateFolder(folder_, true).WriteFile(id_ + kDocumentSuffix, produce);
+}
+
+void TRecoverySlot::RemoveFiles() {
+  const TPrivateFolder folder(folder_, false);
+  folder.Remove(id_ + kDocumentSuffix);
+  folder.Remove(id_ + kPathSuffix);
+}
+
 void TRecoverySlot::EndNormally() {
-  Unlink(DocumentFile());
-  Unlink(PathFile());
+  RemoveFiles();
   if (lockFd_ >= 0) {
-    Unlink(folder_ + id_ + kLockSuffix);
-    ::close(lockFd_);
-    lockFd_ = -1;
+    TPrivateFolder(folder_, false).Remove(id_ + kLockSuffix);
+    Close(lockFd_);
   }
 }
 
 // ---------------------------------------------------------------------------
 // TLeftover
 
-TLeftover::TLeftover(std::string folder, std::string id, int lockFd)
-    : folder_(std::move(folder)), id_(std::move(id)), lockFd_(lockFd) {}
+TLeftover::TLeftover(std::string folder, std::string id, int lockFd, int documentFd)
+    : folder_(std::move(folder)), id_(std::move(id)), lockFd_(lockFd), documentFd_(documentFd) {}
 
 TLeftover::TLeftover(TLeftover&& other) noexcept
-    : folder_(std::move(other.folder_)), id_(std::move(other.id_)), lockFd_(other.lockFd_) {
+    : folder_(std::move(other.folder_)),
+      id_(std::move(other.id_)),
+      lockFd_(other.lockFd_),
+      documentFd_(other.documentFd_) {
   other.lockFd_ = -1;
+  other.documentFd_ = -1;
 }
 
 TLeftover& TLeftover::operator=(TLeftover&& other) noexcept {
   if (this != &other) {
-    if (lockFd_ >= 0) ::close(lockFd_);
+    Close(lockFd_);
+    Close(documentFd_);
     folder_ = std::move(other.folder_);
     id_ = std::move(other.id_);
     lockFd_ = other.lockFd_;
+    documentFd_ = other.documentFd_;
     other.lockFd_ = -1;
+    other.documentFd_ = -1;
   }
   return *this;
 }
 
 TLeftover::~TLeftover() {
-  if (lockFd_ >= 0) ::close(lockFd_);
+  Close(lockFd_);
+  Close(documentFd_);
+}
+
+std::string TLeftover::ReadablePath() const {
+  // The system's name for an open descriptor opens the very file behind it;
+  // without /proc the entry, checked a moment ago, is read by its name.
+  const std::string self = "/proc/self/fd/" + std::to_string(documentFd_);
+  if (documentFd_ >= 0 && ::access(self.c_str(), R_OK) == 0) return self;
+  return DocumentFile();
 }
 
 std::string TLeftover::DocumentPath() const {
-  std::ifstream in(folder_ + id_ + kPathSuffix, std::ios::binary);
-  std::string path((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return path;
+  int fd = TPrivateFolder(folder_, false).OpenOwnFile(id_ + kPathSuffix);
+  if (fd < 0) return {};
+  std::string path(kLongestPath + 1, '\0');
+  std::size_t got = 0;
+  while (got < path.size()) {
+    const ssize_t read = ::read(fd, path.data() + got, path.size() - got);
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  Close(fd);
+  path.resize(got);
+  return IsShowablePath(path) ? path : std::string();
 }
 
 std::time_t TLeftover::WrittenAt() const {
   struct stat info {};
-  if (::stat(DocumentFile().c_str(), &info) != 0) return 0;
+  if (documentFd_ < 0 || ::fstat(documentFd_, &info) != 0) return 0;
   return info.st_mtime;
 }
 
 void TLeftover::RemoveSlotFiles() {
-  Unlink(folder_ + id_ + kPathSuffix);
+  const TPrivateFolder folder(folder_, false);
+  folder.Remove(id_ + kPathSuffix);
   // The lock file goes while its lock is held, so nobody else can be
   // taking it for a leftover at the same time.
-  Unlink(folder_ + id_ + kLockSuffix);
-  if (lockFd_ >= 0) ::close(lockFd_);
-  lockFd_ = -1;
+  folder.Remove(id_ + kLockSuffix);
+  Close(lockFd_);
 }
 
 bool TLeftover::AdoptInto(TRecoverySlot& slot) {
-  if (!slot.Claim()) return false;
+  if (slot.Folder() != folder_ || !slot.Claim()) return false;
   // The path file first: a crash between the two steps then leaves the
   // document beside the right path.
-  if (!WriteText(slot.PathFile(), DocumentPath())) return false;
-  if (::rename(DocumentFile().c_str(), slot.DocumentFile().c_str()) != 0) return false;
+  if (!slot.WritePathFile(DocumentPath())) return false;
+  const TPrivateFolder folder(folder_, false);
+  if (!folder.Rename(id_ + kDocumentSuffix, slot.Id() + kDocumentSuffix)) return false;
   RemoveSlotFiles();
   return true;
 }
 
 std::string TLeftover::KeepAside() {
-  const std::string base = folder_ + KeptAsideName(DocumentPath(), WrittenAt());
+  const TPrivateFolder folder(folder_, false);
+  const std::string base = KeptAsideName(DocumentPath(), WrittenAt());
   for (int n = 1; n < 1000; ++n) {
-    const std::string target = base + (n == 1 ? "" : " (" + std::to_string(n) + ")") + ".hvn";
-    if (MoveWithoutReplacing(DocumentFile(), target)) {
+    const std::string name = base + (n == 1 ? "" : " (" + std::to_string(n) + ")") + ".hvn";
+    if (folder.MoveWithoutReplacing(id_ + kDocumentSuffix, name)) {
       RemoveSlotFiles();
-      return target;
+      return folder_ + name;
     }
     if (errno != EEXIST) break;
   }
@@ -193,31 +226,58 @@ std::string KeptAsideName(const std::string& documentPath, std::time_t writtenAt
   return name + " (unsaved " + stamp + ")";
 }
 
-std::vector<TLeftover> FindLeftovers(const std::string& folder) {
+std::vector<TLeftover> FindLeftovers(const std::string& folderPath,
+                                     std::vector<std::string>* ignored) {
   std::vector<TLeftover> found;
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  if (error) return found;
+  const TPrivateFolder folder(folderPath, false);
+  if (!folder.Usable()) return found;
   std::vector<std::string> ids;
-  for (const fs::directory_entry& entry : it) {
-    const std::string name = entry.path().filename().string();
-    const std::string suffix = kLockSuffix;
-    if (name.size() > suffix.size() && name.ends_with(suffix)) {
-      ids.push_back(name.substr(0, name.size() - suffix.size()));
+  {
+    DIR* listing = ::fdopendir(::fcntl(folder.Fd(), F_DUPFD_CLOEXEC, 0));
+    if (listing == nullptr) return found;
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat info {};
+      if (::fstatat(folder.Fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (!IsOwnRegularFile(info)) {
+        if (ignored != nullptr) ignored->push_back(name + " (" + EntryKind(info) + ")");
+        continue;
+      }
+      // Work kept by earlier versions, made under the umask.
+      if ((info.st_mode & 077) != 0) {
+        int fd = folder.OpenOwnFile(name);
+        Close(fd);
+      }
+      const std::string suffix = kLockSuffix;
+      if (name.size() > suffix.size() && name.ends_with(suffix)) {
+        ids.push_back(name.substr(0, name.size() - suffix.size()));
+      }
     }
+    ::closedir(listing);
   }
   for (const std::string& id : ids) {
-    const int fd = TakeLock(folder + id + kLockSuffix, false);
-    if (fd < 0) continue;  // a live program's slot
-    TLeftover leftover(folder, id, fd);
-    struct stat info {};
-    if (::stat(leftover.DocumentFile().c_str(), &info) != 0) {
-      // The program went before it wrote anything: nothing to offer.
-      Unlink(folder + id + kPathSuffix);
-      Unlink(folder + id + kLockSuffix);
+    int lockFd = folder.OpenOwnFile(id + kLockSuffix);
+    if (!Lock(lockFd)) {  // a live program's slot, or gone meanwhile
+      Close(lockFd);
       continue;
     }
-    found.push_back(std::move(leftover));
+    const int documentFd = folder.OpenOwnFile(id + kDocumentSuffix);
+    if (documentFd < 0) {
+      struct stat info {};
+      if (::fstatat(folder.Fd(), (id + kDocumentSuffix).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 &&
+          errno == ENOENT) {
+        // The program went before it wrote anything: nothing to offer.
+        folder.Remove(id + kPathSuffix);
+        folder.Remove(id + kLockSuffix);
+      }
+      // Anything else under the document's name is not the program's
+      // work; it was named among the ignored entries.
+      Close(lockFd);
+      continue;
+    }
+    found.emplace_back(folderPath, id, lockFd, documentFd);
   }
   std::sort(found.begin(), found.end(),
             [](const TLeftover& a, const TLeftover& b) { return a.WrittenAt() > b.WrittenAt(); });

@@ -1,7 +1,5 @@
 #include "recovery/RecoveryKeeper.h"
 
-#include <unistd.h>
-
 #include <exception>
 
 namespace horvane::recovery {
@@ -25,8 +23,7 @@ void TRecoveryKeeper::TakeOutcome() {
 }
 
 void TRecoveryKeeper::RemoveDocument() {
-  ::unlink(slot_.DocumentFile().c_str());
-  ::unlink(slot_.PathFile().c_str());
+  slot_.RemoveFiles();
 }
 
 void TRecoveryKeeper::Tick() {

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "data/DM.h"
-#include "data/ReplaceFile.h"
 #include "data/StreamTable.h"
 
 namespace horvane::recovery {
@@ -98,16 +97,13 @@ bool TRecoveryWriter::Write(TRecoveryJob& job) {
   try {
     if (!job.Slot->Claim()) return false;
     if (job.Settings != nullptr) job.Parts.SettingsLines = job.Settings->ReadLines();
-    const std::string& path = job.DocumentPath;
-    const bool pathWritten = ReplaceFileContents(job.Slot->PathFile(), [&path](TFileSink& sink) {
-      return path.empty() || sink(path.data(), path.size());
-    });
-    if (!pathWritten) return false;
+    if (!job.Slot->WritePathFile(job.DocumentPath)) return false;
     TContainer container;
     FillDocumentRecord(
         container.Table(), [&job](engine::TStream& blob) { job.TimeCards->SendTo(blob); },
         [&job] { return job.Parts; });
-    return WriteContainerFile(container.Table(), job.Slot->DocumentFile());
+    return job.Slot->WriteDocument(
+        [&container](TFileSink& sink) { return WriteContainerImage(container.Table(), sink); });
   } catch (const std::exception&) {
     // No room for the image, a table the engine refused: this write is
     // lost, the work in the window is not, and the next change tries again.

@@ -3,10 +3,10 @@
 // The window's thread hands over a job made in a few microseconds: a frozen
 // image of the time card table (engine::TTableImageSnapshot) and the small
 // parts of the document. This thread turns them into the document file
-// through the same code as a save (FillDocumentRecord, WriteContainerFile),
-// in a container table of its own, and puts the file in place by a
-// temporary file and a rename. The path file goes first, so that a
-// recovery document is never without the path it belongs to.
+// through the same code as a save (FillDocumentRecord, WriteContainerImage),
+// in a container table of its own, and puts the file in place by a private
+// temporary file and a rename (TRecoverySlot). The path file goes first, so
+// that a recovery document is never without the path it belongs to.
 #pragma once
 
 #include <condition_variable>

@@ -473,14 +473,74 @@ TEST_F(CliTest, DamagedDocumentsAreRefusedAndCheckListsTheProblems) {
 TEST_F(CliTest, APathThatIsNoReadableFileCannotBeRead) {
   ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
   fs::create_directory(Path("folder"));
-  for (const char* name : {"absent.hvn", "pipe", "folder"}) {
-    for (const char* command : {"check", "info", "export"}) {
-      SCOPED_TRACE(std::string(command) + " " + name);
-      EXPECT_EQ(Run({command, Path(name)}), 2);
-      EXPECT_NE(err_.find(": the file cannot be read"), std::string::npos) << err_;
+  struct TInput {
+    std::string path;
+    const char* why;
+  };
+  const TInput inputs[] = {{Path("absent.hvn"), "No such file or directory"},
+                           {Path("pipe"), "it is not a regular file"},
+                           {Path("folder"), "it is a folder"},
+                           {"/dev/null", "it is not a regular file"}};
+  for (const TInput& input : inputs) {
+    for (const char* command : {"check", "info", "export", "report"}) {
+      SCOPED_TRACE(std::string(command) + " " + input.path);
+      std::vector<std::string> args = {command, input.path};
+      if (std::string(command) == "report") args.insert(args.end(), {"-o", Path("out.pdf")});
+      EXPECT_EQ(Run(args), 2);
+      EXPECT_NE(err_.find(input.path + ": the file cannot be read: " + input.why),
+                std::string::npos)
+          << err_;
       EXPECT_EQ(err_.find("corrupt"), std::string::npos) << err_;
+      EXPECT_FALSE(fs::exists(Path("out.pdf")));
     }
   }
+}
+
+TEST_F(CliTest, ReportRefusesADamagedDocumentWithExitOne) {
+  WriteText(Path("notes.txt"), "not a document\n");
+  const std::string document = Import("ANN,08:00,12:00\n");
+  std::string bytes = ReadText(document);
+  WriteText(Path("cut.hvn"), bytes.substr(0, bytes.size() / 2));
+  for (const char* name : {"notes.txt", "cut.hvn"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Run({"report", Path(name), "-o", Path("out.pdf")}), 1);
+    EXPECT_NE(err_.find("Data file is corrupt or not a Horvane data file."), std::string::npos)
+        << err_;
+    EXPECT_FALSE(fs::exists(Path("out.pdf")));
+  }
+}
+
+// The employee is trimmed and upper-cased as import leaves an ID; the
+// title must be UTF-8 as everything import reads must be.
+TEST_F(CliTest, ReportTakesTheEmployeeAsImportDoesAndRefusesATitleThatIsNotUtf8) {
+  const std::string document = Import("ann,08:00,12:00\nBOB,09:00,10:00\n");
+  for (const char* given : {"ANN", " ann ", "  Ann  "}) {
+    SCOPED_TRACE(given);
+    fs::remove(Path("ann.pdf"));
+    EXPECT_EQ(Run({"report", document, "-o", Path("ann.pdf"), "--employee", given}), 0) << err_;
+    EXPECT_TRUE(fs::is_regular_file(Path("ann.pdf")));
+  }
+  struct TRefused {
+    std::vector<std::string> options;
+    std::string said;
+  };
+  const TRefused refused[] = {
+      {{"--employee", " nobody "}, "no time lines for employee NOBODY"},
+      {{"--employee", std::string(26, 'A')}, "--employee: "},
+      {{"--employee", "\tANN"}, "--employee: the ID holds a line break, a tab"},
+      {{"--title", "Week \xE9 50"}, "--title: the byte 0xE9 is not valid UTF-8"},
+      {{"--title", "Cut \xC3"}, "--title: "},
+  };
+  for (const TRefused& r : refused) {
+    SCOPED_TRACE(r.said);
+    std::vector<std::string> args = {"report", document, "-o", Path("out.pdf")};
+    args.insert(args.end(), r.options.begin(), r.options.end());
+    EXPECT_EQ(Run(args), 1);
+    EXPECT_NE(err_.find(r.said), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(Path("out.pdf")));
+  }
+  // Characters Windows-1252 lacks are fine in a title: it is not stored.
+  EXPECT_EQ(Run({"report", document, "-o", Path("out.pdf"), "--title", "Week \u2713"}), 0) << err_;
 }
 
 }  // namespace

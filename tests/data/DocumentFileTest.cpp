@@ -5,7 +5,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
+#include <iostream>
 
 #include "DataFixture.h"
 #include "data/CardEntry.h"
@@ -338,37 +340,75 @@ TEST_F(DocumentFileTest, ACheckNeverMeetsTheTablesOfTheWorkInMemory) {
   }
 }
 
-// Ways for the file system to refuse a save.
+// Ways for the file system to refuse a save, and the cause the message
+// names after the fixed text.
 struct TSaveFailure {
   const char* name;
   std::function<std::filesystem::path(const std::filesystem::path& root)> prepare;
+  std::function<std::string(const std::filesystem::path& path)> cause;
   bool needsNonRoot = false;
 };
 
-TEST_F(DocumentFileTest, AFailedSaveNamesThePathKeepsModifiedAndTheEarlierFile) {
+TEST_F(DocumentFileTest, AFailedSaveNamesThePathAndTheCauseKeepsModifiedAndTheEarlierFile) {
+  namespace fs = std::filesystem;
   AddLine("ANN", "08:00", "09:00", kHour);
+  const auto folderOf = [](const fs::path& path) { return path.parent_path().string(); };
   const TSaveFailure failures[] = {
-      {"missing folder", [](const auto& root) { return root / "missing" / "pay.hvn"; }},
+      {"missing folder", [](const auto& root) { return root / "missing" / "pay.hvn"; },
+       [&](const auto& path) { return "The folder " + folderOf(path) + " does not exist."; }},
+      {"a folder that vanished",
+       [](const auto& root) {
+         fs::create_directories(root / "gone");
+         fs::remove(root / "gone");
+         return root / "gone" / "pay.hvn";
+       },
+       [&](const auto& path) { return "The folder " + folderOf(path) + " does not exist."; }},
       {"folder is a file",
        [](const auto& root) {
          WriteBytes(root / "plain", "x");
          return root / "plain" / "pay.hvn";
-       }},
+       },
+       [&](const auto& path) { return "A part of " + folderOf(path) + " is not a folder."; }},
+      {"the path is a folder",
+       [](const auto& root) {
+         fs::create_directories(root / "week.hvn");
+         return root / "week.hvn";
+       },
+       [](const auto& path) { return path.string() + " is a folder."; }},
+      {"a link to a folder",
+       [](const auto& root) {
+         fs::create_directories(root / "target");
+         fs::create_directory_symlink(root / "target", root / "link.hvn");
+         return root / "link.hvn";
+       },
+       [](const auto& path) { return path.string() + " is a folder."; }},
       {"read-only folder",
        [](const auto& root) {
-         std::filesystem::create_directories(root / "locked");
+         fs::create_directories(root / "locked");
          WriteBytes(root / "locked" / "pay.hvn", "earlier");
-         std::filesystem::permissions(root / "locked", std::filesystem::perms::owner_read |
-                                                           std::filesystem::perms::owner_exec);
+         fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
          return root / "locked" / "pay.hvn";
        },
+       [&](const auto& path) {
+         return "Permission to write in the folder " + folderOf(path) + " is denied.";
+       },
        true},
+      {"a full device", [](const auto&) { return fs::path("/dev/full"); },
+       [](const auto&) { return std::string("No space is left on the device."); }},
   };
   for (const TSaveFailure& failure : failures) {
     SCOPED_TRACE(failure.name);
-    if (failure.needsNonRoot && geteuid() == 0) continue;  // root writes anywhere
-    const std::filesystem::path path = failure.prepare(root_);
-    const bool existed = std::filesystem::exists(path);
+    if (failure.needsNonRoot && geteuid() == 0) {
+      std::cout << "note: case left out, " << failure.name
+                << ": the tests run as root, whom no permission stops\n";
+      continue;
+    }
+    const fs::path path = failure.prepare(root_);
+    if (path == "/dev/full" && !fs::exists(path)) {
+      std::cout << "note: case left out, " << failure.name << ": this system has no /dev/full\n";
+      continue;
+    }
+    const bool existed = fs::is_regular_file(path);
     const std::string earlier = existed ? ReadBytes(path) : "";
     dm_.Modified = true;
     prompt_.boxesShown.clear();
@@ -376,17 +416,34 @@ TEST_F(DocumentFileTest, AFailedSaveNamesThePathKeepsModifiedAndTheEarlierFile) 
     ASSERT_EQ(prompt_.boxesShown.size(), 1u);
     EXPECT_EQ(prompt_.boxesShown[0].text,
               "Error while attempting to save data file " + path.string() +
-                  ".  Insufficient disk storage or access rights.  Data could not be saved.");
+                  ".  Insufficient disk storage or access rights.  Data could not be saved.  " +
+                  failure.cause(path));
     EXPECT_EQ(prompt_.boxesShown[0].caption, "System Message");
     EXPECT_TRUE(dm_.Modified);
     if (existed) {
       EXPECT_EQ(ReadBytes(path), earlier);
     }
     std::error_code ignored;
-    std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
+    fs::permissions(path.parent_path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
   EXPECT_FALSE(engine::MemoryTableExists("Stream.DAT"));
+}
+
+// A data folder that vanished is not silently swapped for the folder
+// above it: the dialogs start in the default data folder instead.
+TEST_F(DocumentFileTest, DialogsStartInTheDefaultDataFolderWhenTheDataFolderVanished) {
+  namespace fs = std::filesystem;
+  const fs::path kept = root_ / "pay" / "2026";
+  fs::create_directories(kept);
+  state_.DataFolder = kept.string() + "/";
+  EXPECT_EQ(MakeSaveDialog(state_).initialFolder, state_.DataFolder);
+  fs::remove(kept);
+  const std::string fallback = (root_ / "home" / "Documents" / "Horvane").string() + "/";
+  EXPECT_EQ(MakeSaveDialog(state_).initialFolder, fallback);
+  EXPECT_EQ(MakeOpenDialog(state_).initialFolder, fallback);
+  EXPECT_EQ(MakeExportDialog(state_, TExportKind::Pdf).initialFolder, fallback);
+  EXPECT_TRUE(fs::is_directory(fallback));
+  EXPECT_EQ(state_.DataFolder, kept.string() + "/") << "nothing recorded by looking";
 }
 
 TEST_F(DocumentFileTest, ADiskThatFillsUpLeavesTheEarlierDocumentWhole) {
@@ -409,7 +466,8 @@ TEST_F(DocumentFileTest, ADiskThatFillsUpLeavesTheEarlierDocumentWhole) {
 
   EXPECT_FALSE(saved1);
   ASSERT_EQ(prompt_.boxesShown.size(), 1u);
-  EXPECT_EQ(prompt_.boxesShown[0].text, SaveErrorMessage(path.string()));
+  EXPECT_EQ(prompt_.boxesShown[0].text, SaveErrorMessage(path.string(), EFBIG));
+  EXPECT_TRUE(prompt_.boxesShown[0].text.ends_with("Data could not be saved.  File too large."));
   EXPECT_TRUE(dm_.Modified);
   EXPECT_EQ(ReadBytes(path), earlier);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_),

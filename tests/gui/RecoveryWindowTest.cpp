@@ -109,13 +109,17 @@ class RecoveryWindowTest : public QObject {
     fixture.prompt.boxAnswers = {TMsgResult::No};
     fixture.Start();
 
-    QCOMPARE(fixture.prompt.boxesShown.size(), std::size_t{1});
+    // The question, then where the work was kept.
+    QCOMPARE(fixture.prompt.boxesShown.size(), std::size_t{2});
+    QVERIFY(fixture.prompt.boxesShown[0].icon == horvane::TMsgIcon::Question);
     QVERIFY(!DM->Modified);
     QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 0);
     QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane"));
     const QStringList kept = FilesIn(StateFolder()).filter(".hvn");
     QCOMPARE(kept.size(), 1);
     QVERIFY2(kept[0].startsWith("week 47 (unsaved "), qPrintable(kept[0]));
+    const QString told = QString::fromStdString(fixture.prompt.boxesShown[1].text);
+    QVERIFY2(told.contains(QDir(StateFolder()).filePath(kept[0])), qPrintable(told));
     QVERIFY(!FilesIn(StateFolder()).join(' ').contains(".recovery"));
   }
 

@@ -111,7 +111,8 @@ TEST_F(RecoveryCrashTest, NoKeepsTheWorkAsideAsADocumentThatReplacesNothing) {
   const std::vector<TLine> before = Lines();
 
   EXPECT_FALSE(recovery::OfferLeftovers(context_, keeper.Slot()));
-  EXPECT_EQ(prompt_.boxesShown.size(), 2u);
+  ASSERT_EQ(prompt_.boxesShown.size(), 3u) << "two questions, then where the work was kept";
+  const std::string told = prompt_.boxesShown[2].text;
   EXPECT_FALSE(dm_.Modified);
   EXPECT_EQ(Lines(), before);
 
@@ -123,6 +124,7 @@ TEST_F(RecoveryCrashTest, NoKeepsTheWorkAsideAsADocumentThatReplacesNothing) {
   std::set<std::size_t> lineCounts;
   for (const fs::path& path : kept) {
     EXPECT_TRUE(path.filename().string().starts_with("week 9 (unsaved ")) << path;
+    EXPECT_NE(told.find("\n" + path.string() + "\n"), std::string::npos) << told;
     EXPECT_EQ(CheckWithTool(path.string()), 0);
     ASSERT_TRUE(LoadDocument(context_, path.string()));
     lineCounts.insert(Lines().size());
