@@ -30,6 +30,9 @@ class TAboutBox final : public QDialog {
   QLabel* URLLabel = nullptr;
   QLabel* ProgramInfo = nullptr;
   QLabel* NoticeLabel = nullptr;
+  // The licence the program is given under, by name; its full text is the
+  // LICENSE file beside the sources and in the package's copyright file.
+  QLabel* LicenseLabel = nullptr;
   QPushButton* SupportButton = nullptr;
   QPushButton* CloseButton = nullptr;
 
