@@ -7,7 +7,10 @@
 # back in the tests. The desktop's own tools check and refresh the file
 # association and the installed desktop entry (desktop-file-utils,
 # shared-mime-info, gio from libglib2.0-bin); dpkg-dev lets CPack work out
-# the Debian package's dependencies.
+# the Debian package's dependencies. The package check reads what the
+# package holds the way Debian and the software centres would: lintian,
+# appstreamcli (appstream), man (man-db), and reuse for the licence notes
+# of the sources.
 # Sourced by run.sh and test.sh; quick when everything is already there.
 
 HORVANE_PACKAGES=(
@@ -17,6 +20,7 @@ HORVANE_PACKAGES=(
   clang libclang-rt-14-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   poppler-utils desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev
+  lintian appstream man-db reuse
 )
 
 horvane_missing_packages() {
