@@ -80,8 +80,10 @@ usr=$root/usr
 check_files "$usr" "the package"
 
 # Informational tags are shown for a look; errors and warnings fail.
-lintian --fail-on error,warning --display-info --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 ||
-  fail "lintian: $(cat "$work/lintian.log")"
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" >"$work/lintian.raw" 2>&1
+lintian_status=$?
+grep -v '^running with root privileges is not recommended!$' "$work/lintian.raw" >"$work/lintian.log"
+[ $lintian_status -eq 0 ] || fail "lintian: $(cat "$work/lintian.log")"
 [ -s "$work/lintian.log" ] && { echo "lintian says:"; sed 's/^/  /' "$work/lintian.log"; }
 
 metainfo=$usr/$datadir/metainfo/$appid.metainfo.xml
