@@ -89,6 +89,9 @@ grep -v '^running with root privileges is not recommended!$' "$work/lintian.raw"
 metainfo=$usr/$datadir/metainfo/$appid.metainfo.xml
 appstreamcli validate --strict --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
   fail "appstreamcli validate --strict: $(cat "$work/appstream.log")"
+# The tree as a whole: the desktop entry and the icon the metadata names.
+appstreamcli validate-tree --strict --no-net "$root" >"$work/appstream-tree.log" 2>&1 ||
+  fail "appstreamcli validate-tree --strict: $(cat "$work/appstream-tree.log")"
 grep -q "<id>$appid</id>" "$metainfo" || fail "the metainfo's id is not $appid"
 grep -q '<launchable type="desktop-id">horvane.desktop</launchable>' "$metainfo" ||
   fail "the metainfo does not launch horvane.desktop"
