@@ -9,9 +9,10 @@
 # pages rendered by man without a warning, the completion, the icons at
 # their sizes under the desktop entry's icon name, the changelog and the
 # copyright file.
-# Usage: InstallTest.sh BUILD_DIR WORK_DIR BINDIR DATADIR MANDIR APPSTREAM_ID
+# Usage: InstallTest.sh BUILD_DIR WORK_DIR BINDIR DATADIR MANDIR APPSTREAM_ID [PACKAGE]
+# PACKAGE "no" stops after the install (a sanitizer build is never shipped).
 set -u
-build=$1 work=$2 bindir=$3 datadir=$4 mandir=$5 appid=$6
+build=$1 work=$2 bindir=$3 datadir=$4 mandir=$5 appid=$6 package=${7:-yes}
 prefix=$work/prefix
 rm -rf "$work" && mkdir -p "$work" || exit 1
 failed=0
@@ -66,6 +67,10 @@ version=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/$bindir
 case $version in "horvane "[0-9]*) ;; *) fail "horvane --version printed '$version'" ;; esac
 
 # The package.
+if [ "$package" = no ]; then
+  [ $failed -eq 0 ] && echo "installed and checked under $prefix; no package made of this build"
+  exit $failed
+fi
 for tool in cpack dpkg-deb lintian appstreamcli man; do
   command -v $tool >/dev/null || { echo "SKIP: $tool missing (lintian, appstream, man-db)"; exit 77; }
 done
