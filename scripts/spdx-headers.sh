@@ -63,9 +63,8 @@ comment_style() {
   return 0
 }
 
-has_header() {
-  head -n 15 "$1" | grep -qE "^(//|#|<!--|\\.\\\\\"|/\\*) *$spdx-License-Identifier:"
-}
+# A header line as this script writes it, in any of the comment syntaxes.
+header_pattern="^(//|#|<!--|\\.\\\\\"|/\\*) *$spdx-License-Identifier:"
 
 # Writes the header into the file: after a "#!" line, an XML declaration or
 # a document type line, which must stay first; a blank line after it where
@@ -95,15 +94,20 @@ add_header() {
   mv "$tmp" "$path"
 }
 
-added=0
-unplaced=()
+paths=()
 while IFS= read -r -d '' path; do
   [ -f "$path" ] && [ ! -L "$path" ] || continue
   case $path in
     LICENSE | COPYING | LICENSES/* | .reuse/*) continue ;;
   esac
-  covered_by_dep5 "$path" && continue
-  has_header "$path" && continue
+  covered_by_dep5 "$path" || paths+=("$path")
+done < <(git ls-files -z --cached --others --exclude-standard)
+
+added=0
+unplaced=()
+# One grep finds the files without a header, so a run over a tree that has
+# them all is quick.
+while IFS= read -r -d '' path; do
   style=$(comment_style "$path")
   if [ -z "$style" ] || ! grep -Iq . "$path"; then
     unplaced+=("$path")
@@ -111,7 +115,8 @@ while IFS= read -r -d '' path; do
   fi
   add_header "$path" "$style"
   added=$((added + 1))
-done < <(git ls-files -z --cached --others --exclude-standard)
+done < <([ ${#paths[@]} -eq 0 ] || printf '%s\0' "${paths[@]}" |
+           xargs -0 grep -L -Z -E -e "$header_pattern" --)
 
 echo "spdx-headers: $added file(s) given a header"
 if [ ${#unplaced[@]} -gt 0 ]; then
