@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // TAboutBox: the program's name, the logo, the maker, the version and the
 // way to the maker's web pages. Made each time it is asked for and gone
 // when it closes.

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: The Horvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the build into a fresh prefix and checks that every file is in
 # its place, that the desktop entry passes desktop-file-validate, that the
 # MIME package is taken by update-mime-database and gives *.hvn its type,

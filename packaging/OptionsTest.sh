@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Horvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The manual pages and the bash completion name the commands and options
 # that `--help` names, each under the commands that take it, and no others:
 # the three are written by hand, and this is where they meet.

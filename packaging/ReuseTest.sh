@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: The Horvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Every file of the checkout says under which licence it is given and whose
 # it is, in its own header or, for files that cannot carry a comment, in
 # .reuse/dep5, as `reuse lint` reads them. scripts/spdx-headers.sh gives a

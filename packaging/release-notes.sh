@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: The Horvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Turns the release notes into what the package ships of them, so the
 # notes stay the one place a release is described. Each
 # "## VERSION (YYYY-MM-DD)" heading starts a release; under it every

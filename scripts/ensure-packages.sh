@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Horvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the Debian packages the build, the tests and the window need,
 # when missing. Qt 6 Widgets and PrintSupport come with qt6-base-dev; the
 # platform plugins (a desktop's xcb and the tests' offscreen) with

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Horvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Renders the desktop icon's PNGs, at the sizes desktops and software
 # centres ask for, from packaging/horvane.svg into packaging/icons/. The
 # PNGs are kept in the repository so that building needs no SVG renderer;

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Horvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Gives every file of the checkout that lacks one the two-line licence
 # header: whose the file is and under which licence, in the file's own
 # comment syntax. Safe to run again at any time: a file that already names

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: The Horvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # bash completion for horvane-cli: the commands, each command's options and
 # their fixed values, documents (*.hvn) where a document is read, CSV files
 # for import. Uses bash's own compgen only, so it works with or without the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The about box and the web links: the link label blue while pressed and
 // a page opened only by a click on it, a box made afresh for each showing,
 // and the Help menu's pages. A URL handler of the test's own stands in for
