@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Horvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs what is missing, builds a Release build and starts Horvane,
 # passing the arguments on: ./run.sh week.hvn opens that document.
 set -euo pipefail

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Horvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs what is missing, builds everything and runs the whole test suite:
 # first the normal build, then the same suites built with AddressSanitizer and
 # UndefinedBehaviorSanitizer. Set HORVANE_SANITIZE=0 to skip the second pass.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/AboutBox.h"
 
 #include <QFrame>
@@ -105,6 +108,12 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   small.setPointSizeF(small.pointSizeF() * 0.85);
   NoticeLabel->setFont(small);
   layout->addWidget(NoticeLabel);
+  LicenseLabel = MakeLabel(
+      "LicenseLabel",
+      QStringLiteral("Free software under the GNU General Public License, version 3 or later."),
+      false, Panel);
+  LicenseLabel->setFont(small);
+  layout->addWidget(LicenseLabel);
   layout->addStretch(1);
 
   auto* buttons = new QHBoxLayout();

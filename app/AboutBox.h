@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // TAboutBox: the program's name, the logo, the maker, the version and the
 // way to the maker's web pages. Made each time it is asked for and gone
 // when it closes.
@@ -30,6 +33,9 @@ class TAboutBox final : public QDialog {
   QLabel* URLLabel = nullptr;
   QLabel* ProgramInfo = nullptr;
   QLabel* NoticeLabel = nullptr;
+  // The licence the program is given under, by name; its full text is the
+  // LICENSE file beside the sources and in the package's copyright file.
+  QLabel* LicenseLabel = nullptr;
   QPushButton* SupportButton = nullptr;
   QPushButton* CloseButton = nullptr;
 

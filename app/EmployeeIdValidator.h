@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The employee box's rule as a Qt validator: upper case as the documents
 // keep it, no character a document cannot store, no control character, and
 // no more than the 25 characters of the "Employee ID" field. A character

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The general error display and the silent abort.
 //
 // A handler that meets an error it has no message of its own for lets it

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fonts between the settings store and Qt.
 //
 // The store keeps a font as a plain record (face, colour, height, pitch,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The footer row of the time card grid: yellow cells under the grid's
 // columns, kept aligned with them as they are resized or scrolled; the
 // cell under "Elapsed" shows the card total.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The time card grid's column layout: order and widths, in characters of
 // the grid's font, kept in the per-user settings as one text with ";;"
 // between the columns ("Record Number,5;;Start Time,11;;...").

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hints as the windows carry them: one text, a short part, "|", a long part.
 //
 // The short part is the tool tip, the long part goes to the status bar. A

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The application object: the title, the general error display around
 // every event, and the program-wide switch for tool-tip hints.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // `horvane --help` and `horvane --version`: answered on the terminal before
 // any window exists, so they work without a desktop.
 #pragma once

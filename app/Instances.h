@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's long-lived objects, reached by these names from everywhere.
 //
 // CreateInstances makes them in this order: the main window, the data

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // TMainForm: the main window.
 //
 // A thin shell over the data module, the time helpers and the settings:

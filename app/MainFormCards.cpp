@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Employee cards and the pay period: the parameter panel's checks, the
 // employee list in the combo, and Next.
 #include <QAction>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window's composition: actions, menus, toolbar, the three panels,
 // the status bar and the tab order. Nothing here touches the data module,
 // which does not exist yet when the window is made.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // New, Open and Save as the window runs them: the document code decides,
 // the window then shows the document (pay date, employee list, caption,
 // totals, the grid) and puts the focus where the operator goes next.

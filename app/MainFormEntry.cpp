@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Time entry: the start and stop edits, posting a line, Clear, and the
 // field-help buttons. The focus rules live here too, since posting hangs on
 // where the focus goes.

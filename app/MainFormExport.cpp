@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // File > Export: the window asks where and shows what went wrong; the
 // writing is the command-line tool's own (exchange/, print/ReportFile).
 #include <QAction>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The time card grid: selection and the line commands, Edit and Delete,
 // Esc, leaving the grid, and the column layout.
 #include <QAction>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window's first showing, its closing, and the commands around
 // them.
 #include <QAction>

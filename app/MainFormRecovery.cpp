@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The recovery document of the window's work: the offer of work a program
 // left behind at the first showing, the timer that keeps this run's own
 // recovery document, and its removal at a normal end. The rules live in

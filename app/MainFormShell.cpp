@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Help menu and the field-help buttons: help pages, the about box and
 // the maker's web pages.
 #include <QAction>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The clock, unit and calculator-mode toggles, the menu entries that mirror
 // them, and what calculator mode changes on the window.
 //

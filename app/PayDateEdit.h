@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The pay period date edit: MM/dd/yyyy with a calendar, and two-digit
 // years read with the epoch 1950 (50 to 99 are 1950 to 1999, 00 to 49 are
 // 2000 to 2049), as operators type them.

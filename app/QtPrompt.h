@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The prompt interface of the core, answered by real dialogs.
 //
 // The only place in the program that shows message boxes and file dialogs

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Text between the window and the core.
 //
 // The core keeps text as the documents store it, in Windows-1252; Qt works

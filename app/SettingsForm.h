@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // TSettingsForm: the settings dialog, and the carrier of the settings.
 //
 // The dialog lives from start-up to the end of the program. Its nine

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The splash window: the logo on a black panel, shown once per run while
 // the main window starts, closed by its own timer.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The picture mask of the start and stop edits as a Qt validator.
 //
 // The mask only guides typing: characters that cannot lead to a time of

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The glyphs above the toolbar captions, drawn here so they look the same
 // on every desktop and need no image files.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The time card grid's model: the lines TimeTrx shows, read on demand.
 //
 // Row r is the (r+1)-th line that passes TimeTrx's filter, in the table's

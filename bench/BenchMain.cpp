@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // horvane-bench: Horvane's engine and SQLite side by side, in one run.
 //
 //   horvane-bench                  every measurement at 10k, 100k and 1M lines

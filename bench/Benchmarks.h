@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The measurements, registered with Google Benchmark under names
 // "<measurement>/<side>/<lines>", side "horvane", "sqlite" or "raw_file".
 #pragma once

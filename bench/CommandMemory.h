@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The peak memory of horvane-cli's commands against the size of the
 // document they make or read.
 //

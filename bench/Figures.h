@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The figures to beat: each divides a baseline's time by Horvane's time for
 // the same work on the same lines (or the window's time at 10k lines by its
 // time at 1M, or bytes by bytes), so that every figure reads higher is

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Whole-file writes and reads with the fewest system calls, shared by the
 // SQLite side and the raw baseline so that both pay the same for the disk.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Horvane side: the program's own data module (TDM) and document code.
 // Lines are posted through TimeTrx as the entry path posts them, totals come
 // from SumElapsed and SumAllElapsed, documents from SaveDocument and

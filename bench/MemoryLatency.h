@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How long one read of memory takes on this machine when each read needs
 // the one before it, as a key lookup's steps do. Printed beside the
 // figures: it is what a lookup in a table far larger than the processor's

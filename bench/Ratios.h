@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Ratios between the measurements of one run. Every ratio is oriented so
 // that higher is better for Horvane.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The floor for saving and opening a document: one memcpy of the document's
 // bytes, one write of them to a file and one read back. No engine can save
 // and open the same bytes with less work.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What keeping a recovery document costs the window's thread, against what
 // posting one line costs it, on a time table of many lines.
 //

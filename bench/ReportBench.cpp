@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The report's cost against the CSV export, both as horvane-cli runs them
 // on the same saved document of 100,000 lines: load the document, then lay
 // the report out and write its PDF, or write every line as CSV. Registered

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The time card report's figure: laying out and writing the PDF of a
 // document against exporting the same document as CSV.
 #pragma once

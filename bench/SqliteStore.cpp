@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The SQLite side: an in-memory database with the time table's schema.
 //
 // Every statement is prepared once and reused; appends run inside one

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What each benchmarked engine must do with the time lines. Horvane and
 // SQLite each implement it, so that every measurement runs the same steps on
 // both sides.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window measured as the operator meets it: the windows made as
 // the entry point makes them, on Qt's offscreen platform, with a home of
 // their own under the run's scratch folder, the 24-hour clock, and a prompt

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's main window under measurement: opening a document until
 // the time card grid has painted its first page, scrolling the grid a page,
 // and posting a line through the entry handlers, on Qt's offscreen platform.

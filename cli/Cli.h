@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // horvane-cli: inspect, check, export and import Horvane documents without
 // a display, on the program's own data module and document code.
 #pragma once

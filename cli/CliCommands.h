@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tool's commands. Each writes its result to `out` and its complaints
 // to `err`, and answers the exit code.
 #pragma once

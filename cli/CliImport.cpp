@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // import: a document from CSV rows, keyed in as an operator would.
 #include <sys/stat.h>
 

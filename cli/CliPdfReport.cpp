@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // report: the time card report as a PDF, without a display.
 #include <QGuiApplication>
 #include <memory>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // report, in a build without Qt: the command exists and says why it cannot
 // run.
 #include "cli/CliCommands.h"

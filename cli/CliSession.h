@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's data module and document code, set up for the tool.
 //
 // A session owns a TDM with its time card tables, the document state and

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: The Horvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Helpers that turn a folder into a library and a test folder into one
 # test program per source file. Sources are globbed so that a new file joins
 # the build without touching CMake; CONFIGURE_DEPENDS re-globs on each build.

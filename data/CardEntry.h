@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the main window's entry, card and grid handlers do to the tables
 // and the totals, without the widgets.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // TDM: the data module that owns the time card tables.
 //
 // All time lines of the open document live in the memory table

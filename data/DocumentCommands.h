@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // New, Open and Save as the main window runs them, minus the widgets.
 //
 // The window's handlers call these and then do what only a window can

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saving and loading a document file.
 //
 // A document is the table image of the one-record container "Stream.DAT",

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the main window holds for the open document, without the widgets.
 //
 // The window owns one TDocumentState and binds its widgets to it: the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The values a document may hold, checked one by one.
 //
 // The engine's own checks see only structure: a byte changed inside a value

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Employee IDs as the time table stores them.
 //
 // The "Employee ID" field holds 25 Windows-1252 characters, and the engine

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The one door through which the program asks the user anything.
 //
 // Message boxes, the save and open file dialogs and the beep all go through a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Replacing a file in one step.
 //
 // The new contents go to a temporary file in the target's folder, which is

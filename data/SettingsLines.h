@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where a document's settings lines come from and go to.
 //
 // A save puts the lines of the settings file into the document; a load puts

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The document container "Stream.DAT": one record whose blobs carry the
 // time card table's image, the employee list and the settings lines.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The full integrity check of one open table: its indexes against its
 // records and its blobs.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The data module's few ways of moving table images and blob contents, on
 // top of the engine's image and blob streams.
 #pragma once

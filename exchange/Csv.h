@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Comma-separated values as RFC 4180 has them: fields that hold a comma, a
 // quote or a line break are quoted, quotes inside doubled.
 #pragma once

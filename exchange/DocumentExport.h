@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The document's lines as CSV or the whole document as JSON: the one
 // writer behind `horvane-cli export` and the window's File > Export.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A small JSON writer: enough for the tool's reports, with strings escaped
 // so that any employee ID or time text comes out as valid JSON. Its text is
 // UTF-8 in and out; text read from a document is converted before it comes

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Document files from anywhere, opened as the program opens them.
 //
 // Input: the bytes of a document file. Opening must either install all of

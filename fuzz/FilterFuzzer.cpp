@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Filter texts compiled and evaluated against a small time table.
 //
 // Input: one byte of filter options (bit 0 case-insensitive, bit 1 no

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's data module with a small time table, for the fuzz targets:
 // made once per process and reused by every input.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // horvane-fuzz-seeds <corpus folder>: writes valid documents into
 // <corpus folder>/document and the time table images inside them into
 // <corpus folder>/table_image, one file per shape. The fuzzers learn the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Table images from anywhere, loaded into the time table.
 //
 // Input: the bytes of an image. A refused image must leave the table as it

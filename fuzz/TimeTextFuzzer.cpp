@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Typed time texts: normal form, day fractions, elapsed time, duration text
 // and the entry masks, under every combination of settings.
 //

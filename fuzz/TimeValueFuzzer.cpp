@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Day fractions from anywhere: rounding, elapsed time, stored milliseconds
 // and duration text for any double at all, NaNs, infinities, negative and
 // huge values included. A document or an import can hand over values that

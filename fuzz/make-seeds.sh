@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Horvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Writes the seed corpora that only the program can make (valid documents
 # and time table images of several shapes: empty, one line, thousands of
 # lines, many employees, deleted lines) into fuzz/corpus/. Run it again after

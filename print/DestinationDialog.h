@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where a report goes: the screen (a preview, the default) or the printer.
 #pragma once
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A report font's program as a PDF carries it: a TrueType file made from
 // the tables of the face Qt chose, cut down to the glyphs of the
 // Windows-1252 characters the report shows, so that a one-page report does

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The report's own PDF writer: the laid-out items straight into PDF
 // operators, one text object per item in a simple TrueType font, without
 // painting them.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The report options dialog and the time card report window. Both exist
 // from start-up to the end of the program like the other long-lived
 // objects, so what the user set for one report (title, check boxes, the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The parts a report template is built from: elements, bands, groups,
 // variables, and the data the report runs over.
 //

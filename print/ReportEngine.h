@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // TReport: a banded report template and the engine that lays it out.
 //
 // A run reads every record of the data source once and produces, in this

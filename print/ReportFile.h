@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The time card report straight to a PDF file: the one path behind
 // `horvane-cli report` and the window's File > Export PDF.
 #pragma once

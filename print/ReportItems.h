@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a laid-out report is made of: pages of text, rule and shade items.
 //
 // The layout is plain data so that it can be checked item by item without

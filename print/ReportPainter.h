@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Draws a laid-out report with QPainter on any paint device: the preview,
 // a printer, a PDF, an image.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The report as a PDF without a printer: for payroll scripts and the
 // command-line tool.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The time card report: the lines of the pay period grouped by employee,
 // with start, stop and elapsed time, a running total per employee, a total
 // per employee and a report total, on US Letter.

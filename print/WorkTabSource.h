@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The time card lines as the report reads them: WorkTab of the data module,
 // in the order and under the filter the report options have set.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where recovery documents live, and which of them belong to whom.
 //
 // Every running program owns one slot in the recovery folder, named by its

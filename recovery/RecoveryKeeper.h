@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Keeps a recovery document of the work in the window.
 //
 // The window calls Tick from a timer on its own thread. When the time card

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes recovery documents on a thread of its own.
 //
 // The window's thread hands over a job made in a few microseconds: a frozen

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fonts as the settings file stores them.
 //
 // A font travels as one line of text with seven fields joined by ":":

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings file's INI text, read from and written to lines in memory.
 //
 // Working on lines rather than on a file lets documents carry the settings

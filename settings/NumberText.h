@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reading whole numbers from settings text.
 //
 // Both readers accept the text only when all of it is the number: a stray

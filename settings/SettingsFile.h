@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings file on disk: where it lives, reading it, writing it.
 //
 // The file is "<base name>.ini" in SettingsFolder(); the program passes the

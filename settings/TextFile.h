@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Small text files read whole and replaced in one step.
 //
 // The settings files are short; they are read at once and written by a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Settings of this user on this machine that never travel with a
 // document: the data folder and the time card grid's column layout.
 //

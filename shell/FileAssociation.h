@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Binding the document extension to the program on the desktop, per user,
 // the freedesktop.org way: a MIME package that names the extension, the
 // program's icon and a desktop entry that opens such documents with the

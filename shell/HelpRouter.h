@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's help requests: the contents, or a topic by number. Both
 // go to the one help window of the run, which reads the pages from the
 // help folder. A request for a page that is missing shows the contents;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The help topics the program asks for by number, and the page of the
 // help folder that answers each.
 #pragma once

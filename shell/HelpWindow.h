@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // THelpWindow: the help pages in a browser with Contents, Back and
 // Forward. One window serves every help request of the run.
 #pragma once

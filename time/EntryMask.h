@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The picture masks of the start and stop edits, and a matcher for them.
 #pragma once
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Checking typed times, bringing them to normal form, and reading them back
 // as day fractions.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // TDataCursor: identity, open and close, layout, fields and index choice.
 
 #include "engine/cursor/DataCursor.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // TDataCursor: the engine object through which a table is read and changed.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Blob operations of TDataCursor: handed to the cursor's open-blob set,
 // under the table's locks, and the posting of blobs with a record.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The integrity check of a whole table, seen through a cursor: the index
 // file's own check, then the agreement between the records and every
 // index, the record count, the record IDs and the chain of deleted slots.

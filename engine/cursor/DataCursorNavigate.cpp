@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Positions, stepping, record numbers and bookmarks of TDataCursor.
 //
 // A cursor is on a record, before the first (bof), after the last (eof),

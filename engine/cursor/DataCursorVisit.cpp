@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The bulk read of TDataCursor: every record of the view, in slot order.
 //
 // A walk through an index reads the entries one by one and each record

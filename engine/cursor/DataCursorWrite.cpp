@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Record changes of TDataCursor: append, modify, delete, edit locks.
 //
 // Every change runs all of its checks (read-only cursor, record validity,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Filter settings of the table component. The filter itself (expression,
 // records bitmaps) is the filter layer's; this file only decides when a
 // filter is made, compiled, installed on the cursor and dropped.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The table component's maintenance operations: creating, restructuring,
 // deleting and emptying its table, and asking whether it exists. Each one
 // turns the component's definition lists into the engine's stored forms and

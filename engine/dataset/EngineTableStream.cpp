@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Table images of the table component: the whole table written to, or
 // replaced from, a stream (the image format lives with TTableImage).
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Running a built filter program over records (see FilterProgram.h).
 
 #include <algorithm>

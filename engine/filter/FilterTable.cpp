@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The filter of a table component: one expression under the dataset's
 // filter options, compiled whenever the table opens or the settings change.
 

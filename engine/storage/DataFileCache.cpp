@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The record cache of TDataFile: fetching slots, recycling buffers, and
 // writing dirty buffers back in runs.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The text-index parameters of a table: stop words and two character sets
 // kept as a byte stream in the data pages of "Sys Text".
 //

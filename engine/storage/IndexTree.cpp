@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The B+tree algorithms of TIndexFile: inserting and removing keys with
 // splits, merges and redistribution, exact searches and positioning.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // horvane-cli through RunCli: usage, import, info, export and check, with
 // real files in a fresh temporary home.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Model-based randomized test of whole documents, checked after every step:
 // cards of several employees (IDs with quotes, blanks, typed in mixed case)
 // gain, change and lose lines through the data module as the main window

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: The Horvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # horvane-cli end to end: the installed program, real files, exit codes.
 # Usage: EndToEnd.sh PATH-TO-horvane-cli [SCRATCH-FOLDER]
 set -u

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The data module's sums read the record slots in bulk while nothing watches
 // WorkTab, and walk WorkTab line by line while something does. Both ways
 // must give the same totals and leave WorkTab in the same place, filter and

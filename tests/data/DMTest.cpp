@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The data module: the time card table's life, new lines, the modified flag,
 // sums, the employee filter and the stored elapsed time.
 #include <gtest/gtest.h>

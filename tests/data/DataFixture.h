@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A fresh world for one data-module test: HOME and the XDG folders point
 // into a new temporary folder, the time card tables are open and empty, and
 // the prompt answers from a script.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saving and loading documents: the round trip, damaged files, failed saves
 // and the commands around them.
 #include <gtest/gtest.h>

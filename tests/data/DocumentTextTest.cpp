@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Text lines and names as documents and the window caption use them.
 #include <gtest/gtest.h>
 

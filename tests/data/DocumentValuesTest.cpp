@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Values outside their domains: a document whose bytes still parse but
 // whose values no operator could have entered is refused by a load and
 // listed by a check, record by record.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Long blobs go to and come from the file in runs of blocks, past the block
 // cache. These tests hold the runs to the bytes and answers of taking the
 // blocks one at a time.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Blob fields through the dataset layer: blob streams, the cursor's open
 // blobs, and what posting, cancelling and deleting leave in the blob file.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Model-based randomized test of the cursor: thousands of random appends,
 // edits and deletes through two cursors on one table, checked against a
 // plain in-memory model and the full integrity check after every batch.

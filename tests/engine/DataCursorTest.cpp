@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Record operations and navigation of TDataCursor on in-memory tables.
 
 #include "engine/cursor/DataCursor.h"

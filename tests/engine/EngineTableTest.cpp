@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The dataset layer: TEngineTable states, events, navigation, bookmarks,
 // notifications and field objects, on the program's time table.
 

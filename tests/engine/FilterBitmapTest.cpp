@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // TRecordsBitmap: bit layout, counting, searching and the logical
 // operations, across word boundaries.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Which records a compiled filter lets through, over records written with
 // the engine's own field encoding.
 

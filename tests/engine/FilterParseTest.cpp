@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Filter text: tokens, precedence, and the errors of malformed text.
 
 #include <gtest/gtest.h>

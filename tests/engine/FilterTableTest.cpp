@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Filters on real tables: the table component's Filter, FilterOptions and
 // Filtered, records appended, changed and deleted through the filtered
 // cursor and through another cursor, and a cursor's list of filters.

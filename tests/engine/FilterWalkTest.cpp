@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Walks of a filtered cursor that let few records pass go straight from one
 // passing entry to the next instead of stepping over every entry between.
 // Each case runs the same script on two identical tables: one cursor may

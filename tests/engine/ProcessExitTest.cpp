@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A program may end with tables still open (an error path, a quick exit of
 // the command-line tool): the engine's process-wide objects must then come
 // down in an order that never touches one that is already gone.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Model-based randomized test of the table component, checked after every
 // single step: two datasets on one time table take random appends, edits
 // (the employee ID too, which moves a line in the "Employee" order),

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tool's CSV reader and writer and its JSON strings.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The about box and the web links: the link label blue while pressed and
 // a page opened only by a click on it, a box made afresh for each showing,
 // and the Help menu's pages. A URL handler of the test's own stands in for
@@ -83,6 +86,31 @@ class AboutBoxTest : public QObject {
     QCOMPARE(recorder_.opened.size(), 2);
     QCOMPARE(recorder_.opened.last(), horvane::shell::SupportPageUrl());
     horvane::testing::SaveScreenshot(&box, QStringLiteral("about-box"));
+  }
+
+  // The licence line joins the fixed-size box: every text stays whole, none
+  // is squeezed, and the buttons stay below them all.
+  void everyTextFitsTheBoxWithTheLicenceLine() {
+    TAboutBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.LicenseLabel->text(),
+             QStringLiteral("Free software under the GNU General Public License, version 3 or later."));
+    QCOMPARE(box.NoticeLabel->text(),
+             QStringLiteral("Copyright \u00a9 Horvane Time Systems. All rights reserved."));
+    QCOMPARE(box.MakerNameLabel->text(), QStringLiteral("Horvane Time Systems"));
+    const QRect panel = box.Panel->contentsRect();
+    for (const QLabel* label : {box.MakerNameLabel, box.MakerStreetLabel, box.MakerCityLabel,
+                                box.URLLabel, box.ProgramInfo, box.NoticeLabel, box.LicenseLabel}) {
+      const QString name = label->objectName();
+      QVERIFY2(label->isVisible(), qPrintable(name));
+      QVERIFY2(panel.contains(label->geometry()), qPrintable(name));
+      QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+               qPrintable(name));
+      QVERIFY2(label->height() >= label->fontMetrics().height(), qPrintable(name));
+      QVERIFY2(label->geometry().bottom() < box.SupportButton->geometry().top(), qPrintable(name));
+    }
+    QVERIFY(box.NoticeLabel->geometry().bottom() <= box.LicenseLabel->geometry().top());
   }
 
   void eachShowingIsAFreshBoxThatCloseEnds() {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Documents in the window: saving and opening through the real file
 // dialogs, the "This file has changed" question, damaged documents, and a
 // document named on the command line. What the window saved is read back

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // File > Export: what the window writes from its unsaved work must be what
 // horvane-cli export and horvane-cli report write from the same work once
 // saved; a refused export shows why and leaves the work as it was.

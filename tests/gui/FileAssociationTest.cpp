@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The per-user file association: made at the first showing of the window
 // with the program's full path, and safe for any program path: the desktop's
 // own tools accept the entry and launch exactly the program with exactly

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A user who bound *.hvn to another program keeps that binding: the first
 // showing of the window writes nothing. A process of its own, so that the
 // desktop's MIME database is first read with the user's binding in place.

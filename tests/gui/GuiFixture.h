@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What every window test needs: a home of its own, scripted answers to the
 // program's questions, the program's windows made as the entry point makes
 // them, and screenshots.

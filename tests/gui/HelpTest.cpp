@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Help by topic number and by the contents: the field-help buttons by the
 // entry units in force (and the focus back in the time box), the settings
 // dialog's Help, the User Guide with Back and Forward, and the contents in

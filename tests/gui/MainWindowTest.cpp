@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window from start-up to close: what a first start shows, how a
 // settings file steers it, the toggles and their file, calculator mode, and
 // the general error display.

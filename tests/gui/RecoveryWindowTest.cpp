@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The recovery document in the window: work a killed program left behind is
 // offered at the next start (Yes shows it as unsaved work, No keeps it
 // aside as a document), the window keeps its own recovery document while

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The report options dialog and the report's way to the screen, the
 // printer and PDF: real dialogs driven as a user would, and the PDFs of the
 // preview's "Save as PDF" and of horvane-cli read back with pdftotext.

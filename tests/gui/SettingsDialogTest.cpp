@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings dialog through its real buttons: OK writes and puts in force,
 // Cancel asks and then either reloads the file or keeps the edits unwritten,
 // and picked fonts are in force at once.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The operator's working day through real keys and clicks: entering lines
 // card after card, fixing and deleting lines in the grid, Next and Clear.
 // Every total the window shows is checked against the data module's sums.

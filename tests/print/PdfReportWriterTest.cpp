@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The report's own PDF writer against the painted PDF of the same layout:
 // pdftotext must read the same text, placed the same, from both; what the
 // writer cannot show goes to the painter.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Which sheets a print run puts out for a range, copies and collation.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The band engine on a template of its own: group levels, running totals
 // per level, hidden bands, conditions and before-print events.
 #include <gtest/gtest.h>

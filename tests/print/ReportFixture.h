@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A time card table with lines, the settings in force for one test, and a
 // report template run over WorkTab; helpers that read the laid-out items.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The time card report laid out over WorkTab, checked on its items: what
 // prints where, in which font, on which page, and with which totals.
 #include <gtest/gtest.h>

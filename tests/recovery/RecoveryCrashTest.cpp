@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A program killed after keying lines in leaves a sound recovery document
 // that holds every line; the next start offers it, Yes restores the work
 // and No keeps it aside as a document.

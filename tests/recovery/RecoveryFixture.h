@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The data tests' world (a temporary home, open time tables, a scripted
 // prompt) with a recovery folder of its own and work to keep.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The recovery document as the writer's thread makes it: the very bytes a
 // save of the same moment writes, whatever the window's thread does to the
 // table meanwhile; failed writes tried again; one slot per program.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The data folder: the folder of the last document saved or opened, kept
 // per user apart from the settings file, with the settings folder standing
 // in while nothing is recorded.

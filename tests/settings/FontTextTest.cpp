@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fonts to and from the text the settings file keeps them in.
 #include <gtest/gtest.h>
 

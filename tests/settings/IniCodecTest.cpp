@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings file's lines: defaults, reading every value form, writing
 // the keys in their order into new and existing files.
 #include <gtest/gtest.h>

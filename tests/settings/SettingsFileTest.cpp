@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings file on disk, in a temporary home folder.
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A fresh home for one test: HOME and the XDG folders point into a new
 // temporary folder, restored and removed again afterwards.
 #pragma once

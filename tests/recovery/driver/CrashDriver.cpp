@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Keys lines in through the data module as the window does, waits until
 // its recovery document is written, and then kills itself with SIGKILL: a
 // program that never gets to end normally.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The work the crash driver keys in, known to the test that checks what the
 // driver left behind.
 #pragma once
