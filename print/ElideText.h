@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Cutting a text short so that it fits a width, for texts that would run
 // into their neighbours on the page.
 #pragma once

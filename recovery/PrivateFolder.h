@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The recovery folder as a place only its user can read, and whose entries
 // are never trusted to be what their names say.
 //

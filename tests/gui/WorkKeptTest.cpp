@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // No key press loses or falsifies an operator's work: Clear in calculator
 // mode, the save question's Cancel, edit mode of the time edits, the
 // settings in force after every route, New's file name, the field help,

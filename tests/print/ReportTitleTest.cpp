@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A title too long for the page header is cut short with "…" so that it
 // never runs into the date at its left or the page number at its right,
 // measured as the painter lays texts out; a title that fits stays whole.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The recovery folder holds payroll data and trusts nothing found in it:
 // it is the user's alone whatever the umask, planted links and folders are
 // never followed or offered, a path file is never written through, and
