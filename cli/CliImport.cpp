@@ -1,6 +1,4 @@
 // import: a document from CSV rows, keyed in as an operator would.
-#include <sys/stat.h>
-
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -9,6 +7,7 @@
 #include "cli/CliSession.h"
 #include "data/DocumentValues.h"
 #include "data/EmployeeId.h"
+#include "data/SameFile.h"
 #include "engine/public/Collation.h"
 #include "engine/public/TextCodec.h"
 #include "exchange/Csv.h"
@@ -93,14 +92,6 @@ TRowKind ReadLine(const CsvRow& raw, bool first, const std::string& where,
   return TRowKind::Line;
 }
 
-// True when `a` and `b` name one existing file (through links too).
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {
-  }, second{};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 // The settings file a first start would write after the operator had set
 // these toggles and the rounding: the default fonts and tool tips.
 std::vector<std::string> ImportSettingsLines(const TimeSettings& time) {
@@ -115,7 +106,7 @@ std::vector<std::string> ImportSettingsLines(const TimeSettings& time) {
 }  // namespace
 
 int RunImport(const TImportOptions& options, std::ostream& out, std::ostream& err) {
-  if (SameFile(options.CsvPath, options.OutPath)) {
+  if (WouldReplaceInput(options.OutPath, options.CsvPath)) {
     err << options.OutPath << ": the document would replace the CSV file it is made from\n";
     return kExitUsage;
   }

@@ -5,6 +5,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
+#include "data/SameFile.h"
 #include "engine/public/TextCodec.h"
 #include "print/ReportFile.h"
 #include "settings/CurrentSettings.h"
@@ -55,6 +56,10 @@ class TQtMessagesTo {
 }  // namespace
 
 int RunReport(const TReportOptions& options, std::ostream&, std::ostream& err) {
+  if (WouldReplaceInput(options.OutPath, options.File)) {
+    err << options.OutPath << ": the report would replace the document it is read from\n";
+    return kExitUsage;
+  }
   TCliSession session(err);
   if (!session.Load(options.File)) {
     err << options.File << ": not read\n";
