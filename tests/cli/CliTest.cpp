@@ -178,6 +178,16 @@ TEST_F(CliTest, AnInvalidTimeNamesRowAndColumnAndWritesNothing) {
   };
   const Case cases[] = {
       {"ANN,08:00,09:00\r\nBOB,25:00,09:00\r\n", {"--clock", "24"}, "line 2, column start"},
+      // On the 24-hour clock a text without digits, or with a suffix, is no
+      // time, though the window's own check takes some of them.
+      {"ANN,,09:00\n", {"--clock", "24"}, "line 1, column start: '' is not a valid time"},
+      {"ANN,:,09:00\n", {"--clock", "24"}, "line 1, column start: ':' is not a valid time"},
+      {"ANN,AM,09:00\n", {"--clock", "24"}, "line 1, column start: 'AM' is not a valid time"},
+      {"ANN,PM,09:00\n", {"--clock", "24"}, "line 1, column start: 'PM' is not a valid time"},
+      {"ANN,00:00PM,09:00\n", {"--clock", "24"}, "line 1, column start: '00:00PM'"},
+      {"ANN,12:30PM,13:00\n", {"--clock", "24"}, "line 1, column start: '12:30PM'"},
+      {"ANN,08:00,AM\n", {"--clock", "24"}, "line 1, column stop: 'AM' is not a valid time"},
+      {"ANN,08:00,\n", {"--clock", "24"}, "line 1, column stop: '' is not a valid time"},
       {"employee,start,stop\nANN,08:00,13:00\n", {}, "line 2, column stop"},
       {"ANN,08.50,09.00\n", {}, "line 1, column start"},
       {"ANN,08:00\n", {}, "line 1: expected 3 fields"},
