@@ -69,9 +69,8 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
   auto* fontsLayout = new QHBoxLayout(fonts);
   PrinterFontButton = MakeFontButton("PrinterFontButton", QStringLiteral("&Printer"),
                                      "Select a font for use in printed reports.", fonts);
-  CaptionFontButton =
-      MakeFontButton("CaptionFontButton", QStringLiteral("Ca&ptions"),
-                     "Select a font for the captions and buttons on screens.", fonts);
+  CaptionFontButton = MakeFontButton("CaptionFontButton", QStringLiteral("Ca&ptions"),
+                                     "Select a font for the captions and buttons on screens.", fonts);
   FieldFontButton =
       MakeFontButton("FieldFontButton", QStringLiteral("&Fields"),
                      "Select a font for the input fields (items you enter) on screens.", fonts);

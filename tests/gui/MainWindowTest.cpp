@@ -131,17 +131,12 @@ class MainWindowTest : public QObject {
   void eachToggleWritesAllNineKeysInOrder_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("changedLine");
-    QTest::newRow("24-hour clock") << "Clock24Button"
-                                   << "Clock24=1";
-    QTest::newRow("entry hundredths") << "EntryUnits100thsButton"
-                                      << "EntryUnits=0";
-    QTest::newRow("result hundredths") << "ResultUnits100thsButton"
-                                       << "ResultUnits=0";
-    QTest::newRow("calculator mode") << "CalculatorModeButton"
-                                     << "CalculatorMode=1";
+    QTest::newRow("24-hour clock") << "Clock24Button" << "Clock24=1";
+    QTest::newRow("entry hundredths") << "EntryUnits100thsButton" << "EntryUnits=0";
+    QTest::newRow("result hundredths") << "ResultUnits100thsButton" << "ResultUnits=0";
+    QTest::newRow("calculator mode") << "CalculatorModeButton" << "CalculatorMode=1";
     // A button already down changes nothing, yet the file is written.
-    QTest::newRow("12-hour clock again") << "Clock12Button"
-                                         << "Clock24=0";
+    QTest::newRow("12-hour clock again") << "Clock12Button" << "Clock24=0";
   }
 
   void eachToggleWritesAllNineKeysInOrder() {
@@ -234,8 +229,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!MainForm->close());
     QCOMPARE(fixture.prompt.boxesShown.size(), size_t{1});
     const horvane::TMessageBox& box = fixture.prompt.boxesShown.front();
-    QCOMPARE(QString::fromStdString(box.text),
-             QStringLiteral("Do you want to end the program session?"));
+    QCOMPARE(QString::fromStdString(box.text), QStringLiteral("Do you want to end the program session?"));
     QCOMPARE(QString::fromStdString(box.caption), QStringLiteral("Confirm Action"));
     QVERIFY(box.defaultButton == horvane::TMsgResult::No);
     QVERIFY(box.icon == horvane::TMsgIcon::Stop);
@@ -340,13 +334,11 @@ class MainWindowTest : public QObject {
   void escapingErrorIsShownAndTheProgramGoesOn() {
     TGuiFixture fixture;
     fixture.Start();
-    QVERIFY(
-        !horvane::app::RunHandler([] { throw std::runtime_error("'1Q:44' is not a valid time"); }));
+    QVERIFY(!horvane::app::RunHandler([] { throw std::runtime_error("'1Q:44' is not a valid time"); }));
     QCOMPARE(fixture.prompt.boxesShown.size(), size_t{1});
     QCOMPARE(QString::fromStdString(fixture.prompt.boxesShown[0].text),
              QStringLiteral("'1Q:44' is not a valid time"));
-    QCOMPARE(QString::fromStdString(fixture.prompt.boxesShown[0].caption),
-             QStringLiteral("Horvane"));
+    QCOMPARE(QString::fromStdString(fixture.prompt.boxesShown[0].caption), QStringLiteral("Horvane"));
     // The silent abort shows nothing.
     QVERIFY(!horvane::app::RunHandler([] { horvane::app::Abort(); }));
     QCOMPARE(fixture.prompt.boxesShown.size(), size_t{1});
@@ -372,6 +364,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!horvane::CurrentSettings().Clock24);
     QVERIFY(QFileInfo(fixture.SettingsFile()).isDir());
   }
+
 };
 
 HORVANE_GUI_TEST_MAIN(MainWindowTest)
