@@ -102,9 +102,10 @@ TRowKind ReadLine(const CsvRow& raw, bool first, const std::string& where,
   }
   // The document check's own rules have the last word, so that import
   // never writes a line that check would refuse.
-  const std::vector<std::string> problems = checker.Problems(
-      {line.Employee, line.Start, line.Stop, ElapsedForStorage(line.Elapsed)});
-  for (const std::string& problem : problems) err << where << ": " << exchange::Shown(problem) << '\n';
+  const std::vector<std::string> problems =
+      checker.Problems({line.Employee, line.Start, line.Stop, ElapsedForStorage(line.Elapsed)});
+  for (const std::string& problem : problems)
+    err << where << ": " << exchange::Shown(problem) << '\n';
   return problems.empty() ? TRowKind::Line : TRowKind::Refused;
 }
 
