@@ -6,6 +6,8 @@
 #include "app/MainForm.h"
 #include "app/PrintForms.h"
 #include "app/SettingsForm.h"
+#include "data/Prompt.h"
+#include "settings/SettingsNotices.h"
 
 namespace horvane::app {
 
@@ -16,6 +18,9 @@ TPrintForm* PrintForm = nullptr;
 TSettingsForm* SettingsForm = nullptr;
 
 void CreateInstances() {
+  // What the settings store has to tell (a file it cannot read or write, a
+  // value it will not use) reaches the user as a system message.
+  SetSettingsNoticeSink([](const std::string& text) { ShowSystemMessage(text); });
   MainForm = new TMainForm();
   DM = new TDM();
   PrintSelectionForm = new TPrintSelectionForm(MainForm);
@@ -35,6 +40,7 @@ void DestroyInstances() {
   MainForm = nullptr;
   delete DM;
   DM = nullptr;
+  SetSettingsNoticeSink(nullptr);
 }
 
 }  // namespace horvane::app

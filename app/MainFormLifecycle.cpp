@@ -31,7 +31,7 @@
 #include "app/SplashForm.h"
 #include "data/CardEntry.h"
 #include "data/DocumentCommands.h"
-#include "data/DocumentName.h"
+#include "data/DocumentGuard.h"
 #include "settings/CurrentSettings.h"
 #include "settings/UserSettings.h"
 #include "shell/FileAssociation.h"
@@ -107,12 +107,8 @@ std::string TMainForm::CommandLineFile() const {
 
 void TMainForm::OpenCommandLineDocument(const std::string& path) {
   TDocumentContext context = DocumentContext();
-  if (!LoadDocument(context, path)) return;
-  State.DocumentName = DocumentNameFromPath(path);
-  State.DocumentPath = path;
-  State.SetDataFolderFromFile(path);
-  ShowLinesWithoutEmployee(*DM);
-  State.BatchTotal = DM->SumAllElapsed();
+  // Asks first when another window has the document.
+  if (!OpenDocumentAt(context, path)) return;
   // The document's own settings, by the route Open takes, before any line
   // can be typed.
   ShowOpenedDocument();
@@ -131,6 +127,8 @@ bool TMainForm::FormCloseQuery() {
 
 void TMainForm::FormClose() {
   EndRecovery();
+  // The document is no longer open here.
+  State.Lock.Release();
   if (TrxGridModel) WriteGridLayout();
   if (DM) DM->CloseTimeTables();
 }

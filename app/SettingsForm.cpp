@@ -213,7 +213,7 @@ void TSettingsForm::SaveSettings(std::string_view baseName) {
     Clock24->setChecked(MainForm->Clock24Button->isChecked());
     CalculatorMode->setChecked(MainForm->CalculatorModeButton->isChecked());
   }
-  // Raises EIniWriteError, and then nothing is put in force.
+  // A file that cannot be written keeps the values in memory (said once).
   WriteSettingsFile(baseName, DialogValues());
   CopyDialogToSettings();
 }

@@ -52,8 +52,8 @@ class TSettingsForm final : public QDialog {
   void LoadSettings(std::string_view baseName);
   // Copies the main window's toggles into the hidden boxes, writes the
   // dialog's values to the file and puts them in force. When the file
-  // cannot be written, the error escapes, the earlier file stays as it was
-  // and the settings in force do not change.
+  // cannot be written, the settings store keeps them in memory and says so
+  // once; they are in force all the same.
   void SaveSettings(std::string_view baseName);
   // The dialog's values into the settings in force.
   void CopyDialogToSettings();

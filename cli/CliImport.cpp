@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // import: a document from CSV rows, keyed in as an operator would.
-#include <sys/stat.h>
-
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -12,9 +10,11 @@
 #include "cli/CliSession.h"
 #include "data/DocumentValues.h"
 #include "data/EmployeeId.h"
+#include "data/SameFile.h"
 #include "engine/public/Collation.h"
 #include "engine/public/TextCodec.h"
 #include "exchange/Csv.h"
+#include "exchange/DocumentExport.h"
 #include "settings/IniCodec.h"
 #include "time/Elapsed.h"
 #include "time/TimeUtils.h"
@@ -58,10 +58,20 @@ std::optional<CsvRow> ToWindows1252(const CsvRow& row, const std::string& where,
 
 enum class TRowKind { Line, Header, Refused };
 
+// On the 24-hour clock the window's check reads a text without digits as
+// midnight (an empty stop edit means midnight) and keeps an "AM" or "PM"
+// it meets. In a file neither is a time: an empty field, ":" or "PM" is
+// a mistake in the file, and a suffix makes a text no 24-hour time.
+bool IsNo24HourTime(const std::string& text) {
+  const bool digit = text.find_first_of("0123456789") != std::string::npos;
+  return !digit || text.find("AM") != std::string::npos || text.find("PM") != std::string::npos;
+}
+
 // One row checked and normalised into `line`; a refusal goes to `err`,
 // naming `where`.
 TRowKind ReadLine(const CsvRow& raw, bool first, const std::string& where,
-                  const TimeSettings& settings, TImportLine& line, std::ostream& err) {
+                  const TimeSettings& settings, TStoredLineChecker& checker, TImportLine& line,
+                  std::ostream& err) {
   if (raw.size() != 3) {
     err << where << ": expected 3 fields (employee,start,stop), found " << raw.size() << '\n';
     return TRowKind::Refused;
@@ -80,7 +90,7 @@ TRowKind ReadLine(const CsvRow& raw, bool first, const std::string& where,
   for (std::size_t c = 1; c < 3; ++c) {
     std::string text = (*row)[c];
     TimeUtils utils(settings);
-    if (!utils.NormalizeTimeText(text)) {
+    if ((settings.Clock24 && IsNo24HourTime(text)) || !utils.NormalizeTimeText(text)) {
       err << where << ", column " << kColumns[c] << ": " << QuotedForMessage(raw[c], true)
           << " is not a valid time\n";
       return TRowKind::Refused;
@@ -93,15 +103,13 @@ TRowKind ReadLine(const CsvRow& raw, bool first, const std::string& where,
     err << where << ": " << error.what() << '\n';
     return TRowKind::Refused;
   }
-  return TRowKind::Line;
-}
-
-// True when `a` and `b` name one existing file (through links too).
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {
-  }, second{};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  // The document check's own rules have the last word, so that import
+  // never writes a line that check would refuse.
+  const std::vector<std::string> problems =
+      checker.Problems({line.Employee, line.Start, line.Stop, ElapsedForStorage(line.Elapsed)});
+  for (const std::string& problem : problems)
+    err << where << ": " << exchange::Shown(problem) << '\n';
+  return problems.empty() ? TRowKind::Line : TRowKind::Refused;
 }
 
 // The settings file a first start would write after the operator had set
@@ -118,7 +126,7 @@ std::vector<std::string> ImportSettingsLines(const TimeSettings& time) {
 }  // namespace
 
 int RunImport(const TImportOptions& options, std::ostream& out, std::ostream& err) {
-  if (SameFile(options.CsvPath, options.OutPath)) {
+  if (WouldReplaceInput(options.OutPath, options.CsvPath)) {
     err << options.OutPath << ": the document would replace the CSV file it is made from\n";
     return kExitUsage;
   }
@@ -134,13 +142,14 @@ int RunImport(const TImportOptions& options, std::ostream& out, std::ostream& er
   session.State.PayDate = options.PayDate;
   TDM& dm = session.Dm;
   TCsvReader reader(in);
+  TStoredLineChecker checker;
   std::size_t lines = 0;
   bool first = true;
   try {
     while (const std::optional<CsvRow> row = reader.Next()) {
       const std::string where = "line " + std::to_string(reader.RecordLine());
       TImportLine line;
-      const TRowKind kind = ReadLine(*row, first, where, options.Time, line, err);
+      const TRowKind kind = ReadLine(*row, first, where, options.Time, checker, line, err);
       first = false;
       if (kind == TRowKind::Refused) return kExitRefused;
       if (kind == TRowKind::Header) continue;

@@ -9,6 +9,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
 #include "data/EmployeeId.h"
+#include "data/SameFile.h"
 #include "engine/public/TextCodec.h"
 #include "print/ReportFile.h"
 #include "settings/CurrentSettings.h"
@@ -59,6 +60,10 @@ class TQtMessagesTo {
 }  // namespace
 
 int RunReport(const TReportOptions& options, std::ostream&, std::ostream& err) {
+  if (WouldReplaceInput(options.OutPath, options.File)) {
+    err << options.OutPath << ": the report would replace the document it is read from\n";
+    return kExitUsage;
+  }
   // Refused as import refuses what it reads: bytes that are not UTF-8.
   if (std::string unused; const auto refusal = engine::Utf8ToWindows1252(options.Title, unused)) {
     if (!refusal->Character) {

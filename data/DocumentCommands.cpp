@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "data/CardEntry.h"
+#include "data/DocumentGuard.h"
 #include "data/DocumentName.h"
 #include "settings/SettingsFile.h"
 
@@ -81,31 +82,26 @@ bool ConfirmSaveChanges(TDocumentContext& context) {
   const TFileDialogResult chosen = CurrentPrompt().AskSaveFile(MakeSaveDialog(context.State));
   if (!chosen.confirmed) return false;
   context.State.SetDataFolderFromFile(chosen.fileName);
-  return SaveDocument(context, chosen.fileName);
+  return SaveDocumentGuarded(context, chosen.fileName).has_value();
 }
 
 bool SaveCommand(TDocumentContext& context) {
   const TFileDialogResult chosen = CurrentPrompt().AskSaveFile(MakeSaveDialog(context.State));
-  bool saved = false;
+  std::optional<std::string> saved;
   if (chosen.confirmed) {
     context.State.SetDataFolderFromFile(chosen.fileName);
-    saved = SaveDocument(context, chosen.fileName);
+    saved = SaveDocumentGuarded(context, chosen.fileName);
   }
-  context.State.DocumentName = DocumentNameFromPath(chosen.fileName);
-  return saved;
+  // Saved under another name, the document is that file now.
+  context.State.DocumentName = DocumentNameFromPath(saved.value_or(chosen.fileName));
+  return saved.has_value();
 }
 
 bool OpenCommand(TDocumentContext& context) {
   if (context.DM.Modified && !ConfirmSaveChanges(context)) return false;
   const TFileDialogResult chosen = CurrentPrompt().AskOpenFile(MakeOpenDialog(context.State));
   if (!chosen.confirmed) return false;
-  if (!LoadDocument(context, chosen.fileName)) return false;
-  context.State.DocumentName = DocumentNameFromPath(chosen.fileName);
-  context.State.DocumentPath = chosen.fileName;
-  ShowLinesWithoutEmployee(context.DM);
-  context.State.BatchTotal = context.DM.SumAllElapsed();
-  context.State.SetDataFolderFromFile(chosen.fileName);
-  return true;
+  return OpenDocumentAt(context, chosen.fileName);
 }
 
 TNewResult NewCommand(TDocumentContext& context) {

@@ -39,20 +39,22 @@ TFileDialog MakeOpenDialog(const TDocumentState& state);
 // request. True when the action that asked may go on: on No, or when the
 // save dialog was confirmed and the save succeeded. False on Cancel (also
 // Escape and the box's close button), when the dialog was cancelled or the
-// save failed, so that no unsaved work is thrown away. Changes neither the
-// document name nor the caption.
+// save failed or was stopped (SaveDocumentGuarded), so that no unsaved work
+// is thrown away. Changes neither the document name nor the caption.
 bool ConfirmSaveChanges(TDocumentContext& context);
 
 // Save: runs the save dialog, records the data folder and saves when it is
-// confirmed; in either case the document name is taken afresh from the
-// dialog's file name. True when a document was saved.
+// confirmed, never over another's changes unasked (SaveDocumentGuarded); in
+// either case the document name is taken afresh from the file saved, or
+// else the dialog's file name. True when a document was saved.
 bool SaveCommand(TDocumentContext& context);
 
-// Open: asks to save changed work first, runs the open dialog and loads the
-// chosen document. After a successful load the document name and the data
-// folder follow the file, TimeTrx shows only the lines without an employee
-// and BatchTotal is the sum over all lines. True when a document was
-// loaded; the window then brings the document's settings into force.
+// Open: asks to save changed work first, runs the open dialog and opens the
+// chosen document (OpenDocumentAt: asked about when another window has it).
+// After a successful load the document name and the data folder follow the
+// file, TimeTrx shows only the lines without an employee and BatchTotal is
+// the sum over all lines. True when a document was loaded; the window then
+// brings the document's settings into force.
 bool OpenCommand(TDocumentContext& context);
 
 // File > Export: what is written, and the save dialog that asks where.

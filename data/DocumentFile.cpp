@@ -114,9 +114,8 @@ bool LoadDocument(TDocumentContext& context, const std::string& path) {
 bool LoadDocumentQuietly(TDocumentContext& context, const std::string& path) {
   TDocumentReader reader(context.DM);
   if (!reader.Read(path)) return false;
-  // The settings file is the one part that may fail to be written; it goes
-  // first, so that such a failure still leaves the rest of the work as it
-  // was.
+  // A settings file that cannot be written keeps the document's settings
+  // in memory; the load goes on either way.
   context.Settings.WriteLines(reader.SettingsLines);
   reader.InstallTimeCards();
   context.State.PayDate = reader.PayDate;

@@ -108,13 +108,26 @@ bool TDocumentReader::ReadOuter(const std::string& path, TEngineTable& outer) {
     } else {
       PayDate = DateOfDayNumber(static_cast<std::int32_t>(*payDate));
     }
-    Employees = SplitTextLines(ReadBlobField(outer, std::string(kEmplBlobField)));
+    const std::string employeeBytes = ReadBlobField(outer, std::string(kEmplBlobField));
+    if (std::string problem = TextLinesBlockProblem(employeeBytes, "the employee list");
+        !problem.empty()) {
+      Problem(kOuter, problem);
+    }
+    Employees = SplitTextLines(employeeBytes);
     for (const std::string& entry : Employees) {
       if (std::string problem = EmployeeListEntryProblem(entry); !problem.empty()) {
         Problem(kOuter, problem);
       }
     }
-    SettingsLines = SplitTextLines(ReadBlobField(outer, std::string(kSettingsBlobField)));
+    for (const std::string& problem : EmployeeListOrderProblems(Employees)) {
+      Problem(kOuter, problem);
+    }
+    const std::string settingsBytes = ReadBlobField(outer, std::string(kSettingsBlobField));
+    if (std::string problem = TextLinesBlockProblem(settingsBytes, "the settings block");
+        !problem.empty()) {
+      Problem(kOuter, problem);
+    }
+    SettingsLines = SplitTextLines(settingsBytes);
     for (const std::string& problem : SettingsLinesProblems(SettingsLines)) {
       Problem(kOuter, problem);
     }

@@ -13,8 +13,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "data/DocumentLock.h"
+#include "data/FileStamp.h"
 
 namespace horvane {
 
@@ -52,6 +56,13 @@ class TDocumentState {
   // The folder of the last document saved or opened, where the file dialogs
   // start.
   std::string DataFolder;
+  // The lock of the file at DocumentPath while this window has it open
+  // (none when another window had it and the user opened it anyway), and
+  // what the file was when this window last opened or saved it. Both
+  // follow DocumentPath through the open and save commands
+  // (DocumentCommands.h); the lock goes with the state.
+  TDocumentLock Lock;
+  std::optional<TFileStamp> DiskStamp;
   std::string Caption() const;
 
   // --- hooks for the window -------------------------------------------------

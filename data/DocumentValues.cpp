@@ -14,6 +14,7 @@
 #include "data/EmployeeId.h"
 #include "settings/IniCodec.h"
 #include "settings/NumberText.h"
+#include "settings/SettingsRules.h"
 #include "time/Elapsed.h"
 #include "time/EntryMask.h"
 #include "time/TimeOfDayMs.h"
@@ -23,13 +24,6 @@ namespace horvane {
 namespace {
 
 constexpr std::size_t kQuotedCharacters = 40;
-
-bool HasControlCharacter(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
-  }
-  return false;
-}
 
 // The clocks under which a time text is in normal form.
 struct TClocks {
@@ -141,24 +135,41 @@ std::string EmployeeListEntryProblem(const std::string& entry) {
   return {};
 }
 
+std::vector<std::string> EmployeeListOrderProblems(const std::vector<std::string>& entries) {
+  std::vector<std::string> problems;
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    const std::string& before = entries[i - 1];
+    const std::string& entry = entries[i];
+    if (entry == before) {
+      problems.push_back("the employee list holds " + QuotedForMessage(entry, false) + " twice");
+    } else if (entry < before) {
+      problems.push_back("the employee list is out of order: " + QuotedForMessage(entry, false) +
+                         " comes after " + QuotedForMessage(before, false));
+    }
+  }
+  return problems;
+}
+
+std::string TextLinesBlockProblem(std::string_view bytes, std::string_view what) {
+  const std::string block(what);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\0') return block + " holds a zero byte at byte " + std::to_string(i + 1);
+    const bool pair = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+    if (pair) {
+      ++i;
+    } else if (bytes[i] == '\r' || bytes[i] == '\n') {
+      return block + " holds a line end other than CR LF at byte " + std::to_string(i + 1);
+    }
+  }
+  if (!bytes.empty() && !bytes.ends_with("\r\n")) return block + " ends in the middle of a line";
+  return {};
+}
+
 std::vector<std::string> SettingsLinesProblems(const std::vector<std::string>& lines) {
   std::vector<std::string> problems;
-  for (const std::string_view key : kSettingsKeys) {
-    const std::optional<std::string> value =
-        ReadIniString(lines, kSettingsSection, std::string(key));
-    if (!value) continue;
-    const std::string what =
-        "the setting " + std::string(key) + "=" + QuotedForMessage(*value, false);
-    if (key.ends_with("Font")) {
-      if (HasControlCharacter(*value)) problems.push_back(what + " holds a control character");
-      continue;
-    }
-    const std::optional<std::int32_t> number = ParseIniInt32(*value);
-    if (!number) {
-      problems.push_back(what + " is not a number");
-    } else if (key == "Rounding" && (*number < 0 || *number > 8)) {
-      problems.push_back(what + " lies outside 0 to 8");
-    }
+  for (const TSettingProblem& problem : SettingsProblems(lines)) {
+    problems.push_back("the setting " + problem.Key + "=" + QuotedForMessage(problem.Value, false) +
+                       " " + problem.Why);
   }
   return problems;
 }

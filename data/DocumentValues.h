@@ -38,10 +38,23 @@ std::string PayDateProblem(std::optional<double> dayNumber);
 // not empty and in upper case, as the employee box keeps it.
 std::string EmployeeListEntryProblem(const std::string& entry);
 
+// The employee list as the window keeps it: sorted (the byte order of the
+// upper-case IDs) with no entry twice. One text per problem; the entries
+// themselves are EmployeeListEntryProblem's.
+std::vector<std::string> EmployeeListOrderProblems(const std::vector<std::string>& entries);
+
+// The bytes of a block of text lines a document carries (the employee
+// list, the settings lines) as a save writes them: every line followed by
+// CR LF, the last one too, no other line end and no zero byte (a reader
+// stops at one, so a damaged block would read as a shorter one). `what`
+// names the block. Empty when sound, else the first fault found.
+std::string TextLinesBlockProblem(std::string_view bytes, std::string_view what);
+
 // The settings lines: each of the nine settings that is present holds a
-// value of its domain (booleans a number, Rounding 0 to 8, fonts text
-// without control characters). Lines the settings file may carry besides
-// stay unchecked, as the program keeps them. One text per problem.
+// value the settings store takes (SettingsRules.h: booleans a number,
+// Rounding 0 to 8, fonts in their seven fields with a size of 4 to 96
+// points). Lines the settings file may carry besides stay unchecked, as
+// the program keeps them. One text per problem.
 std::vector<std::string> SettingsLinesProblems(const std::vector<std::string>& lines);
 
 // One stored time line.

@@ -20,8 +20,9 @@ class TSettingsLinesStore {
   virtual ~TSettingsLinesStore() = default;
   // The lines of the settings file, or nothing when there is no such file.
   virtual std::optional<std::vector<std::string>> ReadLines() = 0;
-  // Replaces the settings file with `lines`. Raises EIniWriteError when the
-  // file cannot be written.
+  // Replaces the settings file with `lines`. A file that cannot be written
+  // keeps the lines in memory instead and says so once (SettingsFile.h):
+  // the load that asked goes on.
   virtual void WriteLines(const std::vector<std::string>& lines) = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "data/DM.h"
 #include "data/DocumentState.h"
 #include "data/ReplaceFile.h"
+#include "data/SameFile.h"
 #include "engine/public/TextCodec.h"
 #include "exchange/Csv.h"
 #include "exchange/Json.h"
@@ -130,20 +131,12 @@ bool Export(TExportFormat format, const TExportSource& source, const TTextSink& 
   return format == TExportFormat::Csv ? ExportCsv(source.Dm, sink) : ExportJson(source, sink);
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {
-  }, second{};
-  return !a.empty() && !b.empty() && ::stat(a.c_str(), &first) == 0 &&
-         ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
 TExportFileResult ExportToFile(TExportFormat format, const TExportSource& source,
                                const std::string& path, const std::string& documentPath) {
   struct stat target {};
   if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
     return TExportFileResult::Folder;
-  if (SameFile(path, documentPath)) return TExportFileResult::WouldReplaceDocument;
+  if (WouldReplaceInput(path, documentPath)) return TExportFileResult::WouldReplaceDocument;
   const bool written = ReplaceFileContents(path, [&](TFileSink& file) {
     return Export(format, source,
                   [&file](std::string_view text) { return file(text.data(), text.size()); });

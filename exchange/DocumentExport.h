@@ -60,13 +60,9 @@ enum class TExportFileResult {
 // Writes the export to `path` by a temporary file and a rename, so a file
 // already there stays whole until the new one is complete. `documentPath`
 // (may be empty) is the document the export is read from, which it must
-// never replace.
+// never replace by any alias (WouldReplaceInput).
 TExportFileResult ExportToFile(TExportFormat format, const TExportSource& source,
                                const std::string& path, const std::string& documentPath);
-
-// Whether the two paths name one file (the same device and inode); false
-// when either does not exist.
-bool SameFile(const std::string& a, const std::string& b);
 
 // Text read from a document as it is shown outside: UTF-8.
 std::string Shown(const std::string& stored);

@@ -11,8 +11,8 @@
 namespace horvane {
 
 // Rounding index of the list "No Rounding", "5 Minutes", ... "60 Minutes".
-// Any value outside 0 to kMaxRounding counts as no rounding; it is kept as
-// it was read so that a later save writes back what was there.
+// Any value outside 0 to kMaxRounding counts as no rounding, and is read
+// and written as 0 (SettingsRules.h).
 inline constexpr std::int32_t kNoRounding = 0;
 inline constexpr std::int32_t kMaxRounding = 8;
 

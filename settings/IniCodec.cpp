@@ -8,6 +8,7 @@
 
 #include "engine/public/Collation.h"
 #include "settings/NumberText.h"
+#include "settings/SettingsRules.h"
 
 namespace horvane {
 namespace {
@@ -101,8 +102,14 @@ std::optional<std::string> ReadIniString(const std::vector<std::string>& lines,
   return std::nullopt;
 }
 
-TCurrentSettings SettingsFromIniLines(const std::vector<std::string>& lines,
-                                      const TCurrentSettings& current) {
+TCurrentSettings SettingsFromIniLines(const std::vector<std::string>& fileLines,
+                                      const TCurrentSettings& current,
+                                      std::vector<TSettingProblem>* problems) {
+  std::vector<TSettingProblem> found = SettingsProblems(fileLines);
+  // A value that breaks the rules is read as its default, as though the
+  // file held that.
+  const std::vector<std::string> lines = found.empty() ? fileLines : WithSoundSettings(fileLines);
+  if (problems) *problems = std::move(found);
   const TCurrentSettings defaults;
   TCurrentSettings values;
   values.PrinterFont = ReadFont(lines, "PrinterFont", current.PrinterFont);
@@ -139,8 +146,9 @@ std::vector<std::string> WithIniString(std::vector<std::string> lines, std::stri
   return lines;
 }
 
-std::vector<std::string> SettingsToIniLines(const TCurrentSettings& values,
+std::vector<std::string> SettingsToIniLines(const TCurrentSettings& given,
                                             const std::vector<std::string>& existing) {
+  const TCurrentSettings values = SoundSettings(given);
   const std::array<std::string, kSettingsKeys.size()> texts = {
       FontToText(values.PrinterFont), FontToText(values.CaptionFont),
       FontToText(values.FieldFont),   BoolText(values.EntryUnits),

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "settings/CurrentSettings.h"
+#include "settings/SettingsRules.h"
 
 namespace horvane {
 
@@ -43,17 +44,21 @@ std::vector<std::string> WithIniString(std::vector<std::string> lines, std::stri
 
 // Reads the nine settings from the lines of a settings file. A font whose
 // text is missing or shorter than 10 characters keeps its font from
-// `current`; every other setting that is missing or unreadable takes its
-// default (not its value in `current`). Booleans are integers, non-zero
-// meaning true; integers are decimal or 0x hex.
+// `current`; every other setting that is missing takes its default (not its
+// value in `current`). A value that breaks the rules of SettingsRules.h is
+// read as its default (the dialog's own font for a font) and, with
+// `problems`, listed there. Booleans are integers, non-zero meaning true;
+// integers are decimal or 0x hex.
 TCurrentSettings SettingsFromIniLines(const std::vector<std::string>& lines,
-                                      const TCurrentSettings& current);
+                                      const TCurrentSettings& current,
+                                      std::vector<TSettingProblem>* problems = nullptr);
 
 // The lines of a settings file that held `existing` once the nine settings of
 // `values` have been written into it. A key already present is rewritten
 // where it stands; a missing key is added after the section's last entry, so
 // an empty `existing` gives "[Settings]" and the nine keys in their order.
-// Other lines and sections are kept as they were.
+// Other lines and sections are kept as they were. The values are written
+// as SoundSettings gives them, so what is written always reads back.
 std::vector<std::string> SettingsToIniLines(const TCurrentSettings& values,
                                             const std::vector<std::string>& existing = {});
 

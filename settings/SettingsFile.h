@@ -8,10 +8,18 @@
 // creates it. Writing replaces the file in one step (a temporary file in
 // the same folder renamed over it), so a failed write leaves the previous
 // file whole.
+//
+// The file records the settings; it does not carry them. Only a regular
+// file of up to 64 KiB is read, without ever waiting on a pipe; a value in
+// it that breaks the rules of SettingsRules.h is read as its default. When
+// the file cannot be written (a read-only folder, a full disk, a file that
+// is there but cannot be read), the lines it should hold stay in memory for
+// the rest of the run and every later read gets them: the settings in force
+// go on, a document saved carries them, and nothing fails. Each of these
+// troubles is said once (SettingsNotices.h).
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,17 +27,6 @@
 #include "settings/CurrentSettings.h"
 
 namespace horvane {
-
-// Raised when the settings folder or file cannot be written. The message is
-// "Unable to write to " followed by the file's path.
-class EIniWriteError : public std::runtime_error {
- public:
-  explicit EIniWriteError(const std::string& path);
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // The user's documents folder, ending with "/": $XDG_DOCUMENTS_DIR when set;
 // else XDG_DOCUMENTS_DIR from $XDG_CONFIG_HOME/user-dirs.dirs (default
@@ -52,20 +49,31 @@ std::string SettingsFilePath(std::string_view baseName, bool createFolder);
 
 // The settings stored under `baseName`, read as SettingsFromIniLines reads
 // them: fonts not stored keep their font from `current`. A missing or
-// unreadable file gives every default.
+// unreadable file gives every default; a value that breaks the rules is
+// said once and read as its default.
 TCurrentSettings ReadSettingsFile(std::string_view baseName, const TCurrentSettings& current);
 
 // Writes the nine settings of `values` under `baseName`, keeping whatever
-// else the file held. Raises EIniWriteError when it cannot.
+// else the file held. When it cannot, the lines are held in memory and
+// that is said once.
 void WriteSettingsFile(std::string_view baseName, const TCurrentSettings& values);
 
-// The file's lines (split at CR LF, lone CR or lone LF, up to any NUL byte),
-// or nothing when the file does not exist or cannot be read.
+// The file's lines (split at CR LF, lone CR or lone LF, up to any NUL byte)
+// with every value that breaks the rules rewritten to its default
+// (WithSoundSettings), or nothing when the file does not exist or cannot
+// be read. After a failed write, the lines held in memory.
 std::optional<std::vector<std::string>> ReadSettingsFileLines(std::string_view baseName);
 
 // Replaces the file with `lines`, each followed by CR LF, creating the
-// folder when missing; no lines give an empty file. Raises EIniWriteError
-// when it cannot.
+// folder when missing; no lines give an empty file. When it cannot, the
+// lines are held in memory and that is said once.
 void WriteSettingsFileLines(std::string_view baseName, const std::vector<std::string>& lines);
+
+// True when the settings under `baseName` are held in memory because the
+// file could not be written.
+bool SettingsHeldInMemory(std::string_view baseName);
+
+// Drops what is held in memory, so that a test starts as a run starts.
+void ForgetSettingsHeldInMemory();
 
 }  // namespace horvane

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -15,26 +17,48 @@ namespace horvane {
 
 namespace fs = std::filesystem;
 
-TFileRead ReadWholeFile(const std::string& path, std::string& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? TFileRead::Missing : TFileRead::Unreadable;
+TFileRead ReadWholeFile(const std::string& path, std::string& bytes, std::string* why,
+                        std::size_t limit) {
+  bytes.clear();
+  const auto refuse = [&](std::string reason) {
+    if (why) *why = std::move(reason);
+    bytes.clear();
+    return TFileRead::Unreadable;
+  };
+  // Without O_NONBLOCK a pipe with no writer would hold the open forever.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return TFileRead::Missing;
+    return refuse(std::strerror(errno));
+  }
   struct stat info {};
-  TFileRead result = TFileRead::Read;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) result = TFileRead::Unreadable;
+  std::string problem;
+  if (fstat(fd, &info) != 0) {
+    problem = std::strerror(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    problem = "it is a folder";
+  } else if (!S_ISREG(info.st_mode)) {
+    problem = "it is a pipe or a device, not a file";
+  } else if (static_cast<std::uintmax_t>(info.st_size) > limit) {
+    problem = "it is larger than " + std::to_string(limit / 1024) + " KiB";
+  }
   char buffer[4096];
-  while (result == TFileRead::Read) {
+  while (problem.empty()) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      result = TFileRead::Unreadable;
+      problem = std::strerror(errno);
       break;
     }
     bytes.append(buffer, static_cast<std::size_t>(got));
+    // The file may grow while it is read.
+    if (bytes.size() > limit)
+      problem = "it is larger than " + std::to_string(limit / 1024) + " KiB";
   }
   close(fd);
-  if (result != TFileRead::Read) bytes.clear();
-  return result;
+  if (!problem.empty()) return refuse(std::move(problem));
+  return TFileRead::Read;
 }
 
 std::vector<std::string> SplitFileLines(std::string_view bytes) {

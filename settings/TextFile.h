@@ -9,6 +9,7 @@
 // file whole.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,16 @@ namespace horvane {
 
 enum class TFileRead { Missing, Unreadable, Read };
 
-// Reads the regular file at `path` into `bytes` (left empty unless Read).
-TFileRead ReadWholeFile(const std::string& path, std::string& bytes);
+// A settings file is a page of text; anything larger is something else.
+inline constexpr std::size_t kMaxSettingsFileSize = 64 * 1024;
+
+// Reads the file at `path` into `bytes` (left empty unless Read). Only a
+// regular file of at most `limit` bytes is read; a folder, a pipe, a
+// device or a larger file is Unreadable, and the reason goes to `why` (a
+// clause such as "it is a pipe or a device, not a file"). Opening never
+// waits, so a pipe with no writer cannot stop the program.
+TFileRead ReadWholeFile(const std::string& path, std::string& bytes, std::string* why = nullptr,
+                        std::size_t limit = kMaxSettingsFileSize);
 
 // Lines as the settings files may hold them: any of the three line ends,
 // and nothing after a NUL byte.

@@ -8,6 +8,7 @@
 
 #include "settings/IniCodec.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsNotices.h"
 #include "settings/TextFile.h"
 
 namespace horvane {
@@ -18,10 +19,14 @@ std::string UserSettingsPath() {
 
 TUserSettingRead ReadUserSetting(std::string_view key, std::string_view name, std::string& value) {
   std::string bytes;
-  switch (ReadWholeFile(UserSettingsPath(), bytes)) {
+  std::string why;
+  const std::string path = UserSettingsPath();
+  switch (ReadWholeFile(path, bytes, &why)) {
     case TFileRead::Missing:
       return TUserSettingRead::Missing;
     case TFileRead::Unreadable:
+      NoteSettingsProblem(path + " cannot be read (" + why +
+                          "); the data folder and the grid's columns take their defaults.");
       return TUserSettingRead::Unreadable;
     case TFileRead::Read:
       break;

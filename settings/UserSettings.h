@@ -27,7 +27,9 @@ std::string UserSettingsPath();
 enum class TUserSettingRead { Missing, Unreadable, Read };
 
 // Reads one value. Missing: no file, no such section or value; Unreadable:
-// the file exists but cannot be read.
+// the file exists but cannot be read (not a regular file, larger than
+// 64 KiB, no access), which is said once (SettingsNotices.h). A pipe is
+// never waited on.
 TUserSettingRead ReadUserSetting(std::string_view key, std::string_view name, std::string& value);
 
 // Writes one value, creating the folder and the file as needed; the rest

@@ -181,6 +181,16 @@ TEST_F(CliTest, AnInvalidTimeNamesRowAndColumnAndWritesNothing) {
   };
   const Case cases[] = {
       {"ANN,08:00,09:00\r\nBOB,25:00,09:00\r\n", {"--clock", "24"}, "line 2, column start"},
+      // On the 24-hour clock a text without digits, or with a suffix, is no
+      // time, though the window's own check takes some of them.
+      {"ANN,,09:00\n", {"--clock", "24"}, "line 1, column start: '' is not a valid time"},
+      {"ANN,:,09:00\n", {"--clock", "24"}, "line 1, column start: ':' is not a valid time"},
+      {"ANN,AM,09:00\n", {"--clock", "24"}, "line 1, column start: 'AM' is not a valid time"},
+      {"ANN,PM,09:00\n", {"--clock", "24"}, "line 1, column start: 'PM' is not a valid time"},
+      {"ANN,00:00PM,09:00\n", {"--clock", "24"}, "line 1, column start: '00:00PM'"},
+      {"ANN,12:30PM,13:00\n", {"--clock", "24"}, "line 1, column start: '12:30PM'"},
+      {"ANN,08:00,AM\n", {"--clock", "24"}, "line 1, column stop: 'AM' is not a valid time"},
+      {"ANN,08:00,\n", {"--clock", "24"}, "line 1, column stop: '' is not a valid time"},
       {"employee,start,stop\nANN,08:00,13:00\n", {}, "line 2, column stop"},
       {"ANN,08.50,09.00\n", {}, "line 1, column start"},
       {"ANN,08:00\n", {}, "line 1: expected 3 fields"},
@@ -358,6 +368,50 @@ TEST_F(CliTest, OutputPathsWriteWhereTheyPointAndNeverOverTheInput) {
     EXPECT_EQ(Run({"import", Path("lines.csv"), "-o", name}), 0) << err_;
     EXPECT_EQ(Run({"check", name}), 0) << out_;
   }
+}
+
+// No command writes its output over its own input, however the output
+// path spells the input: as given, through "." or "..", a symbolic link or
+// a second hard link. The input stays byte for byte.
+TEST_F(CliTest, NoCommandWritesOverItsInputByAnyAlias) {
+  const std::string document = Import("ANN,08:00,09:00\n");
+  const std::string original = ReadText(document);
+  const std::string csv = Path("lines.csv");
+  const std::string csvText = ReadText(csv);
+  fs::create_directory(Path("sub"));
+  fs::create_symlink(document, Path("link.hvn"));
+  fs::create_hard_link(document, Path("hard.hvn"));
+  fs::create_symlink(csv, Path("link.csv"));
+  fs::create_hard_link(csv, Path("hard.csv"));
+
+  struct Alias {
+    const char* name;
+    std::string document;
+    std::string csv;
+  };
+  const Alias aliases[] = {
+      {"the same path", document, csv},
+      {"through .", (root_ / "." / "week.hvn").string(), (root_ / "." / "lines.csv").string()},
+      {"through ..", (root_ / "sub" / ".." / "week.hvn").string(),
+       (root_ / "sub" / ".." / "lines.csv").string()},
+      {"a symbolic link", Path("link.hvn"), Path("link.csv")},
+      {"a hard link", Path("hard.hvn"), Path("hard.csv")},
+  };
+  for (const Alias& alias : aliases) {
+    SCOPED_TRACE(alias.name);
+    EXPECT_EQ(Run({"report", document, "-o", alias.document}), 2);
+    EXPECT_NE(err_.find("the report would replace the document"), std::string::npos) << err_;
+    EXPECT_EQ(Run({"export", document, "-o", alias.document}), 2);
+    EXPECT_NE(err_.find("the export would replace the document"), std::string::npos) << err_;
+    EXPECT_EQ(Run({"import", csv, "-o", alias.csv}), 2);
+    EXPECT_NE(err_.find("would replace the CSV file"), std::string::npos) << err_;
+    EXPECT_EQ(ReadText(document), original);
+    EXPECT_EQ(ReadText(csv), csvText);
+  }
+  EXPECT_TRUE(fs::is_symlink(Path("link.hvn")));
+  // A report beside the document is written as before.
+  EXPECT_EQ(Run({"report", document, "-o", Path("week.pdf")}), 0) << err_;
+  EXPECT_EQ(ReadText(Path("week.pdf")).rfind("%PDF-", 0), 0u);
 }
 
 // UTF-8 in, Windows-1252 in the document, UTF-8 out: the upper case of an

@@ -9,6 +9,8 @@
 #include <iterator>
 
 #include "data/StreamTable.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsNotices.h"
 
 namespace horvane::testing {
 
@@ -32,6 +34,9 @@ void TDataFixture::SetUp() {
   SetVariable("XDG_DATA_HOME", (home / ".local" / "share").string());
   SetVariable("XDG_DOCUMENTS_DIR", (home / "Documents").string());
   settingsFile_ = home / "Documents" / "Horvane" / "Current.ini";
+  // Each test starts as a run starts: nothing said, nothing held.
+  ForgetSettingsNotices();
+  ForgetSettingsHeldInMemory();
 
   dm_.CurrentEmployee = [this] { return state_.CurrentEmployee; };
   dm_.OpenTimeTables();
@@ -39,6 +44,8 @@ void TDataFixture::SetUp() {
 
 void TDataFixture::TearDown() {
   dm_.CloseTimeTables();
+  ForgetSettingsNotices();
+  ForgetSettingsHeldInMemory();
   for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
     if (it->second) {
       setenv(it->first.c_str(), it->second->c_str(), 1);

@@ -22,6 +22,7 @@
 #include "engine/public/MemoryTables.h"
 #include "settings/IniCodec.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsNotices.h"
 
 namespace horvane::testing {
 namespace {
@@ -182,22 +183,58 @@ TEST_F(DocumentFileTest, WithoutASettingsFileTheDocumentBringsBackAnEmptyOne) {
   EXPECT_EQ(Lines().size(), 1u);
 }
 
-TEST_F(DocumentFileTest, ASettingsFileThatCannotBeWrittenStopsTheLoadBeforeAnythingChanges) {
+// A settings file that cannot be written costs the load nothing: the
+// document opens, its settings are held in memory for the run and go into
+// the next save, and the trouble is said once.
+TEST_F(DocumentFileTest, ASettingsFileThatCannotBeWrittenStillLetsTheDocumentOpen) {
   FillWork();
   const std::string path = (root_ / "week.hvn").string();
   ASSERT_TRUE(SaveDocument(context_, path));
+  const std::vector<TLine> saved = Lines();
   dm_.CloseTimeTables();
   dm_.OpenTimeTables();
   AddLine("ZED", "01:00", "02:00", kHour);
-  const std::vector<TLine> lines = Lines();
   // The settings folder is taken by a plain file.
   std::filesystem::remove_all(settingsFile_.parent_path());
   WriteBytes(settingsFile_.parent_path(), "in the way");
 
-  EXPECT_THROW(LoadDocument(context_, path), EIniWriteError);
-  EXPECT_EQ(Lines(), lines);
-  EXPECT_TRUE(dm_.Modified);
-  EXPECT_FALSE(engine::MemoryTableExists("TimeTrxStage.DAT"));
+  ASSERT_TRUE(LoadDocument(context_, path));
+  EXPECT_EQ(Lines(), saved);
+  EXPECT_FALSE(dm_.Modified);
+  EXPECT_TRUE(SettingsHeldInMemory("Current"));
+  EXPECT_EQ(ReadSettingsFile("Current", {}).Rounding, 5);
+  ASSERT_EQ(prompt_.boxesShown.size(), 0u) << "the settings store speaks through its own sink";
+  EXPECT_EQ(SettingsNoticesSoFar(),
+            std::vector<std::string>{"Unable to write to " + settingsFile_.string() +
+                                     ".  The settings stay in force until the program ends, "
+                                     "but are not kept."});
+
+  // A save carries what is held.
+  const std::string again = (root_ / "again.hvn").string();
+  ASSERT_TRUE(SaveDocument(context_, again));
+  ASSERT_TRUE(LoadDocument(context_, again));
+  EXPECT_EQ(ReadSettingsFile("Current", {}).Rounding, 5);
+  EXPECT_EQ(SettingsNoticesSoFar().size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_regular_file(settingsFile_.parent_path()));
+}
+
+// A settings file that breaks the rules never reaches a document: what a
+// save writes is what its own load takes.
+TEST_F(DocumentFileTest, ASaveNeverCarriesSettingsItsLoadWouldRefuse) {
+  for (const char* line : {"Rounding=99", "Rounding=-1", "Clock24=true", "ToolTips=yes",
+                           "FieldFont=MS Sans\tSerif:-2147483640:-11:0:8: : ",
+                           "CaptionFont=Arial:0:-13333:0:10000: : "}) {
+    SCOPED_TRACE(line);
+    WriteBytes(settingsFile_, std::string("[Settings]\r\nClock24=1\r\n; mine\r\n") + line + "\r\n");
+    AddLine("ANN", "08:00", "09:00", kHour);
+    const std::string path = (root_ / "week.hvn").string();
+    ASSERT_TRUE(SaveDocument(context_, path));
+    TDocumentReader check;
+    EXPECT_TRUE(check.Read(path)) << (check.Problems().empty() ? "" : check.Problems()[0]);
+    ASSERT_TRUE(LoadDocument(context_, path));
+    // The other lines travel as they were.
+    EXPECT_EQ(ReadSettingsFileLines("Current")->at(2), "; mine");
+  }
 }
 
 // Where the three parts of a table image lie.

@@ -6,13 +6,20 @@
 // listed by a check, record by record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 #include "DataFixture.h"
 #include "data/DocumentReader.h"
 #include "data/DocumentValues.h"
 #include "data/EmployeeId.h"
+#include "data/StreamTable.h"
+#include "data/TableImageIo.h"
+#include "data/TextLines.h"
+#include "engine/public/BlobStream.h"
+#include "settings/IniCodec.h"
 #include "time/Elapsed.h"
 #include "time/TimeOfDayMs.h"
 
@@ -41,11 +48,43 @@ class DocumentValuesTest : public TDataFixture {
     for (const char* id : {"ANN", "BOB"}) state_.AddEmployee(id);
     state_.PayDate = kPayDate;
     WriteBytes(settingsFile_, "[Settings]\r\nClock24=0\r\nRounding=5\r\n");
+    rawEmployees_.reset();
+    rawSettings_.reset();
     if (damage) damage();
     const std::filesystem::path path = root_ / name;
-    EXPECT_TRUE(SaveDocument(context_, path.string()));
+    if (rawEmployees_ || rawSettings_) {
+      SaveWithRawBlocks(path);
+    } else {
+      EXPECT_TRUE(SaveDocument(context_, path.string()));
+    }
     return path;
   }
+
+  // A save would never write these blocks: the document is put together
+  // here with the blocks' bytes as given.
+  void SaveWithRawBlocks(const std::filesystem::path& path) {
+    engine::TEngineTable& container = dm_.StreamTab;
+    CreateStreamTable();
+    container.Open();
+    container.Append();
+    {
+      engine::TEngineBlobStream blob(container.FieldByName(std::string(kTrxBlobField)),
+                                     engine::bmWrite);
+      dm_.TimeTrx.SaveToStream(blob);
+    }
+    WriteBlobField(container, std::string(kEmplBlobField),
+                   rawEmployees_.value_or(JoinTextLines(state_.EmployeeList())));
+    WriteBlobField(container, std::string(kSettingsBlobField),
+                   rawSettings_.value_or(ReadBytes(settingsFile_)));
+    container.FieldByName(std::string(kPayEndingDateField))
+        .SetAsDateTime(DayNumberOfDate(state_.PayDate));
+    container.Post();
+    EXPECT_TRUE(WriteContainerFile(container, path.string()));
+    DropStreamTable(container);
+  }
+
+  std::optional<std::string> rawEmployees_;
+  std::optional<std::string> rawSettings_;
 
   // Rewrites one field of record `recordNumber` raw, past every check of
   // the entry path.
@@ -85,9 +124,21 @@ TEST_F(DocumentValuesTest, AValueOutsideItsDomainIsRefusedByLoadAndListedByCheck
   const auto list = [this](std::vector<std::string> entries) {
     return [=, this] { state_.SetEmployeeList(entries); };
   };
-  const auto settings = [this](std::string lines) {
-    return [=, this] { WriteBytes(settingsFile_, lines); };
-  };
+  const auto settings = [this](std::string bytes) { return [=, this] { rawSettings_ = bytes; }; };
+  const auto employees = [this](std::string bytes) { return [=, this] { rawEmployees_ = bytes; }; };
+  // A document made with rounding 3 and results in hundredths, 16 bytes
+  // after "PrinterFont=MS Sans Serif:" zeroed: read up to the zero, the
+  // settings would lose their rounding and units.
+  std::string zeroed;
+  {
+    TCurrentSettings made;
+    made.Rounding = 3;
+    made.ResultUnits = false;
+    zeroed = JoinTextLines(SettingsToIniLines(made));
+    const std::string font = "PrinterFont=MS Sans Serif:";
+    std::fill_n(zeroed.begin() + static_cast<std::ptrdiff_t>(zeroed.find(font) + font.size()), 16,
+                '\0');
+  }
   const TValueCase cases[] = {
       {"elapsed beyond a day", elapsedMs(1, 90'000'000),
        "time cards: record 1: the elapsed time 90000000 ms lies outside 0 to 86,399,999 ms"},
@@ -129,10 +180,40 @@ TEST_F(DocumentValuesTest, AValueOutsideItsDomainIsRefusedByLoadAndListedByCheck
       {"a tab in a list entry", list({"ANN", "B\tOB"}),
        "document: the employee list entry 'B\\x09OB'"},
       {"a list entry longer than an ID", list({std::string(26, 'A')}), "the ID has 26 characters"},
+      {"a list out of order", employees("BOB\r\nANN\r\n"),
+       "document: the employee list is out of order: 'ANN' comes after 'BOB'"},
+      {"a list entry twice", employees("ANN\r\nANN\r\nBOB\r\n"),
+       "document: the employee list holds 'ANN' twice"},
+      {"a zero byte in the list", employees(std::string("ANN\r\nB\0B\r\n", 10)),
+       "document: the employee list holds a zero byte at byte 7"},
+      {"a list cut off", employees("ANN\r\nBO"),
+       "document: the employee list ends in the middle of a line"},
       {"rounding out of range", settings("[Settings]\r\nRounding=9\r\n"),
-       "document: the setting Rounding='9' lies outside 0 to 8"},
+       "document: the setting Rounding='9' is not a rounding (0 to 8)"},
+      {"a negative rounding", settings("[Settings]\r\nRounding=-1\r\n"),
+       "document: the setting Rounding='-1' is not a rounding (0 to 8)"},
       {"a boolean that is no number", settings("[Settings]\r\nClock24=\xB1\r\n"),
        "document: the setting Clock24='\xB1' is not a number"},
+      {"a boolean in words", settings("[Settings]\r\nToolTips=yes\r\n"),
+       "document: the setting ToolTips='yes' is not a number"},
+      {"zeros inside the settings", settings(zeroed),
+       "document: the settings block holds a zero byte at byte 39"},
+      {"settings cut off", settings("[Settings]\r\nClock24=1\r\nRoundi"),
+       "document: the settings block ends in the middle of a line"},
+      {"a lone line feed in the settings", settings("[Settings]\r\nClock24=1\nRounding=3\r\n"),
+       "document: the settings block holds a line end other than CR LF at byte 22"},
+      {"a font of 10000 points",
+       settings("[Settings]\r\nCaptionFont=Arial:0:-13333:0:10000: : \r\n"),
+       "document: the setting CaptionFont='Arial:0:-13333:0:10000: :' has a size of 10000 points, "
+       "not 4 to 96"},
+      {"a font's colour damaged",
+       settings("[Settings]\r\nFieldFont=MS Sans Serif:-2147\xB8"
+                "3640:-11:0:8: : \r\n"),
+       "document: the setting FieldFont='MS Sans Serif:-2147\xB8"
+       "3640:-11:0:8: :' is not a font"},
+      {"a tab in a font", settings("[Settings]\r\nFieldFont=MS Sans\tSerif:0:-11:0:8: : \r\n"),
+       "document: the setting FieldFont='MS Sans\\x09Serif:0:-11:0:8: :' holds a control "
+       "character"},
   };
   for (const TValueCase& c : cases) {
     SCOPED_TRACE(c.name);

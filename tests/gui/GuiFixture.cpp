@@ -14,6 +14,8 @@
 #include "app/Instances.h"
 #include "app/MainForm.h"
 #include "app/SplashForm.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsNotices.h"
 #include "shell/HelpRouter.h"
 #include "shell/HelpWindow.h"
 
@@ -37,6 +39,9 @@ TGuiFixture::TGuiFixture() : home_(TestTemp()) {
   setenv("XDG_STATE_HOME", (root + "/home/.local/state").constData(), 1);
   setenv("XDG_DOCUMENTS_DIR", (root + "/home/Documents").constData(), 1);
   QDir().mkpath(home_.path() + QStringLiteral("/home"));
+  // Each test starts as a run starts: nothing said, no settings held.
+  ForgetSettingsNotices();
+  ForgetSettingsHeldInMemory();
 }
 
 TGuiFixture::~TGuiFixture() {

@@ -347,7 +347,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(fixture.prompt.boxesShown.size(), size_t{1});
   }
 
-  void failedSettingsWriteIsReportedAndChangesNothing() {
+  void failedSettingsWriteIsSaidOnceAndTheToggleStillWorks() {
     TGuiFixture fixture;
     fixture.Start();
     // A folder where the settings file should be: it cannot be replaced.
@@ -355,7 +355,15 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(Button("Clock24Button"), Qt::LeftButton);
     QCOMPARE(fixture.prompt.boxesShown.size(), size_t{1});
     QCOMPARE(QString::fromStdString(fixture.prompt.boxesShown[0].text),
-             QStringLiteral("Unable to write to ") + fixture.SettingsFile());
+             QStringLiteral("Unable to write to ") + fixture.SettingsFile() +
+                 QStringLiteral(".  The settings stay in force until the program ends, but are "
+                                "not kept."));
+    QCOMPARE(QString::fromStdString(fixture.prompt.boxesShown[0].caption),
+             QStringLiteral("System Message"));
+    QVERIFY(horvane::CurrentSettings().Clock24);
+    // Said once: the next toggle just works.
+    QTest::mouseClick(Button("Clock12Button"), Qt::LeftButton);
+    QCOMPARE(fixture.prompt.boxesShown.size(), size_t{1});
     QVERIFY(!horvane::CurrentSettings().Clock24);
     QVERIFY(QFileInfo(fixture.SettingsFile()).isDir());
   }

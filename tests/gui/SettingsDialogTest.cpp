@@ -184,7 +184,11 @@ class SettingsDialogTest : public QObject {
       // Closing by the close box asks nothing and writes nothing.
       SettingsForm->close();
     });
-    QVERIFY(fixture.prompt.boxesShown.empty());
+    // The value is said once, at the start, and the file is left as it is.
+    QCOMPARE(fixture.prompt.boxesShown.size(), size_t{1});
+    QCOMPARE(QString::fromStdString(fixture.prompt.boxesShown[0].text),
+             fixture.SettingsFile() +
+                 QStringLiteral(": Rounding=12 is not a rounding (0 to 8); no rounding is used."));
     QVERIFY(fixture.ReadSettingsFile().contains(QStringLiteral("Rounding=12")));
   }
 

@@ -92,9 +92,18 @@ TEST(IniCodecWrite, RoundTripGivesBackEveryValue) {
     current.PrinterFont.Face = current.CaptionFont.Face = current.FieldFont.Face = "Other";
     EXPECT_EQ(SettingsFromIniLines(SettingsToIniLines(values), current), values);
   }
+  // What the rules refuse is written as they read it: no rounding, a size
+  // inside 4 to 96 points.
   TCurrentSettings outOfRange;
   outOfRange.Rounding = -1;
-  EXPECT_EQ(SettingsFromIniLines(SettingsToIniLines(outOfRange), {}).Rounding, -1);
+  outOfRange.FieldFont.Size = 10000;
+  outOfRange.CaptionFont.Size = 1;
+  const Lines written = SettingsToIniLines(outOfRange);
+  EXPECT_TRUE(SettingsProblems(written).empty());
+  const TCurrentSettings read = SettingsFromIniLines(written, {});
+  EXPECT_EQ(read.Rounding, 0);
+  EXPECT_EQ(read.FieldFont.Size, kMaxFontSize);
+  EXPECT_EQ(read.CaptionFont.Size, kMinFontSize);
 }
 
 TEST(IniCodecWrite, ExistingFileKeepsItsOtherLines) {
@@ -198,7 +207,9 @@ TEST(IniCodecRead, IntegersAreDecimalOrHex) {
     EXPECT_EQ(ParseIniInt32(c.text), c.value) << c.text;
     const std::int32_t rounding =
         SettingsFromIniLines(SettingsWith("Rounding", c.text), {}).Rounding;
-    EXPECT_EQ(rounding, c.value.value_or(0)) << c.text;
+    // Only 0 to 8 is a rounding; anything else reads as none.
+    const std::int32_t value = c.value.value_or(0);
+    EXPECT_EQ(rounding, value >= 0 && value <= 8 ? value : 0) << c.text;
   }
 }
 
@@ -218,9 +229,8 @@ TEST(IniCodecRead, FontsShorterThanTenCharactersKeepTheCurrentFont) {
     if (c.keepsCurrent) {
       EXPECT_EQ(font, current) << c.value;
     } else {
-      EXPECT_EQ(font.Face, "Arial") << c.value;
-      EXPECT_EQ(font.Size, 0) << c.value;
-      EXPECT_FALSE(font.Bold) << c.value;
+      // Long enough to be decoded, but no font: the dialog's own.
+      EXPECT_EQ(font, DialogFont()) << c.value;
     }
   }
 }

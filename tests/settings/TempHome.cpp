@@ -7,6 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "settings/SettingsFile.h"
+#include "settings/SettingsNotices.h"
+
 namespace horvane {
 
 void TempHome::SetUp() {
@@ -23,6 +26,9 @@ void TempHome::SetUp() {
   SetVariable("XDG_DATA_HOME", (root_ / "home" / ".local" / "share").string());
   SetVariable("XDG_DOCUMENTS_DIR", documents_.string());
   std::filesystem::create_directories(root_ / "home");
+  // Each test starts as a run starts: nothing said, nothing held.
+  ForgetSettingsNotices();
+  ForgetSettingsHeldInMemory();
 }
 
 void TempHome::TearDown() {
@@ -34,6 +40,8 @@ void TempHome::TearDown() {
     }
   }
   saved_.clear();
+  ForgetSettingsNotices();
+  ForgetSettingsHeldInMemory();
   std::error_code ignored;
   if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
 }
