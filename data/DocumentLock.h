@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The mark that a document is open in a window.
 //
 // Two windows that open one document and both save it lose the work of the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a file on disk was when the program last read or wrote it.
 //
 // A document may change under the window: another window or program saves

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Whether an output would land on one of the files it is made from.
 //
 // A path names a file by many spellings: "week.hvn", "./week.hvn",

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Telling the user about the settings files, once.
 //
 // The settings files are read on every start, at every Open and whenever

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What each of the nine settings may hold.
 //
 // One set of rules for every reader: the document check refuses a

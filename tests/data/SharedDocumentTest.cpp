@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One document in two places: two programs that open it, another program
 // that replaces it while it is open, and the lock file that says who has
 // it. Neither program may lose the other's lines without being asked.

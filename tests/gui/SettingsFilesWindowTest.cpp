@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings files around the window: a value the document check would
 // refuse, a settings folder that cannot be written, and a pipe where a
 // settings file should be. None of them may stop the window, cost a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A document another window has open, and one that changes on disk while
 // the window has it: the window asks through the program's prompt before
 // it opens the one or replaces the other, and its own lock goes when it
