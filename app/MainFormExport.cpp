@@ -10,6 +10,7 @@
 #include "app/Instances.h"
 #include "app/MainForm.h"
 #include "data/DM.h"
+#include "data/SameFile.h"
 #include "exchange/DocumentExport.h"
 #include "print/ReportFile.h"
 #include "settings/CurrentSettings.h"
@@ -59,6 +60,12 @@ void TMainForm::ConnectExportHandlers() {
 void TMainForm::ExportClick(TExportKind kind) {
   const TFileDialogResult chosen = CurrentPrompt().AskSaveFile(MakeExportDialog(State, kind));
   if (!chosen.confirmed) return;
+  // The dialog asks before it replaces a file, but an operator who says yes
+  // to the document's own name would lose the saved pay period.
+  if (WouldReplaceInput(chosen.fileName, State.DocumentPath)) {
+    ShowSystemMessage(OpenDocumentExportMessage(chosen.fileName));
+    return;
+  }
   if (!WriteExport(*DM, State, kind, chosen.fileName)) {
     ShowSystemMessage(ExportErrorMessage(chosen.fileName));
   }

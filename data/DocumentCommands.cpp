@@ -69,6 +69,10 @@ std::string ExportErrorMessage(const std::string& path) {
   return "Unable to write to " + path + ".  Nothing was exported.";
 }
 
+std::string OpenDocumentExportMessage(const std::string& path) {
+  return path + " is the open document.  Nothing was exported.";
+}
+
 bool ConfirmSaveChanges(TDocumentContext& context) {
   switch (AskYesNoCancel(std::string(kSaveChangesQuestion), TMsgResult::Yes)) {
     case TMsgResult::Yes:

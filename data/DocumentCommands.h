@@ -67,6 +67,8 @@ enum class TExportKind { Csv, Json, Pdf };
 TFileDialog MakeExportDialog(const TDocumentState& state, TExportKind kind);
 // The message when an export could not be written to `path`.
 std::string ExportErrorMessage(const std::string& path);
+// The message when `path` is the open document itself.
+std::string OpenDocumentExportMessage(const std::string& path);
 
 enum class TNewResult { Stopped, KeptEmployees, ClearedEmployees };
 

@@ -124,6 +124,16 @@ class ExportTest : public QObject {
     QVERIFY(windowText.contains("16:45"));
     QCOMPARE(windowText, PdfText(toolPdf));
 
+    // The saved document itself is never an export's target, by any name.
+    const QByteArray saved = ReadBytes(document);
+    for (const QString& alias : {document, root + "/./pay.hvn"}) {
+      fixture.prompt.dialogAnswers = {{true, alias.toStdString()}};
+      MainForm->ExportCsvMenu->trigger();
+      QCOMPARE(fixture.prompt.boxesShown.back().text,
+               alias.toStdString() + " is the open document.  Nothing was exported.");
+      QCOMPARE(ReadBytes(document), saved);
+    }
+
     // After a save the dialogs propose the document's name.
     fixture.prompt.dialogAnswers = {{false, {}}};
     MainForm->ExportCsvMenu->trigger();
