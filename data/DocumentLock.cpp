@@ -18,14 +18,10 @@
 #include <set>
 #include <sstream>
 
+#include "data/DocumentName.h"
+
 namespace horvane {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 std::string FileNameOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -134,7 +130,7 @@ bool IsStale(const TLockHolder& holder, const TLockHolder& me, const std::string
 // Writes the lock text to a new file beside the lock; "" when the folder
 // takes none.
 std::string WriteTemporary(const std::string& lockPath, const std::string& text) {
-  std::string pattern = FolderOf(lockPath) + "/.hvn-lock-XXXXXX";
+  std::string pattern = FolderOfPath(lockPath) + "/.hvn-lock-XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return {};
   const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
@@ -149,7 +145,7 @@ std::string WriteTemporary(const std::string& lockPath, const std::string& text)
 }  // namespace
 
 std::string LockFilePath(const std::string& documentPath) {
-  return FolderOf(documentPath) + "/." + FileNameOf(documentPath) + ".lock";
+  return FolderOfPath(documentPath) + "/." + FileNameOf(documentPath) + ".lock";
 }
 
 std::string InUseText(const std::string& documentPath, const TLockHolder& holder) {

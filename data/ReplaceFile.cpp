@@ -12,14 +12,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "data/DocumentName.h"
+
 namespace horvane {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 mode_t NewFileMode(const std::string& path) {
   struct stat existing {};
@@ -109,7 +105,7 @@ std::string FollowLinks(std::string path) {
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
     if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return path;
     std::string next(target.data(), static_cast<std::size_t>(length));
-    path = next.front() == '/' ? next : FolderOf(path) + "/" + next;
+    path = next.front() == '/' ? next : FolderOfPath(path) + "/" + next;
   }
   return path;
 }
@@ -158,7 +154,7 @@ bool Replace(const std::string& requested, const std::function<bool(TFileSink&)>
   }
   // Through a symbolic link the file it names is replaced and the link stays.
   const std::string path = FollowLinks(requested);
-  const std::string folder = FolderOf(path);
+  const std::string folder = FolderOfPath(path);
   // A short name of its own: the target's name with a suffix could pass the
   // longest name a folder entry may have.
   std::string pattern = folder + "/.hvn-XXXXXX";

@@ -6,19 +6,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "data/DocumentName.h"
+
 namespace horvane {
-namespace {
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-}  // namespace
 
 std::string SaveFailureCause(const std::string& path, int error) {
-  const std::string folder = FolderOf(path);
+  const std::string folder = FolderOfPath(path);
   switch (error) {
     case 0:
       return {};

@@ -101,6 +101,23 @@ bool IsOwnRegularFile(const struct stat& info) {
   return S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
 }
 
+namespace {
+
+// `fd` when it is one of the user's regular files, made private; else -1,
+// and `fd` is closed.
+int KeepIfOwnRegularFile(int fd) {
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !IsOwnRegularFile(info)) {
+    ::close(fd);
+    return -1;
+  }
+  MakePrivate(fd, info);
+  return fd;
+}
+
+}  // namespace
+
 std::string EntryKind(const struct stat& info) {
   if (S_ISLNK(info.st_mode)) return "a symbolic link";
   if (S_ISDIR(info.st_mode)) return "a folder";
@@ -157,28 +174,14 @@ int TPrivateFolder::OpenOwnFile(const std::string& name, bool forWriting) const 
   // Without O_NONBLOCK a planted pipe would hold the program at start.
   const int fd = ::openat(fd_, name.c_str(),
                           (forWriting ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !IsOwnRegularFile(info)) {
-    ::close(fd);
-    return -1;
-  }
-  MakePrivate(fd, info);
-  return fd;
+  return KeepIfOwnRegularFile(fd);
 }
 
 int TPrivateFolder::OpenOrCreateOwnFile(const std::string& name) const {
   if (fd_ < 0) return -1;
   const int fd = ::openat(fd_, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                           kFileMode);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !IsOwnRegularFile(info)) {
-    ::close(fd);
-    return -1;
-  }
-  MakePrivate(fd, info);
-  return fd;
+  return KeepIfOwnRegularFile(fd);
 }
 
 bool TPrivateFolder::WriteFile(const std::string& name,

@@ -3,10 +3,12 @@
 
 #include "GuiFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 #include <cstdlib>
@@ -112,6 +114,23 @@ void EnterLine(const QString& start, const QString& stop) {
   QTest::keyClick(app::MainForm->StartTimeEdit, Qt::Key_Return);
   QTest::keyClicks(app::MainForm->StopTimeEdit, stop);
   QTest::keyClick(app::MainForm->StopTimeEdit, Qt::Key_Return);
+}
+
+QWidget* Focused() {
+  return QApplication::focusWidget();
+}
+
+int GridRows() {
+  return app::MainForm->TrxGrid->model()->rowCount();
+}
+
+QString GridCell(int row, int column) {
+  QAbstractItemModel* model = app::MainForm->TrxGrid->model();
+  return model->data(model->index(row, column)).toString();
+}
+
+bool IsRed(QWidget* widget) {
+  return widget->palette().color(QPalette::Base) == QColor(Qt::red);
 }
 
 void SaveScreenshot(QWidget* widget, const QString& name) {

@@ -56,6 +56,14 @@ void TypeText(QWidget* widget, const QString& text);
 void ChooseEmployee(const QString& id);
 void EnterLine(const QString& start, const QString& stop);
 
+// The widget with the keyboard.
+QWidget* Focused();
+// The main window's grid: its rows, and the text of one cell.
+int GridRows();
+QString GridCell(int row, int column);
+// A control painted as refused.
+bool IsRed(QWidget* widget);
+
 // Writes `widget` as <build>/screenshots/<name>.png.
 void SaveScreenshot(QWidget* widget, const QString& name);
 

@@ -31,15 +31,15 @@ using horvane::TMsgResult;
 using horvane::app::DM;
 using horvane::app::MainForm;
 using horvane::testing::SaveScreenshot;
+using horvane::testing::Focused;
+using horvane::testing::GridCell;
+using horvane::testing::GridRows;
+using horvane::testing::IsRed;
 using horvane::testing::TGuiFixture;
 
 namespace {
 
 constexpr const char* kClock24 = "[Settings]\r\nClock24=1\r\n";
-
-QWidget* Focused() {
-  return QApplication::focusWidget();
-}
 
 void Type(QWidget* widget, const QString& text) {
   QTest::keyClicks(widget, text);
@@ -65,15 +65,6 @@ void EnterLine(const QString& start, const QString& stop) {
   QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Return);
 }
 
-int GridRows() {
-  return MainForm->TrxGrid->model()->rowCount();
-}
-
-QString Cell(int row, int column) {
-  QAbstractItemModel* model = MainForm->TrxGrid->model();
-  return model->data(model->index(row, column)).toString();
-}
-
 QString Minutes(double dayFraction) {
   return QString::fromStdString(horvane::FormatDuration(dayFraction, false));
 }
@@ -94,10 +85,6 @@ void ClickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QTableView* grid = MainForm->TrxGrid;
   const QRect cell = grid->visualRect(grid->model()->index(row, 1));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
-}
-
-bool IsRed(QWidget* widget) {
-  return widget->palette().color(QPalette::Base) == QColor(Qt::red);
 }
 
 }  // namespace
@@ -125,9 +112,9 @@ class TimeEntryTest : public QObject {
     QVERIFY(MainForm->StartTimeEdit->text().isEmpty());
     QVERIFY(MainForm->StopTimeEdit->text().isEmpty());
     QCOMPARE(GridRows(), 1);
-    QCOMPARE(Cell(0, 1), QStringLiteral("08:00"));
-    QCOMPARE(Cell(0, 2), QStringLiteral("16:30"));
-    QCOMPARE(Cell(0, 3), QStringLiteral("8:30"));
+    QCOMPARE(GridCell(0, 1), QStringLiteral("08:00"));
+    QCOMPARE(GridCell(0, 2), QStringLiteral("16:30"));
+    QCOMPARE(GridCell(0, 3), QStringLiteral("8:30"));
     QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("8:30"));
     // Tab posts as Enter does.
     Type(MainForm->StartTimeEdit, "2200");
@@ -135,7 +122,7 @@ class TimeEntryTest : public QObject {
     Type(MainForm->StopTimeEdit, "0615");
     QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Tab);
     QCOMPARE(GridRows(), 2);
-    QCOMPARE(Cell(1, 3), QStringLiteral("8:15"));
+    QCOMPARE(GridCell(1, 3), QStringLiteral("8:15"));
     // So does a click elsewhere.
     Type(MainForm->StartTimeEdit, "0900");
     QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
@@ -179,8 +166,8 @@ class TimeEntryTest : public QObject {
     QCOMPARE(GridRows(), 1);
     QVERIFY(!IsRed(MainForm->StopTimeEdit));
     QVERIFY(MainForm->StopFieldHelpButton->isHidden());
-    QCOMPARE(Cell(0, 2), QStringLiteral("04:30PM"));
-    QCOMPARE(Cell(0, 3), QStringLiteral("8:30"));
+    QCOMPARE(GridCell(0, 2), QStringLiteral("04:30PM"));
+    QCOMPARE(GridCell(0, 3), QStringLiteral("8:30"));
     // A bad start is caught on the way to the stop edit.
     Type(MainForm->StartTimeEdit, "9999");
     QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
@@ -198,8 +185,8 @@ class TimeEntryTest : public QObject {
     QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
     QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Tab);
     QCOMPARE(GridRows(), 1);
-    QCOMPARE(Cell(0, 2), QStringLiteral("00:00"));
-    QCOMPARE(Cell(0, 3), QStringLiteral("4:00"));
+    QCOMPARE(GridCell(0, 2), QStringLiteral("00:00"));
+    QCOMPARE(GridCell(0, 3), QStringLiteral("4:00"));
   }
 
   void editingALineMovesTheTotalsByTheDifference() {
@@ -209,7 +196,7 @@ class TimeEntryTest : public QObject {
     ChooseEmployee("dee");
     EnterLine("0800", "1200");
     EnterLine("1300", "1700");
-    const QString recordNumber = Cell(0, 0);
+    const QString recordNumber = GridCell(0, 0);
     ClickRow(0);
     QVERIFY(MainForm->EditMenu->isEnabled());
     MainForm->StartTimeEdit->setFocus(Qt::MouseFocusReason);
@@ -223,9 +210,9 @@ class TimeEntryTest : public QObject {
     QCOMPARE(MainForm->StopTimeEdit->text(), QStringLiteral("12:00"));
     QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Return);
     QCOMPARE(GridRows(), 2);
-    QCOMPARE(Cell(0, 0), recordNumber);
-    QCOMPARE(Cell(0, 1), QStringLiteral("07:30"));
-    QCOMPARE(Cell(0, 3), QStringLiteral("4:30"));
+    QCOMPARE(GridCell(0, 0), recordNumber);
+    QCOMPARE(GridCell(0, 1), QStringLiteral("07:30"));
+    QCOMPARE(GridCell(0, 3), QStringLiteral("4:30"));
     QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("8:30"));
     QVERIFY(MainForm->ElapsedEdit->isHidden());
     QVERIFY(!MainForm->EditMenu->isEnabled());
@@ -256,7 +243,7 @@ class TimeEntryTest : public QObject {
              QStringLiteral("Delete selected record(s). Are you sure?"));
     QVERIFY(box.defaultButton == TMsgResult::No);
     QCOMPARE(GridRows(), 1);
-    QCOMPARE(Cell(0, 3), QStringLiteral("3:00"));
+    QCOMPARE(GridCell(0, 3), QStringLiteral("3:00"));
     QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("3:00"));
     QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral("3:00"));
     QVERIFY(!MainForm->DeleteMenu->isEnabled());
@@ -415,7 +402,7 @@ class TimeEntryTest : public QObject {
     ChooseEmployee("jo");
     EnterLine("0800", "0915");
     QTest::mouseClick(MainForm->findChild<QToolButton*>("ResultUnits100thsButton"), Qt::LeftButton);
-    QCOMPARE(Cell(0, 3), QStringLiteral("1.25"));
+    QCOMPARE(GridCell(0, 3), QStringLiteral("1.25"));
     QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("1.25"));
     QCOMPARE(MainForm->TrxGridFooter->CellText(3), QStringLiteral("1.25"));
   }

@@ -43,28 +43,15 @@ using horvane::app::SettingsForm;
 using horvane::testing::ChooseEmployee;
 using horvane::testing::EnterLine;
 using horvane::testing::SaveScreenshot;
+using horvane::testing::Focused;
+using horvane::testing::GridCell;
+using horvane::testing::GridRows;
+using horvane::testing::IsRed;
 using horvane::testing::TGuiFixture;
 
 namespace {
 
 constexpr const char* kClock24 = "[Settings]\r\nClock24=1\r\n";
-
-QWidget* Focused() {
-  return QApplication::focusWidget();
-}
-
-int GridRows() {
-  return MainForm->TrxGrid->model()->rowCount();
-}
-
-QString Cell(int row, int column) {
-  QAbstractItemModel* model = MainForm->TrxGrid->model();
-  return model->data(model->index(row, column)).toString();
-}
-
-bool IsRed(QWidget* widget) {
-  return widget->palette().color(QPalette::Base) == QColor(Qt::red);
-}
 
 QString LastQuestion(const TGuiFixture& fixture) {
   return fixture.prompt.boxesShown.empty()
@@ -317,10 +304,10 @@ class WorkKeptTest : public QObject {
     QTest::keyClicks(stop, QStringLiteral("1200"));
     QTest::keyClick(stop, Qt::Key_Return);
     QCOMPARE(GridRows(), 3);
-    QCOMPARE(Cell(0, 1), QStringLiteral("08:00"));
-    QCOMPARE(Cell(0, 2), QStringLiteral("16:00"));
-    QCOMPARE(Cell(2, 1), QStringLiteral("11:00"));
-    QCOMPARE(Cell(2, 3), QStringLiteral("1:00"));
+    QCOMPARE(GridCell(0, 1), QStringLiteral("08:00"));
+    QCOMPARE(GridCell(0, 2), QStringLiteral("16:00"));
+    QCOMPARE(GridCell(2, 1), QStringLiteral("11:00"));
+    QCOMPARE(GridCell(2, 3), QStringLiteral("1:00"));
     QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("10:00"));
 
     // Typing into a loaded time replaces it; a click at its end, too.
@@ -335,9 +322,9 @@ class WorkKeptTest : public QObject {
     QCOMPARE(stop->text(), QStringLiteral("1900"));
     QTest::keyClick(stop, Qt::Key_Return);
     QCOMPARE(GridRows(), 3);
-    QCOMPARE(Cell(1, 1), QStringLiteral("16:30"));
-    QCOMPARE(Cell(1, 2), QStringLiteral("19:00"));
-    QCOMPARE(Cell(1, 3), QStringLiteral("2:30"));
+    QCOMPARE(GridCell(1, 1), QStringLiteral("16:30"));
+    QCOMPARE(GridCell(1, 2), QStringLiteral("19:00"));
+    QCOMPARE(GridCell(1, 3), QStringLiteral("2:30"));
 
     // Escape in either edit leaves edit mode without touching the line.
     for (QLineEdit* edit : {start, stop}) {
@@ -352,8 +339,8 @@ class WorkKeptTest : public QObject {
       QVERIFY(MainForm->ElapsedEdit->isHidden());
       QVERIFY(!MainForm->EditMenu->isEnabled());
       QCOMPARE(Focused(), static_cast<QWidget*>(start));
-      QCOMPARE(Cell(0, 1), QStringLiteral("08:00"));
-      QCOMPARE(Cell(0, 2), QStringLiteral("16:00"));
+      QCOMPARE(GridCell(0, 1), QStringLiteral("08:00"));
+      QCOMPARE(GridCell(0, 2), QStringLiteral("16:00"));
     }
 
     // Another line picked while one is loaded: the stop edit shows the line
@@ -484,8 +471,8 @@ class WorkKeptTest : public QObject {
     CheckOneSettingsState("after the command-line open");
     ChooseEmployee("ann");
     EnterLine("0807", "1153");
-    QCOMPARE(Cell(0, 1), QStringLiteral("08:07"));
-    QCOMPARE(Cell(0, 3), QStringLiteral("4:00"));
+    QCOMPARE(GridCell(0, 1), QStringLiteral("08:07"));
+    QCOMPARE(GridCell(0, 3), QStringLiteral("4:00"));
     QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("4:00"));
     SaveScreenshot(MainForm, QStringLiteral("command-line-document-rounded"));
   }
