@@ -316,8 +316,14 @@ class TMainForm final : public QMainWindow {
   std::int32_t loadedRecord_ = 0;
   std::int32_t SelectedRecordNumber();
   // Typing where the mask refuses the key at the cursor; true when the key
-  // was taken here.
+  // was taken here (or refused with a beep and the hint).
   bool TypeOver(QLineEdit* edit, const QKeyEvent& key);
+  // A key no time can take: the beep, and the form of a time in the status
+  // bar for a while.
+  void RefuseKey();
+  static constexpr int kKeyHintMs = 6000;
+  // A time edit's text as the core is to read it (TypedTime.h).
+  QString TypedTimeText(const QLineEdit* edit) const;
 
   QActionGroup* clockGroup_ = nullptr;
   QActionGroup* entryUnitsGroup_ = nullptr;
