@@ -41,6 +41,7 @@ class TRecoveryKeeper;
 
 namespace horvane::app {
 
+class TGridFit;
 class TGridFooter;
 class TPayDateEdit;
 class TTimeEditValidator;
@@ -77,6 +78,9 @@ class TMainForm final : public QMainWindow {
   QAction* ResultUnitsMinsButton = nullptr;
   QAction* ResultUnits100thsButton = nullptr;
   QAction* CalculatorModeButton = nullptr;
+  // The group names beside the two unit pairs.
+  QLabel* EntryUnitsCaption = nullptr;
+  QLabel* ResultUnitsCaption = nullptr;
 
   // --- main menu --------------------------------------------------------------
   QAction* NewMenu = nullptr;
@@ -135,6 +139,8 @@ class TMainForm final : public QMainWindow {
   TGridFooter* TrxGridFooter = nullptr;
   // Made when the window is first shown, once the data module exists.
   TTrxGridModel* TrxGridModel = nullptr;
+  // Lays the columns out over the grid's width; made with the model.
+  TGridFit* TrxGridFit = nullptr;
 
   // --- lifecycle --------------------------------------------------------------
   void FormShow();
@@ -168,6 +174,9 @@ class TMainForm final : public QMainWindow {
   void SettingsMenuClick();
   // The window's own font becomes the caption font in force.
   void ApplyCaptionFont();
+  // The window's least size from its fonts: every toolbar caption whole
+  // (the grid asks for its columns itself, GridFit.h).
+  void UpdateMinimumSize();
   // "ROUNDING ON" shows exactly while rounding is set.
   void ShowRoundingIndicator();
 
@@ -257,7 +266,7 @@ class TMainForm final : public QMainWindow {
   void ApplyEntryMask();
   void ShowTotals();
   void EnableLineCommands(bool on);
-  // Paints a control as refused (pure red) or back to normal.
+  // Paints a control as refused (RefusedColours.h) or back to normal.
   static void MarkRefused(QWidget* control, bool refused);
 
   // --- the recovery document (MainFormRecovery.cpp) ------------------------------

@@ -19,6 +19,7 @@
 #include "app/MainForm.h"
 #include "app/PayDateEdit.h"
 #include "app/QtText.h"
+#include "app/RefusedColours.h"
 #include "app/TrxGridModel.h"
 #include "app/TypedTime.h"
 #include "data/CardEntry.h"
@@ -120,8 +121,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMainForm::MarkRefused(QWidget* control, bool refused) {
   QPalette palette = control->palette();
-  palette.setColor(QPalette::Base, refused ? QColor(Qt::red) : QColor(Qt::white));
-  palette.setColor(QPalette::Text, Qt::black);
+  palette.setColor(QPalette::Base, refused ? RefusedBase() : QColor(Qt::white));
+  palette.setColor(QPalette::Text, refused ? RefusedText() : QColor(Qt::black));
   control->setPalette(palette);
 }
 
