@@ -248,6 +248,12 @@ class TMainForm final : public QMainWindow {
   // File > Export: the lines as CSV or JSON, or the report as a PDF, from
   // what the window holds now, saved or not.
   void ExportClick(TExportKind kind);
+  // The caption, "Horvane - " and the document name or "Horvane" alone,
+  // with the desktop's mark while the lines hold unsaved changes.
+  void SetCaption(const QString& caption);
+  void ShowCaption();
+  // The mark alone, from the data module's Modified.
+  void ShowModified();
   // After a document was loaded: the pay date, the list, the caption and
   // the grid follow the document.
   void ShowLoadedDocument();

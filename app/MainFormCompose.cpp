@@ -106,7 +106,7 @@ void KeepPlaceWhenHidden(QWidget* widget) {
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent), Arguments(QCoreApplication::arguments()) {
   setObjectName("MainForm");
-  setWindowTitle(QStringLiteral("Horvane"));
+  SetCaption(QStringLiteral("Horvane"));
   setFont(DesignedFont("MS Sans Serif", 8));
   // The designed size; the window grows freely from there, and its least
   // size shows every toolbar caption and every grid column whole

@@ -300,6 +300,7 @@ void TMainForm::PostTimeLine() {
   ClearSelection();
   LeaveEditMode();
   EnableLineCommands(false);
+  ShowModified();
 }
 
 void TMainForm::FinishPendingEdit() {
@@ -324,6 +325,7 @@ void TMainForm::ClearButtonClick() {
   const bool askBatch = ClearLines(*DM, State);
   if (askBatch && AskYesNo("Clear Batch Total?", TMsgResult::Yes)) State.BatchTotal = 0;
   ShowTotals();
+  ShowModified();
   StartTimeEdit->setFocus(Qt::OtherFocusReason);
 }
 

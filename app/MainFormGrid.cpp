@@ -123,6 +123,7 @@ void TMainForm::DeleteMenuClick() {
   }
   DeleteLines(*DM, State, bookmarks);
   ShowTotals();
+  ShowModified();
   ClearSelection();
   EnableLineCommands(false);
 }

@@ -80,7 +80,7 @@ void TMainForm::FormShow() {
   // 3. Hints.
   SetToolTipsEnabled(CurrentSettings().ToolTips);
   // 4.
-  setWindowTitle(QStringLiteral("Horvane"));
+  SetCaption(QStringLiteral("Horvane"));
   // 5. Once per run.
   TSplashForm::ShowOnce();
   // 6. Fonts.
