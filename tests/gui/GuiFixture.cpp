@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 
 #include "app/Instances.h"
@@ -104,6 +105,10 @@ void EnterLine(const QString& start, const QString& stop) {
   QTest::keyClick(app::MainForm->StartTimeEdit, Qt::Key_Return);
   QTest::keyClicks(app::MainForm->StopTimeEdit, stop);
   QTest::keyClick(app::MainForm->StopTimeEdit, Qt::Key_Return);
+}
+
+QString ShownCaption() {
+  return app::MainForm->windowHandle() ? app::MainForm->windowHandle()->title() : QString();
 }
 
 void SaveScreenshot(QWidget* widget, const QString& name) {

@@ -53,6 +53,10 @@ void TypeText(QWidget* widget, const QString& text);
 void ChooseEmployee(const QString& id);
 void EnterLine(const QString& start, const QString& stop);
 
+// The main window's caption as the desktop shows it: "[*]" replaced by the
+// mark of unsaved changes, or dropped.
+QString ShownCaption();
+
 // Writes `widget` as <build>/screenshots/<name>.png.
 void SaveScreenshot(QWidget* widget, const QString& name);
 

@@ -18,6 +18,7 @@
 #include "app/HorvaneApplication.h"
 #include "app/Instances.h"
 #include "app/MainForm.h"
+#include "app/RefusedColours.h"
 #include "app/PayDateEdit.h"
 #include "app/TrxGridModel.h"
 #include "data/DM.h"
@@ -94,7 +95,7 @@ void ClickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 }
 
 bool IsRed(QWidget* widget) {
-  return widget->palette().color(QPalette::Base) == QColor(Qt::red);
+  return widget->palette().color(QPalette::Base) == horvane::app::RefusedBase();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "app/HorvaneApplication.h"
 #include "app/Instances.h"
 #include "app/MainForm.h"
+#include "app/RefusedColours.h"
 #include "app/PayDateEdit.h"
 #include "app/QtPrompt.h"
 #include "app/SettingsForm.h"
@@ -60,7 +61,7 @@ QString Cell(int row, int column) {
 }
 
 bool IsRed(QWidget* widget) {
-  return widget->palette().color(QPalette::Base) == QColor(Qt::red);
+  return widget->palette().color(QPalette::Base) == horvane::app::RefusedBase();
 }
 
 QString LastQuestion(const TGuiFixture& fixture) {
@@ -423,15 +424,15 @@ class WorkKeptTest : public QObject {
     const QString week = fixture.Root() + QStringLiteral("/week49.hvn");
     MakeDocument(week, {"[Settings]", "Clock24=1"});
     fixture.Start({week});
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane - week49"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - week49"));
     fixture.prompt.boxAnswers = {TMsgResult::Yes};  // keep the employee list
     QTest::keyClick(MainForm, Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane"));
     ChooseEmployee("ann");
     EnterLine("0800", "1200");
     QTest::keyClick(MainForm, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(QString::fromStdString(fixture.prompt.dialogsShown.back().proposedName), QString());
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane*"));
     QVERIFY(DM->Modified);
   }
 
