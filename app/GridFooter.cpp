@@ -51,7 +51,8 @@ void TGridFooter::paintEvent(QPaintEvent*) {
     painter.setPen(QColor(0x80, 0x80, 0x80));
     painter.drawRect(cell);
     painter.setPen(Qt::black);
-    painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, CellText(column));
+    // Right-aligned, like the cells above and the total boxes.
+    painter.drawText(cell.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, CellText(column));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 class QAction;
+class QFontMetrics;
 class QWidget;
 
 namespace horvane::app {
@@ -28,5 +29,10 @@ void SetHint(QAction* action, const QString& hint);
 // The same from the two parts given apart.
 void SetHint(QWidget* widget, const QString& toolTip, const QString& statusTip);
 void SetHint(QAction* action, const QString& toolTip, const QString& statusTip);
+
+// A long hint for a status line `width` pixels wide that shows at most
+// `lines` lines: the whole text when it wraps into them, else as many
+// whole words as fit with "..." after the last.
+QString FitHintToLines(const QString& text, const QFontMetrics& metrics, int width, int lines);
 
 }  // namespace horvane::app

@@ -44,6 +44,7 @@ class TRecoveryKeeper;
 
 namespace horvane::app {
 
+class TGridFit;
 class TGridFooter;
 class TPayDateEdit;
 class TTimeEditValidator;
@@ -80,6 +81,9 @@ class TMainForm final : public QMainWindow {
   QAction* ResultUnitsMinsButton = nullptr;
   QAction* ResultUnits100thsButton = nullptr;
   QAction* CalculatorModeButton = nullptr;
+  // The group names beside the two unit pairs.
+  QLabel* EntryUnitsCaption = nullptr;
+  QLabel* ResultUnitsCaption = nullptr;
 
   // --- main menu --------------------------------------------------------------
   QAction* NewMenu = nullptr;
@@ -138,6 +142,8 @@ class TMainForm final : public QMainWindow {
   TGridFooter* TrxGridFooter = nullptr;
   // Made when the window is first shown, once the data module exists.
   TTrxGridModel* TrxGridModel = nullptr;
+  // Lays the columns out over the grid's width; made with the model.
+  TGridFit* TrxGridFit = nullptr;
 
   // --- lifecycle --------------------------------------------------------------
   void FormShow();
@@ -171,6 +177,9 @@ class TMainForm final : public QMainWindow {
   void SettingsMenuClick();
   // The window's own font becomes the caption font in force.
   void ApplyCaptionFont();
+  // The window's least size from its fonts: every toolbar caption whole
+  // (the grid asks for its columns itself, GridFit.h).
+  void UpdateMinimumSize();
   // "ROUNDING ON" shows exactly while rounding is set.
   void ShowRoundingIndicator();
 
@@ -242,6 +251,12 @@ class TMainForm final : public QMainWindow {
   // File > Export: the lines as CSV or JSON, or the report as a PDF, from
   // what the window holds now, saved or not.
   void ExportClick(TExportKind kind);
+  // The caption, "Horvane - " and the document name or "Horvane" alone,
+  // with the desktop's mark while the lines hold unsaved changes.
+  void SetCaption(const QString& caption);
+  void ShowCaption();
+  // The mark alone, from the data module's Modified.
+  void ShowModified();
   // After a document was loaded: the pay date, the list, the caption and
   // the grid follow the document.
   void ShowLoadedDocument();
@@ -260,7 +275,7 @@ class TMainForm final : public QMainWindow {
   void ApplyEntryMask();
   void ShowTotals();
   void EnableLineCommands(bool on);
-  // Paints a control as refused (pure red) or back to normal.
+  // Paints a control as refused (RefusedColours.h) or back to normal.
   static void MarkRefused(QWidget* control, bool refused);
 
   // --- the recovery document (MainFormRecovery.cpp) ------------------------------
@@ -319,8 +334,14 @@ class TMainForm final : public QMainWindow {
   std::int32_t loadedRecord_ = 0;
   std::int32_t SelectedRecordNumber();
   // Typing where the mask refuses the key at the cursor; true when the key
-  // was taken here.
+  // was taken here (or refused with a beep and the hint).
   bool TypeOver(QLineEdit* edit, const QKeyEvent& key);
+  // A key no time can take: the beep, and the form of a time in the status
+  // bar for a while.
+  void RefuseKey();
+  static constexpr int kKeyHintMs = 6000;
+  // A time edit's text as the core is to read it (TypedTime.h).
+  QString TypedTimeText(const QLineEdit* edit) const;
 
   QActionGroup* clockGroup_ = nullptr;
   QActionGroup* entryUnitsGroup_ = nullptr;

@@ -54,6 +54,14 @@ QLabel* MakeLabel(const char* name, const QString& text, QWidget* parent) {
   return label;
 }
 
+// The name of a group of toolbar buttons, beside the group.
+QLabel* MakeGroupCaption(const char* name, const QString& text, QWidget* parent) {
+  QLabel* label = MakeLabel(name, text, parent);
+  label->setAlignment(Qt::AlignCenter);
+  label->setContentsMargins(4, 0, 2, 0);
+  return label;
+}
+
 QLineEdit* MakeEdit(const char* name, const QString& label, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
@@ -80,7 +88,9 @@ QToolButton* MakeFieldHelpButton(const char* name, QWidget* parent) {
   button->setStatusTip(QStringLiteral("How to enter a time."));
   // A click must leave the focus where it was: the edit beside it.
   button->setFocusPolicy(Qt::NoFocus);
-  button->setAutoRaise(true);
+  // A framed button, so that it reads as one; its size follows the edit's
+  // height (ComposeDataEntryPanel).
+  button->setAutoRaise(false);
   QSizePolicy policy = button->sizePolicy();
   policy.setRetainSizeWhenHidden(true);
   button->setSizePolicy(policy);
@@ -99,10 +109,12 @@ void KeepPlaceWhenHidden(QWidget* widget) {
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent), Arguments(QCoreApplication::arguments()) {
   setObjectName("MainForm");
-  setWindowTitle(QStringLiteral("Horvane"));
+  SetCaption(QStringLiteral("Horvane"));
   setFont(DesignedFont("MS Sans Serif", 8));
+  // The designed size; the window grows freely from there, and its least
+  // size shows every toolbar caption and every grid column whole
+  // (UpdateMinimumSize).
   resize(639, 487);
-  setMaximumSize(800, 600);
 
   ComposeActions();
   ComposeMenus();
@@ -344,9 +356,16 @@ void TMainForm::ComposeToolBar() {
   add(Clock12Button);
   add(Clock24Button);
   ToolBar->addSeparator();
+  // The two unit pairs look alike; their group names tell entry from
+  // result at a glance.
+  EntryUnitsCaption = MakeGroupCaption("EntryUnitsCaption", QStringLiteral("Entry"), ToolBar);
+  EntryUnitsCaption->setBuddy(ToolBar->widgetForAction(EntryUnitsMinsButton));
+  ToolBar->addWidget(EntryUnitsCaption);
   add(EntryUnitsMinsButton);
   add(EntryUnits100thsButton);
   ToolBar->addSeparator();
+  ResultUnitsCaption = MakeGroupCaption("ResultUnitsCaption", QStringLiteral("Result"), ToolBar);
+  ToolBar->addWidget(ResultUnitsCaption);
   add(ResultUnitsMinsButton);
   add(ResultUnits100thsButton);
   ToolBar->addSeparator();
@@ -464,10 +483,23 @@ void TMainForm::ComposeDataEntryPanel() {
   RoundingIndicator->hide();
 
   int row = 0;
-  const auto addRow = [&](QLabel* label, QWidget* field, QWidget* help) {
+  const auto addRow = [&](QLabel* label, QWidget* field, QToolButton* help) {
     layout->addWidget(label, row, 0);
-    layout->addWidget(field, row, 1);
-    if (help) layout->addWidget(help, row, 2);
+    if (help) {
+      // The help button sits right beside its edit, as tall as it is.
+      auto* pair = new QHBoxLayout();
+      pair->setContentsMargins(0, 0, 0, 0);
+      pair->setSpacing(2);
+      pair->addWidget(field, 1);
+      pair->addWidget(help);
+      help->setFixedWidth(field->sizeHint().height());
+      QSizePolicy policy = help->sizePolicy();
+      policy.setVerticalPolicy(QSizePolicy::Ignored);
+      help->setSizePolicy(policy);
+      layout->addLayout(pair, row, 1);
+    } else {
+      layout->addWidget(field, row, 1);
+    }
     ++row;
   };
   addRow(StartTimeLabel, StartTimeEdit, StartFieldHelpButton);
@@ -478,8 +510,7 @@ void TMainForm::ComposeDataEntryPanel() {
   addRow(BatchTotalLabel, BatchTotalEdit, nullptr);
   layout->addWidget(ClearButton, row++, 1);
   layout->setRowStretch(row++, 1);
-  layout->addWidget(RoundingIndicator, row, 0, 1, 3, Qt::AlignLeft | Qt::AlignBottom);
-  layout->setColumnMinimumWidth(2, 22);
+  layout->addWidget(RoundingIndicator, row, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
   DataEntryPanel->setFixedWidth(236);
 }
 

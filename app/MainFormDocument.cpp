@@ -46,6 +46,23 @@ void TMainForm::ConnectDocumentHandlers() {
   }
 }
 
+void TMainForm::SetCaption(const QString& caption) {
+  // Qt puts the desktop's mark for unsaved changes in place of "[*]" while
+  // the window is modified, and drops the placeholder otherwise.
+  const QString title = caption + QStringLiteral("[*]");
+  if (windowTitle() != title) setWindowTitle(title);
+  ShowModified();
+}
+
+void TMainForm::ShowCaption() {
+  SetCaption(FromUtf8(State.Caption()));
+}
+
+void TMainForm::ShowModified() {
+  const bool modified = DM && DM->Modified;
+  if (isWindowModified() != modified) setWindowModified(modified);
+}
+
 void TMainForm::ShowLoadedDocument() {
   PayDateEdit->setDate(QDateOf(State.PayDate));
   ShowEmployeeList();
@@ -65,7 +82,7 @@ void TMainForm::NewButtonClick() {
   TrxGridModel->Reload();
   ShowTotals();
   // The new period has no file yet.
-  setWindowTitle(FromUtf8(State.Caption()));
+  ShowCaption();
   PayDateEdit->setFocus(Qt::OtherFocusReason);
   SyncSettingMenus();
 }
@@ -81,7 +98,7 @@ void TMainForm::ShowOpenedDocument() {
   // force decide how the next line is read and where the focus goes.
   ApplyDocumentSettings();
   ShowLoadedDocument();
-  setWindowTitle(FromUtf8(State.Caption()));
+  ShowCaption();
   ShowTotals();
   FocusAfterOpen();
 }
@@ -97,14 +114,14 @@ void TMainForm::FocusAfterOpen() {
 void TMainForm::OpenButtonClick() {
   TDocumentContext context = DocumentContext();
   if (OpenCommand(context)) ShowOpenedDocument();
-  setWindowTitle(FromUtf8(State.Caption()));
+  ShowCaption();
   SyncSettingMenus();
 }
 
 void TMainForm::SaveButtonClick() {
   TDocumentContext context = DocumentContext();
   SaveCommand(context);
-  setWindowTitle(FromUtf8(State.Caption()));
+  ShowCaption();
 }
 
 void TMainForm::PrintButtonClick() {

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -21,9 +22,12 @@
 #include "app/MainForm.h"
 #include "app/PayDateEdit.h"
 #include "app/QtText.h"
+#include "app/RefusedColours.h"
 #include "app/TrxGridModel.h"
+#include "app/TypedTime.h"
 #include "data/CardEntry.h"
 #include "data/Prompt.h"
+#include "settings/CurrentSettings.h"
 #include "time/TimeUtils.h"
 
 namespace horvane::app {
@@ -120,8 +124,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMainForm::MarkRefused(QWidget* control, bool refused) {
   QPalette palette = control->palette();
-  palette.setColor(QPalette::Base, refused ? QColor(Qt::red) : QColor(Qt::white));
-  palette.setColor(QPalette::Text, Qt::black);
+  palette.setColor(QPalette::Base, refused ? RefusedBase() : QColor(Qt::white));
+  palette.setColor(QPalette::Text, refused ? RefusedText() : QColor(Qt::black));
   control->setPalette(palette);
 }
 
@@ -181,22 +185,25 @@ bool TMainForm::TypeOver(QLineEdit* edit, const QKeyEvent& key) {
   // A printable key always changes the edit that has the focus: where the
   // mask refuses it at the cursor (a full "08:00"), it overwrites the next
   // character, and where that is refused too it starts the text afresh.
+  // A key refused even then is answered, never swallowed in silence.
   const QString typed = key.text();
   if (typed.size() != 1 || !typed.at(0).isPrint()) return false;
   if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-  if (edit->hasSelectedText()) return false;
   const QValidator* validator = edit->validator();
   if (!validator) return false;
-  const auto accepted = [validator](QString& candidate) {
+  const auto accepted = [validator, edit](QString& candidate) {
     int pos = 0;
-    return validator->validate(candidate, pos) != QValidator::Invalid;
+    return candidate.size() <= edit->maxLength() &&
+           validator->validate(candidate, pos) != QValidator::Invalid;
   };
   const QString text = edit->text();
-  const int cursor = edit->cursorPosition();
-  QString inserted = text.left(cursor) + typed + text.mid(cursor);
+  const bool selected = edit->hasSelectedText();
+  const int cursor = selected ? edit->selectionStart() : edit->cursorPosition();
+  const int replaced = selected ? static_cast<int>(edit->selectedText().size()) : 0;
+  QString inserted = text.left(cursor) + typed + text.mid(cursor + replaced);
   if (accepted(inserted)) return false;  // the edit takes it itself
   QString over = text;
-  if (cursor < over.size()) {
+  if (!selected && cursor < over.size()) {
     over.replace(cursor, 1, typed);
     if (accepted(over)) {
       edit->setText(over);
@@ -205,9 +212,23 @@ bool TMainForm::TypeOver(QLineEdit* edit, const QKeyEvent& key) {
     }
   }
   QString fresh = typed;
-  if (!accepted(fresh)) return false;
-  edit->setText(fresh);
+  if (accepted(fresh)) {
+    edit->setText(fresh);
+    return true;
+  }
+  RefuseKey();
   return true;
+}
+
+void TMainForm::RefuseKey() {
+  CurrentPrompt().Beep();
+  const TCurrentSettings& settings = CurrentSettings();
+  statusBar()->showMessage(TimeTypingHint(settings.EntryUnits, settings.Clock24), kKeyHintMs);
+}
+
+QString TMainForm::TypedTimeText(const QLineEdit* edit) const {
+  const TCurrentSettings& settings = CurrentSettings();
+  return WidenHourWithHalf(edit->text(), settings.EntryUnits, settings.Clock24);
 }
 
 void TMainForm::StartTimeEditEnter() {
@@ -233,7 +254,7 @@ void TMainForm::StopTimeEditEnter() {
 void TMainForm::StartTimeEditExit(QWidget* to) {
   // Checked only on the way to the stop edit.
   if (to != StopTimeEdit) return;
-  std::string text = ToUtf8(StartTimeEdit->text());
+  std::string text = ToUtf8(TypedTimeText(StartTimeEdit));
   if (TimeUtils(TimeSettingsInForce()).NormalizeTimeText(text)) {
     MarkRefused(StartTimeEdit, false);
     StartTimeEdit->setText(FromUtf8(text));
@@ -250,7 +271,7 @@ void TMainForm::StopTimeEditExit(QWidget* to) {
   // Two empty edits hold no line: on the 24-hour clock they would read as
   // a line from midnight to midnight that nobody typed.
   if (StartTimeEdit->text().isEmpty() && StopTimeEdit->text().isEmpty()) return;
-  std::string text = ToUtf8(StopTimeEdit->text());
+  std::string text = ToUtf8(TypedTimeText(StopTimeEdit));
   if (!TimeUtils(TimeSettingsInForce()).NormalizeTimeText(text)) {
     MarkRefused(StopTimeEdit, true);
     StopFieldHelpButton->show();
@@ -273,12 +294,16 @@ void TMainForm::PostTimeLine() {
   const bool editing = SelectedLineCount() == 1;
   // The edit goes to the line selected in the grid.
   if (editing) StandOnSelectedLine();
-  horvane::PostTimeLine(*DM, State, ToUtf8(StartTimeEdit->text()), ToUtf8(StopTimeEdit->text()),
+  // A start time never checked (the stop edit was reached another way)
+  // goes as typed, but for an hour with AM or PM, which is widened as on
+  // every other route.
+  horvane::PostTimeLine(*DM, State, ToUtf8(TypedTimeText(StartTimeEdit)), ToUtf8(StopTimeEdit->text()),
                         TimeSettingsInForce(), editing);
   ShowTotals();
   ClearSelection();
   LeaveEditMode();
   EnableLineCommands(false);
+  ShowModified();
 }
 
 void TMainForm::FinishPendingEdit() {
@@ -303,6 +328,7 @@ void TMainForm::ClearButtonClick() {
   const bool askBatch = ClearLines(*DM, State);
   if (askBatch && AskYesNo("Clear Batch Total?", TMsgResult::Yes)) State.BatchTotal = 0;
   ShowTotals();
+  ShowModified();
   StartTimeEdit->setFocus(Qt::OtherFocusReason);
 }
 

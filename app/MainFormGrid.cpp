@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "app/ErrorDisplay.h"
+#include "app/GridFit.h"
 #include "app/GridFooter.h"
 #include "app/GridLayout.h"
 #include "app/Instances.h"
@@ -48,6 +49,7 @@ void TMainForm::AttachGrid() {
   State.ReloadGridLayout = [this] { ReadGridLayout(); };
   // Rows as tall as the field font needs.
   TrxGrid->verticalHeader()->setDefaultSectionSize(TrxGrid->fontMetrics().height() + 6);
+  TrxGridFit = new TGridFit(TrxGrid);
   PlaceGridButton();
   connect(TrxGrid->horizontalHeader(), &QHeaderView::geometriesChanged, this,
           [this] { PlaceGridButton(); });
@@ -124,6 +126,7 @@ void TMainForm::DeleteMenuClick() {
   }
   DeleteLines(*DM, State, bookmarks);
   ShowTotals();
+  ShowModified();
   ClearSelection();
   EnableLineCommands(false);
 }
@@ -132,6 +135,7 @@ void TMainForm::TrxGridIButtonClick() {
   const std::vector<int> widths =
       ResetColumnWidths(TrxGrid->width(), TrxGrid->fontMetrics().horizontalAdvance(u'0'));
   ApplyColumnLayout(TrxGrid, DefaultColumnLayout(widths));
+  TrxGridFit->TakeShares();
   WriteGridLayout();
 }
 
@@ -141,6 +145,9 @@ void TMainForm::ReadGridLayout() {
     text.clear();
   }
   ApplyColumnLayout(TrxGrid, ParseColumnLayout(text));
+  // The layout read gives the columns' order and proportions; they fill
+  // the grid as wide as it is now.
+  if (TrxGridFit) TrxGridFit->TakeShares();
 }
 
 void TMainForm::WriteGridLayout() {

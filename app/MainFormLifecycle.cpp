@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTableView>
+#include <QToolBar>
 #include <filesystem>
 
 #include "app/ErrorDisplay.h"
@@ -29,6 +31,7 @@
 #include "app/QtText.h"
 #include "app/SettingsForm.h"
 #include "app/SplashForm.h"
+#include "app/WindowPlacement.h"
 #include "data/CardEntry.h"
 #include "data/DocumentCommands.h"
 #include "data/DocumentGuard.h"
@@ -44,15 +47,31 @@ TDocumentContext TMainForm::DocumentContext() {
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
-  if (!centred_ && !event->spontaneous()) {
-    centred_ = true;
-    if (const QScreen* target = screen()) {
-      move(target->availableGeometry().center() - frameGeometry().center() + pos());
-    }
-  }
   QMainWindow::showEvent(event);
   // A window restored by the desktop is not shown anew.
-  if (!event->spontaneous()) RunHandler([this] { FormShow(); });
+  if (event->spontaneous()) return;
+  RunHandler([this] { FormShow(); });
+  // Placed once, before the desktop first shows it, and once the fonts
+  // have set the least size: where the user left it, or centred.
+  if (!centred_) {
+    centred_ = true;
+    UpdateMinimumSize();
+    // The designed size, or more where the fonts need it.
+    layout()->activate();
+    resize(size().expandedTo(minimumSize()));
+    if (!RestoreWindowPlacement(this)) {
+      if (const QScreen* target = screen()) {
+        move(target->availableGeometry().center() - frameGeometry().center() + pos());
+      }
+    }
+  }
+}
+
+void TMainForm::UpdateMinimumSize() {
+  // The toolbar would rather hide buttons in an overflow menu and cut
+  // captions short than ask for room; here it asks for all of it.
+  ToolBar->setMinimumWidth(0);
+  ToolBar->setMinimumWidth(ToolBar->sizeHint().width());
 }
 
 void TMainForm::FormShow() {
@@ -64,7 +83,7 @@ void TMainForm::FormShow() {
   // 3. Hints.
   SetToolTipsEnabled(CurrentSettings().ToolTips);
   // 4.
-  setWindowTitle(QStringLiteral("Horvane"));
+  SetCaption(QStringLiteral("Horvane"));
   // 5. Once per run.
   TSplashForm::ShowOnce();
   // 6. Fonts.
@@ -130,6 +149,7 @@ void TMainForm::FormClose() {
   // The document is no longer open here.
   State.Lock.Release();
   if (TrxGridModel) WriteGridLayout();
+  StoreWindowPlacement(this);
   if (DM) DM->CloseTimeTables();
 }
 
@@ -174,6 +194,7 @@ void TMainForm::SettingsMenuClick() {
 void TMainForm::ApplyCaptionFont() {
   if (!SettingsFontsSet()) return;
   setFont(SettingsForm->CaptionFontButton->font());
+  UpdateMinimumSize();
 }
 
 void TMainForm::ShowRoundingIndicator() {

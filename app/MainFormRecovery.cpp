@@ -31,6 +31,9 @@ void TMainForm::StartRecovery() {
       if (Recovery) Recovery->Tick();
     } catch (const std::exception&) {
     }
+    // Whatever changed the lines, or saved them, the caption follows
+    // within a tick; the commands also show it at once.
+    ShowModified();
   });
   RecoveryTimer->start();
 }

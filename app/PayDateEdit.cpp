@@ -3,6 +3,7 @@
 
 #include "app/PayDateEdit.h"
 
+#include <QKeyEvent>
 #include <QRegularExpression>
 
 namespace horvane::app {
@@ -49,8 +50,17 @@ void TPayDateEdit::fixup(QString& input) const {
   QDateEdit::fixup(input);
 }
 
-bool TPayDateEdit::focusNextPrevChild(bool next) {
-  return QWidget::focusNextPrevChild(next);
+bool TPayDateEdit::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+      // The typed text is read as on any other way out of the edit.
+      QWidget::focusNextPrevChild(key->key() == Qt::Key_Tab);
+      return true;
+    }
+  }
+  return QDateEdit::event(event);
 }
 
 }  // namespace horvane::app

@@ -26,8 +26,10 @@ class TPayDateEdit final : public QDateEdit {
   void fixup(QString& input) const override;
   // Tab leaves the edit at once, as in every other field of the window,
   // instead of walking its month, day and year; "/" and the arrow keys move
-  // between those.
-  bool focusNextPrevChild(bool next) override;
+  // between those. Only the Tab key is caught: the edit's own step to the
+  // next part on a typed "/" goes the same way inside Qt, and must stay
+  // in the edit.
+  bool event(QEvent* event) override;
 };
 
 }  // namespace horvane::app

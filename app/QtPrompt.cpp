@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "app/QtText.h"
+#include "app/TitleWidth.h"
 
 namespace horvane::app {
 namespace {
@@ -59,6 +60,7 @@ TMsgResult TQtPrompt::ShowMessageBox(const TMessageBox& box) {
         box.buttons == TMsgButtons::YesNoCancel ? message.addButton(QMessageBox::Cancel) : nullptr;
     QPushButton* escape = cancel ? cancel : no;
     message.setEscapeButton(escape);
+    KeepTitleWhole(message);
     switch (box.defaultButton) {
       case TMsgResult::Yes:
         message.setDefaultButton(yes);
@@ -78,6 +80,7 @@ TMsgResult TQtPrompt::ShowMessageBox(const TMessageBox& box) {
     return cancel ? TMsgResult::Cancel : TMsgResult::No;
   }
   message.addButton(QMessageBox::Ok);
+  KeepTitleWhole(message);
   message.exec();
   return TMsgResult::Ok;
 }

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QLabel>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
@@ -126,6 +127,12 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName("StatusBar1");
   StatusBar->setSizeGripEnabled(false);
+  StatusHint = new QLabel(StatusBar);
+  StatusHint->setObjectName("StatusHint");
+  StatusHint->setWordWrap(true);
+  StatusHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  StatusHint->setMinimumHeight(2 * StatusHint->fontMetrics().lineSpacing() + 2);
+  StatusBar->addWidget(StatusHint, 1);
   layout->addWidget(StatusBar);
 
   FontDialog = new QFontDialog(this);
@@ -238,10 +245,17 @@ bool TSettingsForm::event(QEvent* event) {
   // The long part of the hint under the mouse goes to the dialog's own
   // status bar.
   if (event->type() == QEvent::StatusTip) {
-    StatusBar->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
+    ShowStatusHint(static_cast<QStatusTipEvent*>(event)->tip());
     return true;
   }
   return QDialog::event(event);
+}
+
+void TSettingsForm::ShowStatusHint(const QString& hint) {
+  const QString shown = FitHintToLines(hint, StatusHint->fontMetrics(),
+                                       StatusHint->contentsRect().width(), 2);
+  StatusHint->setText(shown);
+  StatusHint->setToolTip(shown == hint ? QString() : hint);
 }
 
 void TSettingsForm::keyPressEvent(QKeyEvent* event) {

@@ -19,6 +19,7 @@
 class QCheckBox;
 class QComboBox;
 class QFontDialog;
+class QLabel;
 class QPushButton;
 class QStatusBar;
 
@@ -44,6 +45,10 @@ class TSettingsForm final : public QDialog {
   QCheckBox* Clock24 = nullptr;
   QCheckBox* CalculatorMode = nullptr;
   QStatusBar* StatusBar = nullptr;
+  // The status bar's text: the long hint under the mouse, wrapped over two
+  // lines and cut at a word beyond them, the whole hint then in its tool
+  // tip.
+  QLabel* StatusHint = nullptr;
   QFontDialog* FontDialog = nullptr;
 
   // Reads the settings file "<baseName>.ini" into the dialog's values and
@@ -73,6 +78,7 @@ class TSettingsForm final : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
+  void ShowStatusHint(const QString& hint);
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

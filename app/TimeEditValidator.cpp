@@ -3,16 +3,19 @@
 
 #include "app/TimeEditValidator.h"
 
+#include "app/TypedTime.h"
+
 namespace horvane::app {
 
 TTimeEditValidator::TTimeEditValidator(QObject* parent)
-    : QValidator(parent), mask_(EntryMaskFor(true, false)) {
+    : QValidator(parent), mask_(EntryMaskFor(true, false)), hourWithHalf_(kHourWithHalfPicture) {
   SetMask(true, false);
 }
 
 void TTimeEditValidator::SetMask(bool entryUnits, bool clock24) {
   const std::string_view picture = EntryMaskFor(entryUnits, clock24);
   mask_ = PictureMask(picture);
+  clock24_ = clock24;
   picture_ = QString::fromLatin1(picture.data(), static_cast<qsizetype>(picture.size()));
   emit changed();
 }
@@ -24,8 +27,11 @@ QValidator::State TTimeEditValidator::validate(QString& input, int& pos) const {
     if (c.unicode() > 0x7E || c.unicode() < 0x20) return Invalid;
   }
   input = input.toUpper();
-  const QByteArray text = input.toLatin1();
-  switch (mask_.Match(std::string_view(text.constData(), static_cast<size_t>(text.size())))) {
+  const QByteArray bytes = input.toLatin1();
+  const std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
+  MaskMatch match = mask_.Match(text);
+  if (match == MaskMatch::kNone && !clock24_) match = hourWithHalf_.Match(text);
+  switch (match) {
     case MaskMatch::kComplete:
       return Acceptable;
     case MaskMatch::kPrefix:

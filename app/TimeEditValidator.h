@@ -8,7 +8,8 @@
 // (the suffix is stored as "AM" or "PM"), and a half-typed text may still
 // leave the edit. Whether the text is a valid time is decided when the
 // edit is left, by the time check of the core, which has the last word; the
-// edit itself never shows a message.
+// edit itself never shows a message. On the 12-hour clock an hour with
+// its half of the day and no minutes ("10PM", TypedTime.h) is taken too.
 #pragma once
 
 #include <QValidator>
@@ -32,6 +33,8 @@ class TTimeEditValidator final : public QValidator {
  private:
   QString picture_;
   PictureMask mask_;
+  PictureMask hourWithHalf_;
+  bool clock24_ = false;
 };
 
 }  // namespace horvane::app

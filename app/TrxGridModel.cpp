@@ -61,8 +61,8 @@ QVariant TTrxGridModel::data(const QModelIndex& index, int role) const {
       if (elapsed) return QBrush(Qt::black);
       return {};
     case Qt::TextAlignmentRole:
-      return index.column() == 0 ? int(Qt::AlignRight | Qt::AlignVCenter)
-                                 : int(Qt::AlignLeft | Qt::AlignVCenter);
+      // Numbers and times line up by their last digits, as the totals do.
+      return int(Qt::AlignRight | Qt::AlignVCenter);
     default:
       return {};
   }

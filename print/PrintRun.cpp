@@ -5,8 +5,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -14,12 +12,12 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QToolBar>
-#include <cstdio>
 
 #include "data/Prompt.h"
 #include "print/DestinationDialog.h"
 #include "print/PrintForms.h"
 #include "print/PrintOrder.h"
+#include "print/ReportFile.h"
 #include "print/ReportPainter.h"
 #include "print/WorkTabSource.h"
 
@@ -110,21 +108,7 @@ void SetUpReportPrinter(QPrinter& printer) {
 }
 
 bool SaveReportPdf(const TReportLayout& layout, const QString& path) {
-  const QString part = path + QStringLiteral(".part");
-  bool written = false;
-  {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(part);
-    SetUpReportPrinter(printer);
-    written = PaintReport(printer, layout, AllPages(layout));
-  }
-  if (written && QFileInfo(part).size() > 0 &&
-      std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0) {
-    return true;
-  }
-  QFile::remove(part);
-  return false;
+  return WriteReportLayoutFile(layout, path.toStdString()) == TReportFileResult::Written;
 }
 
 }  // namespace horvane::print

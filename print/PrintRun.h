@@ -33,9 +33,9 @@ namespace horvane::print {
 // sheet's corner, and the job title.
 void SetUpReportPrinter(QPrinter& printer);
 
-// Writes the report as a PDF through a PDF printer, to a file beside
-// `path` that then takes its place, so a failed write leaves an earlier
-// file alone. False when it could not be written.
+// Writes the report as a PDF the way File > Export PDF does
+// (WriteReportLayoutFile), so a failed write leaves an earlier file alone.
+// False when it could not be written.
 bool SaveReportPdf(const TReportLayout& layout, const QString& path);
 
 }  // namespace horvane::print

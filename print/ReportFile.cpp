@@ -65,6 +65,10 @@ TReportFileResult WriteTimeCardReportFile(TDM& dm, std::chrono::year_month_day p
   TWorkTabSource lines(dm);
   const TReportLayout layout = report.Run(lines);
 
+  return WriteReportLayoutFile(layout, path);
+}
+
+TReportFileResult WriteReportLayoutFile(const TReportLayout& layout, const std::string& path) {
   bool drawn = true;
   const bool written = ReplaceFileContents(path, [&](TFileSink& sink) {
     TSinkDevice device(sink);

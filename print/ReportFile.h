@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "print/ReportItems.h"
+
 namespace horvane {
 class TDM;
 }
@@ -42,5 +44,11 @@ enum class TReportFileResult {
 TReportFileResult WriteTimeCardReportFile(TDM& dm, std::chrono::year_month_day payDate,
                                           const TReportFileOptions& options,
                                           const std::string& path);
+
+// Writes a laid-out report as a PDF to `path` by a temporary file and a
+// rename: the one way a report becomes a PDF file, behind the above and
+// the preview's "Save as PDF", so that both look the same. NotDrawn and
+// NotWritten as above.
+TReportFileResult WriteReportLayoutFile(const TReportLayout& layout, const std::string& path);
 
 }  // namespace horvane::print

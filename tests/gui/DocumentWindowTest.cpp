@@ -126,7 +126,7 @@ class DocumentWindowTest : public QObject {
     QVERIFY(focused);
     QVERIFY(QFile::exists(path));
     QVERIFY(!DM->Modified);
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane - pay"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - pay"));
 
     // What the window saved, as horvane-cli reads it.
     const QJsonObject info = CliJson({"info", path, "--json"});
@@ -163,7 +163,7 @@ class DocumentWindowTest : public QObject {
 
     AnswerFileDialog(path, &title, &focused);
     QTest::keyClick(MainForm, Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane - pay"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - pay"));
     QCOMPARE(MainForm->PayDateEdit->date(), QDate(2026, 12, 12));
     QCOMPARE(MainForm->EmployeeIDCombo->count(), 2);
     QCOMPARE(MainForm->EmployeeIDCombo->itemText(1), QString::fromUtf8("ZOË"));
@@ -220,7 +220,7 @@ class DocumentWindowTest : public QObject {
     fixture.Start({damaged});
     QCOMPARE(fixture.prompt.boxesShown.size(), size_t{1});
     QCOMPARE(QString::fromStdString(fixture.prompt.boxesShown[0].text), kLoadMessage);
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane"));
     // Through Open: the work in the window stays as it was.
     ChooseEmployee("lee");
     EnterLine("0800", "0930");
@@ -231,7 +231,7 @@ class DocumentWindowTest : public QObject {
     QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 1);
     QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("1:30"));
     QVERIFY(DM->Modified);
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane*"));
   }
 
   void importedDocumentShowsEachCard() {
@@ -311,10 +311,10 @@ class DocumentWindowTest : public QObject {
     // A first argument that names no file is ignored, with no message.
     fixture.Start({fixture.Root() + QStringLiteral("/missing.hvn"), path});
     QVERIFY(fixture.prompt.boxesShown.empty());
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane"));
     fixture.Stop();
     fixture.Start({path, QStringLiteral("ignored")});
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane - week"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - week"));
     QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral("8:00"));
     QCOMPARE(MainForm->EmployeeIDCombo->itemText(0), QStringLiteral("MAX"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(MainForm->EmployeeIDCombo));

@@ -11,10 +11,12 @@
 #include <QTableView>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 
 #include "app/Instances.h"
 #include "app/MainForm.h"
+#include "app/RefusedColours.h"
 #include "app/SplashForm.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsNotices.h"
@@ -130,7 +132,11 @@ QString GridCell(int row, int column) {
 }
 
 bool IsRed(QWidget* widget) {
-  return widget->palette().color(QPalette::Base) == QColor(Qt::red);
+  return widget->palette().color(QPalette::Base) == app::RefusedBase();
+}
+
+QString ShownCaption() {
+  return app::MainForm->windowHandle() ? app::MainForm->windowHandle()->title() : QString();
 }
 
 void SaveScreenshot(QWidget* widget, const QString& name) {

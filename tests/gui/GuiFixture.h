@@ -63,6 +63,9 @@ int GridRows();
 QString GridCell(int row, int column);
 // A control painted as refused.
 bool IsRed(QWidget* widget);
+// The main window's caption as the desktop shows it: "[*]" replaced by the
+// mark of unsaved changes, or dropped.
+QString ShownCaption();
 
 // Writes `widget` as <build>/screenshots/<name>.png.
 void SaveScreenshot(QWidget* widget, const QString& name);

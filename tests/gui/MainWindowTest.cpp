@@ -85,7 +85,7 @@ class MainWindowTest : public QObject {
   void firstStartShowsDefaults() {
     TGuiFixture fixture;
     fixture.Start();
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane"));
     QCOMPARE(MainForm->PayDateEdit->date(), QDate::currentDate().addDays(-1));
     QCOMPARE(MainForm->PayDateEdit->displayFormat(), QStringLiteral("MM/dd/yyyy"));
     QVERIFY(MainForm->CardTotalEdit->text().isEmpty());

@@ -87,7 +87,8 @@ class RecoveryWindowTest : public QObject {
         question.startsWith("Unsaved work from ") && question.endsWith(" was found. Restore it?"),
         qPrintable(question));
     QVERIFY(DM->Modified);
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane - week 47"));
+    // Restored work is unsaved work, and the caption says so.
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - week 47*"));
     QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 2);  // the lines without an employee
     QCOMPARE(MainForm->EmployeeIDCombo->count(), 1);
     QCOMPARE(MainForm->EmployeeIDCombo->itemText(0), QStringLiteral("ANN"));
@@ -117,7 +118,7 @@ class RecoveryWindowTest : public QObject {
     QVERIFY(fixture.prompt.boxesShown[0].icon == horvane::TMsgIcon::Question);
     QVERIFY(!DM->Modified);
     QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 0);
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane"));
     const QStringList kept = FilesIn(StateFolder()).filter(".hvn");
     QCOMPARE(kept.size(), 1);
     QVERIFY2(kept[0].startsWith("week 47 (unsaved "), qPrintable(kept[0]));

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QScopeGuard>
@@ -216,12 +217,24 @@ class SettingsDialogTest : public QObject {
         QApplication::sendEvent(widget, &event);
       };
       enter(SettingsForm->ShowHints);
-      QCOMPARE(SettingsForm->StatusBar->currentMessage(),
+      QCOMPARE(SettingsForm->StatusHint->text(),
                QStringLiteral("Check here if you want tool-tip hints to appear."));
+      // The long hint wraps in the status line, whole, or is cut at a word
+      // with the whole text in its tool tip.
       enter(SettingsForm->RoundingCombo);
-      QCOMPARE(SettingsForm->StatusBar->currentMessage(),
-               QStringLiteral("If you want automatic rounding of entered times, select the "
-                              "rounding method here."));
+      const QString rounding = QStringLiteral(
+          "If you want automatic rounding of entered times, select the rounding method here.");
+      const QString shown = SettingsForm->StatusHint->text();
+      if (shown != rounding) {
+        QVERIFY2(shown.endsWith(QStringLiteral("...")), qPrintable(shown));
+        QVERIFY(rounding.startsWith(shown.chopped(3) + u' '));
+        QCOMPARE(SettingsForm->StatusHint->toolTip(), rounding);
+      }
+      const QFontMetrics metrics = SettingsForm->StatusHint->fontMetrics();
+      QVERIFY(metrics.boundingRect(SettingsForm->StatusHint->contentsRect(),
+                                   Qt::TextWordWrap, shown)
+                  .height() <= SettingsForm->StatusHint->contentsRect().height());
+      horvane::testing::SaveScreenshot(SettingsForm, QStringLiteral("settings-status-hint"));
       QCOMPARE(SettingsForm->RoundingCombo->toolTip(), QStringLiteral("Rounding"));
       SettingsForm->close();
     });

@@ -161,7 +161,7 @@ class SettingsFilesWindowTest : public QObject {
     fixture.prompt.dialogAnswers = {TFileDialogResult{true, path.toStdString()}};
     MainForm->SaveButton->trigger();
     QVERIFY(QFile::exists(path));
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane - r99"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - r99"));
     QString output;
     QCOMPARE(RunCli({"check", path}, &output), 0);
 
@@ -192,7 +192,7 @@ class SettingsFilesWindowTest : public QObject {
     }
 
     fixture.Start({work + QStringLiteral("/a.hvn")});
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane - a"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - a"));
     const QStringList said{QStringLiteral("Unable to write to ") + fixture.SettingsFile() +
                            QStringLiteral(".  The settings stay in force until the program ends, "
                                           "but are not kept.")};
@@ -201,7 +201,7 @@ class SettingsFilesWindowTest : public QObject {
     fixture.prompt.dialogAnswers = {
         TFileDialogResult{true, (work + QStringLiteral("/b.hvn")).toStdString()}};
     MainForm->OpenButton->trigger();
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane - b"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - b"));
     // The document's settings (24-hour clock, no rounding) are in force.
     QVERIFY(horvane::CurrentSettings().Clock24);
     QCOMPARE(horvane::CurrentSettings().Rounding, 0);

@@ -75,14 +75,14 @@ class SharedDocumentWindowTest : public QObject {
              path + QStringLiteral(" is in use by kim on elsewhere.example (process 42) since "
                                    "2026-12-14 08:00:00.  Do you want to open it anyway?"));
     QVERIFY(fixture.prompt.boxesShown[0].defaultButton == TMsgResult::No);
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane"));
     QCOMPARE(MainForm->State.BatchTotal, 0.0);
 
     // Yes opens it; the other window's lock stays as it was.
     fixture.prompt.boxAnswers = {TMsgResult::Yes};
     fixture.prompt.dialogAnswers = {TFileDialogResult{true, path.toStdString()}};
     MainForm->OpenButton->trigger();
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane - week"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - week"));
     QCOMPARE(ReadAll(lock), theirs);
     fixture.Stop();
     QCOMPARE(ReadAll(lock), theirs);

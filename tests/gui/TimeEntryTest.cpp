@@ -21,6 +21,7 @@
 #include "app/HorvaneApplication.h"
 #include "app/Instances.h"
 #include "app/MainForm.h"
+#include "app/RefusedColours.h"
 #include "app/PayDateEdit.h"
 #include "app/TrxGridModel.h"
 #include "data/DM.h"

@@ -24,6 +24,7 @@
 #include "app/HorvaneApplication.h"
 #include "app/Instances.h"
 #include "app/MainForm.h"
+#include "app/RefusedColours.h"
 #include "app/PayDateEdit.h"
 #include "app/QtPrompt.h"
 #include "app/SettingsForm.h"
@@ -413,15 +414,15 @@ class WorkKeptTest : public QObject {
     const QString week = fixture.Root() + QStringLiteral("/week49.hvn");
     MakeDocument(week, {"[Settings]", "Clock24=1"});
     fixture.Start({week});
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane - week49"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - week49"));
     fixture.prompt.boxAnswers = {TMsgResult::Yes};  // keep the employee list
     QTest::keyClick(MainForm, Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane"));
     ChooseEmployee("ann");
     EnterLine("0800", "1200");
     QTest::keyClick(MainForm, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(QString::fromStdString(fixture.prompt.dialogsShown.back().proposedName), QString());
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Horvane"));
+    QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane*"));
     QVERIFY(DM->Modified);
   }
 
