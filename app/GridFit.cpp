@@ -69,11 +69,15 @@ std::vector<int> FitColumnWidths(const std::vector<int>& shares, const std::vect
   }
 }
 
-TGridFit::TGridFit(QTableView* grid) : QObject(grid), grid_(grid) {
+TGridFit::TGridFit(QTableView* grid)
+    : QObject(grid),
+      grid_(grid),
+      gridViewport_(grid->viewport()),
+      headerViewport_(grid->horizontalHeader()->viewport()) {
   grid_->installEventFilter(this);
-  grid_->viewport()->installEventFilter(this);
+  gridViewport_->installEventFilter(this);
   QHeaderView* header = grid_->horizontalHeader();
-  header->viewport()->installEventFilter(this);
+  headerViewport_->installEventFilter(this);
   header->setStretchLastSection(false);
   header->setSectionResizeMode(QHeaderView::Interactive);
   connect(header, &QHeaderView::sectionResized, this, [this] {
@@ -136,13 +140,16 @@ void TGridFit::UpdateMinimum() {
 }
 
 bool TGridFit::eventFilter(QObject* watched, QEvent* event) {
+  // The watched widgets are told apart by the pointers kept at the start:
+  // while the grid is being destroyed its children still send events, and
+  // asking the half-destroyed grid for its viewport then is undefined.
   if (watched == grid_ && event->type() == QEvent::FontChange) {
     UpdateMinimum();
     Fit();
-  } else if (watched == grid_->viewport() && event->type() == QEvent::Resize) {
+  } else if (watched == gridViewport_ && event->type() == QEvent::Resize) {
     Fit();
-  } else if (watched == grid_->horizontalHeader()->viewport() &&
-             event->type() == QEvent::MouseButtonRelease && dragged_) {
+  } else if (watched == headerViewport_ && event->type() == QEvent::MouseButtonRelease &&
+             dragged_) {
     // The operator's drag is over: the widths dragged become the shares.
     TakeShares();
   }

@@ -54,6 +54,9 @@ class TGridFit final : public QObject {
   void UpdateMinimum();
 
   QTableView* grid_;
+  // The grid's viewport and its title row's viewport, as they were made.
+  QObject* gridViewport_;
+  QObject* headerViewport_;
   std::vector<int> shares_;  // by logical column
   bool fitting_ = false;
   bool dragged_ = false;
