@@ -206,6 +206,8 @@ class TMainForm final : public QMainWindow {
   void TimeEditEscape();
   // A refused edit turns white and its "?" button hides.
   void ForgetRefusal(QLineEdit* edit);
+  // The "?" button beside a time edit.
+  QToolButton* FieldHelpButtonOf(const QLineEdit* edit) const;
   // When the card changes: refused texts go, both edits turn white.
   void ForgetRefusedTimes();
 

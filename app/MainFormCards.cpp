@@ -88,10 +88,9 @@ void TMainForm::ParameterPanelExit() {
 
 void TMainForm::ForgetRefusedTimes() {
   // A refused time belonged to the card that was being entered.
+  // Emptying a refused edit forgets its refusal (the edits' own rule).
   for (QLineEdit* edit : {StartTimeEdit, StopTimeEdit}) {
-    if (!(edit == StartTimeEdit ? StartFieldHelpButton : StopFieldHelpButton)->isHidden()) {
-      edit->clear();
-    }
+    if (!FieldHelpButtonOf(edit)->isHidden()) edit->clear();
     ForgetRefusal(edit);
   }
 }

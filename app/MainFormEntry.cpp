@@ -167,9 +167,13 @@ void TMainForm::EmptyTimeEdits() {
   for (QLineEdit* edit : {StartTimeEdit, StopTimeEdit}) edit->clear();
 }
 
+QToolButton* TMainForm::FieldHelpButtonOf(const QLineEdit* edit) const {
+  return edit == StartTimeEdit ? StartFieldHelpButton : StopFieldHelpButton;
+}
+
 void TMainForm::ForgetRefusal(QLineEdit* edit) {
   MarkRefused(edit, false);
-  (edit == StartTimeEdit ? StartFieldHelpButton : StopFieldHelpButton)->hide();
+  FieldHelpButtonOf(edit)->hide();
 }
 
 void TMainForm::TimeEditEscape() {

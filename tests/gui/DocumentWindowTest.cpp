@@ -31,11 +31,11 @@ using horvane::app::DM;
 using horvane::app::MainForm;
 using horvane::testing::ChooseEmployee;
 using horvane::testing::EnterLine;
+using horvane::testing::kClock24;
 using horvane::testing::TGuiFixture;
 
 namespace {
 
-constexpr const char* kClock24 = "[Settings]\r\nClock24=1\r\n";
 const QString kLoadMessage = QStringLiteral(
     "Error while attempting to load data file. Data file is corrupt or not a Horvane data file.  "
     "File was not loaded.");

@@ -39,11 +39,10 @@ using horvane::testing::ChooseEmployee;
 using horvane::testing::EnterLine;
 using horvane::testing::SaveScreenshot;
 using horvane::testing::ShownCaption;
+using horvane::testing::kClock24;
 using horvane::testing::TGuiFixture;
 
 namespace {
-
-constexpr const char* kClock24 = "[Settings]\r\nClock24=1\r\n";
 
 // Every caption of the toolbar shows whole: no button in the overflow
 // menu, none narrower than its caption needs, the group names whole.

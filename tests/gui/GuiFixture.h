@@ -56,6 +56,9 @@ void TypeText(QWidget* widget, const QString& text);
 void ChooseEmployee(const QString& id);
 void EnterLine(const QString& start, const QString& stop);
 
+// A settings file that puts the 24-hour clock in force.
+inline constexpr const char* kClock24 = "[Settings]\r\nClock24=1\r\n";
+
 // The widget with the keyboard.
 QWidget* Focused();
 // The main window's grid: its rows, and the text of one cell.

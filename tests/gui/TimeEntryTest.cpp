@@ -31,16 +31,15 @@
 using horvane::TMsgResult;
 using horvane::app::DM;
 using horvane::app::MainForm;
-using horvane::testing::SaveScreenshot;
 using horvane::testing::Focused;
 using horvane::testing::GridCell;
 using horvane::testing::GridRows;
 using horvane::testing::IsRed;
+using horvane::testing::SaveScreenshot;
+using horvane::testing::kClock24;
 using horvane::testing::TGuiFixture;
 
 namespace {
-
-constexpr const char* kClock24 = "[Settings]\r\nClock24=1\r\n";
 
 void Type(QWidget* widget, const QString& text) {
   QTest::keyClicks(widget, text);

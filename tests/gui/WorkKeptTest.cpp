@@ -43,16 +43,15 @@ using horvane::app::MainForm;
 using horvane::app::SettingsForm;
 using horvane::testing::ChooseEmployee;
 using horvane::testing::EnterLine;
-using horvane::testing::SaveScreenshot;
 using horvane::testing::Focused;
 using horvane::testing::GridCell;
 using horvane::testing::GridRows;
 using horvane::testing::IsRed;
+using horvane::testing::SaveScreenshot;
+using horvane::testing::kClock24;
 using horvane::testing::TGuiFixture;
 
 namespace {
-
-constexpr const char* kClock24 = "[Settings]\r\nClock24=1\r\n";
 
 QString LastQuestion(const TGuiFixture& fixture) {
   return fixture.prompt.boxesShown.empty()
