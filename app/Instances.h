@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: The Horvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The program's long-lived objects, reached by these names from everywhere.
+// The program's long-lived objects, made by the entry point.
 //
-// CreateInstances makes them in this order: the main window, the data
-// module, the report options dialog, the report and the settings dialog.
-// The main window is made before the data module, so nothing in its
-// construction may touch DM; it first does when it is shown.
+// CreateInstances makes the main window and then the data module. The main
+// window is made before the data module, so nothing in its construction
+// may touch DM; it first does when it is shown. The window owns everything
+// else it shows (the report options, the printer, the settings dialog
+// while it is open); no other window reaches it through these names.
 #pragma once
 
 #include "data/DM.h"
@@ -14,18 +15,12 @@
 namespace horvane::app {
 
 class TMainForm;
-class TPrintSelectionForm;
-class TPrintForm;
-class TSettingsForm;
 
 extern TMainForm* MainForm;
 extern TDM* DM;
-extern TPrintSelectionForm* PrintSelectionForm;
-extern TPrintForm* PrintForm;
-extern TSettingsForm* SettingsForm;
 
 void CreateInstances();
-// Destroys them again, the settings dialog first, the main window last.
+// Destroys them again, the main window first.
 void DestroyInstances();
 
 }  // namespace horvane::app

@@ -1,13 +1,21 @@
 // SPDX-FileCopyrightText: The Horvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// TMainForm: the main window.
+// TMainForm: the main window, a frame around the commands and three panels.
 //
-// A thin shell over the data module, the time helpers and the settings:
-// each handler reads its widgets, calls one operation of the core and shows
-// what comes back. The window is composed in MainFormCompose.cpp, started
-// and closed in MainFormLifecycle.cpp, and its toggles and calculator mode
-// live in MainFormToggles.cpp.
+// The frame composes the menus and toolbar (TCommands), the parameter
+// panel, the entry panel and the grid panel, and runs the handlers that
+// join them: each reads what a panel holds, calls one operation of the
+// core on the document and shows what comes back. Which object owns what,
+// and how a command travels from a key to the data module and back to the
+// screen, is told in app/README.md.
+//
+// The handlers live by subject: composition in MainFormCompose.cpp, the
+// first showing and closing in MainFormLifecycle.cpp, the settings in force
+// in MainFormToggles.cpp, time entry in MainFormEntry.cpp, cards in
+// MainFormCards.cpp, the grid in MainFormGrid.cpp, documents in
+// MainFormDocument.cpp and MainFormExport.cpp, recovery in
+// MainFormRecovery.cpp, help in MainFormShell.cpp.
 //
 // Every control carries its name as objectName, and every input an
 // accessible name equal to its label, so tests and assistive tools find
@@ -15,7 +23,7 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPointer>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -23,20 +31,11 @@
 #include "data/DocumentFile.h"
 #include "data/DocumentState.h"
 #include "data/SettingsLines.h"
+#include "settings/CurrentSettings.h"
 
-class QAction;
-class QActionGroup;
-class QComboBox;
-class QFrame;
-class QKeyEvent;
-class QLabel;
 class QLineEdit;
-class QMenu;
-class QPushButton;
-class QTableView;
-class QToolBar;
+class QPrinter;
 class QTimer;
-class QToolButton;
 
 namespace horvane::recovery {
 class TRecoveryKeeper;
@@ -44,11 +43,12 @@ class TRecoveryKeeper;
 
 namespace horvane::app {
 
-class TGridFit;
-class TGridFooter;
-class TPayDateEdit;
-class TTimeEditValidator;
-class TTrxGridModel;
+class TCommands;
+class TEntryPanel;
+class TGridPanel;
+class TParameterPanel;
+class TPrintForm;
+class TPrintSelectionForm;
 
 class TMainForm final : public QMainWindow {
   Q_OBJECT
@@ -57,133 +57,79 @@ class TMainForm final : public QMainWindow {
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  // --- the document and the card in progress --------------------------------
+  // --- the document ----------------------------------------------------------
   // CardTotal, BatchTotal, CurrentEmployee, the document name, the employee
   // list and the pay date live here, apart from the widgets.
   TDocumentState State;
   TSettingsFileLines SettingsLines;
-  // What the document commands work on; valid once DM exists.
+  // The time card data module.
+  TDM& Dm();
+  // What the document commands work on; valid once the window was shown.
   TDocumentContext DocumentContext();
+  // The settings in force.
+  const TCurrentSettings& Settings() const { return settings_; }
 
-  // --- toolbar ----------------------------------------------------------------
-  QToolBar* ToolBar = nullptr;
-  QAction* ExitButton = nullptr;
-  QAction* NewButton = nullptr;
-  QAction* OpenButton = nullptr;
-  QAction* SaveButton = nullptr;
-  QAction* PrintButton = nullptr;
-  QAction* NextCardButton = nullptr;
-  QAction* SettingsButton = nullptr;
-  QAction* Clock12Button = nullptr;
-  QAction* Clock24Button = nullptr;
-  QAction* EntryUnitsMinsButton = nullptr;
-  QAction* EntryUnits100thsButton = nullptr;
-  QAction* ResultUnitsMinsButton = nullptr;
-  QAction* ResultUnits100thsButton = nullptr;
-  QAction* CalculatorModeButton = nullptr;
-  // The group names beside the two unit pairs.
-  QLabel* EntryUnitsCaption = nullptr;
-  QLabel* ResultUnitsCaption = nullptr;
+  // The commands of the menus and the toolbar.
+  TCommands& Commands() { return *commands_; }
+  // The printer the report goes to.
+  QPrinter& Printer();
 
-  // --- main menu --------------------------------------------------------------
-  QAction* NewMenu = nullptr;
-  QAction* OpenMenu = nullptr;
-  QAction* SaveMenu = nullptr;
-  QAction* ExportCsvMenu = nullptr;
-  QAction* ExportJsonMenu = nullptr;
-  QAction* ExportPdfMenu = nullptr;
-  QAction* PrinterSetup1 = nullptr;
-  QAction* PrintMenu = nullptr;
-  QAction* ExitMenu = nullptr;
-  QAction* EditMenu = nullptr;
-  QAction* DeleteMenu = nullptr;
-  QAction* SettingsMenu = nullptr;
-  QAction* CalculatorModeMenu = nullptr;
-  QAction* EntryUnitsMenu = nullptr;
-  QAction* ResultUnitsMenu = nullptr;
-  QAction* Menu24HourClock = nullptr;
-  QAction* About = nullptr;
-  QAction* UserGuide1 = nullptr;
-  QAction* TechSupport1 = nullptr;
-  QAction* VisitOurWebsite1 = nullptr;
+  // Lines selected in the grid.
+  int SelectedLineCount() const;
 
-  // --- parameter panel --------------------------------------------------------
-  QFrame* ParameterPanel = nullptr;
-  QLabel* PayDateLabel = nullptr;
-  TPayDateEdit* PayDateEdit = nullptr;
-  QLabel* EmployeeIDCaption = nullptr;
-  QComboBox* EmployeeIDCombo = nullptr;
+  // The program's arguments, its own path first; tests set their own.
+  QStringList Arguments;
+  // The first argument after the program's path when it names an existing
+  // file; further arguments are ignored.
+  std::string CommandLineFile() const;
 
-  // --- data-entry panel -------------------------------------------------------
-  QFrame* DataEntryPanel = nullptr;
-  QLabel* StartTimeLabel = nullptr;
-  QLineEdit* StartTimeEdit = nullptr;
-  QToolButton* StartFieldHelpButton = nullptr;
-  QLabel* StopTimeLabel = nullptr;
-  QLineEdit* StopTimeEdit = nullptr;
-  QToolButton* StopFieldHelpButton = nullptr;
-  QLabel* ElapsedLabel = nullptr;
-  QLineEdit* ElapsedEdit = nullptr;
-  QLabel* CardTotalLabel = nullptr;
-  QLineEdit* CardTotalEdit = nullptr;
-  QLabel* BatchTotalLabel = nullptr;
-  QLineEdit* BatchTotalEdit = nullptr;
-  QPushButton* ClearButton = nullptr;
-  QLabel* RoundingIndicator = nullptr;
+  // The recovery document of this run, from the first showing on.
+  std::unique_ptr<recovery::TRecoveryKeeper> Recovery;
 
-  // --- grid panel -------------------------------------------------------------
-  QFrame* GridPanel = nullptr;
-  QTableView* TrxGrid = nullptr;
-  QToolButton* TrxGridIButton = nullptr;
-  QMenu* EditDeleteMenu = nullptr;
-  QAction* EditItem1 = nullptr;
-  QAction* DeleteItem1 = nullptr;
-  // The row under the grid that shows the card total below "Elapsed".
-  TGridFooter* TrxGridFooter = nullptr;
-  // Made when the window is first shown, once the data module exists.
-  TTrxGridModel* TrxGridModel = nullptr;
-  // Lays the columns out over the grid's width; made with the model.
-  TGridFit* TrxGridFit = nullptr;
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
-  // --- lifecycle --------------------------------------------------------------
+ private:
+  // --- composition (MainFormCompose.cpp) ------------------------------------
+  void ComposeTabOrder();
+  void ConnectCommands();
+  void ConnectPanels();
+
+  // --- lifecycle (MainFormLifecycle.cpp) -------------------------------------
   void FormShow();
   // True when the window may close.
   bool FormCloseQuery();
   void FormClose();
-  void ExitButtonClick();
-  void ExitMenuClick();
-  void PrinterSetup1Click();
-
-  // --- toggles and calculator mode -------------------------------------------
-  void SettingTogglesClick();
-  void EntryUnitsMenuClick();
-  void ResultUnitsMenuClick();
-  void Menu24HourClockClick();
-  void CalculatorModeButtonClick();
-  void CalculatorModeMenuClick();
-  void SyncSettingMenus();
-  void ApplyCalculatorMode();
-  // The toolbar's toggles from the settings in force.
-  void SetTogglesFromSettings();
-  // Everything the window shows of the settings in force: toggles, menu
-  // check marks, entry masks, calculator mode, "ROUNDING ON", hints,
-  // totals and the field font (the caption font waits for the next start
-  // or document). Every route that changes the settings in force ends
-  // here, so that none of them can disagree.
-  void ApplySettingsInForce();
-
-  // --- settings dialog and fonts ----------------------------------------------
-  void SettingsButtonClick();
-  void SettingsMenuClick();
-  // The window's own font becomes the caption font in force.
-  void ApplyCaptionFont();
+  void PrinterSetupClick();
   // The window's least size from its fonts: every toolbar caption whole
   // (the grid asks for its columns itself, GridFit.h).
   void UpdateMinimumSize();
-  // "ROUNDING ON" shows exactly while rounding is set.
-  void ShowRoundingIndicator();
 
-  // --- time entry ---------------------------------------------------------------
+  // --- the settings in force (MainFormToggles.cpp) ---------------------------
+  // Reads the settings file into the settings in force.
+  void LoadSettingsRecord();
+  // `values` come into force; with `record`, the settings file keeps them
+  // (a file that cannot be written is said once; they are in force all
+  // the same). The window then shows them.
+  void PutSettings(const TCurrentSettings& values, bool record);
+  // Everything the window shows of the settings in force: toggles, menu
+  // check marks, entry masks, calculator mode, "ROUNDING ON", hints,
+  // totals and the field font (the caption font waits for the next start
+  // or document). Every route that changes the settings ends here, so
+  // that none of them can disagree.
+  void ApplySettingsInForce();
+  // A clock or unit pair, or calculator mode, was clicked.
+  void SettingTogglesClick();
+  void SettingsButtonClick();
+  // The window's own font becomes the caption font in force.
+  void ApplyCaptionFont();
+  // The card and batch totals in the result units in force.
+  void ShowTotals();
+  // Edit and Delete follow the grid's selection.
+  void EnableLineCommands(bool on);
+
+  // --- time entry (MainFormEntry.cpp) ---------------------------------------
   void StartTimeEditEnter();
   void StopTimeEditEnter();
   // `to` is where the focus is going.
@@ -191,61 +137,47 @@ class TMainForm final : public QMainWindow {
   void StopTimeEditExit(QWidget* to);
   void DataEntryPanelExit();
   void ClearButtonClick();
-  void StartFieldHelpButtonClick();
-  void StopFieldHelpButtonClick();
   void PostTimeLine();
   void FinishPendingEdit();
   // Edit mode: the edits show the one line selected in the grid, and a post
   // rewrites it. Leaving it by any route (Escape, another selection, a new
   // card, Next, Clear) empties both edits and hides the elapsed box.
-  bool InEditMode() const;
+  bool InEditMode() const { return loadedRecord_ != 0; }
   void LoadSelectedLine();
   void LeaveEditMode();
-  void EmptyTimeEdits();
   // Escape in a time edit during edit mode.
   void TimeEditEscape();
-  // A refused edit turns white and its "?" button hides.
-  void ForgetRefusal(QLineEdit* edit);
-  // The "?" button beside a time edit.
-  QToolButton* FieldHelpButtonOf(const QLineEdit* edit) const;
-  // When the card changes: refused texts go, both edits turn white.
-  void ForgetRefusedTimes();
+  // A key no time can take: the beep, and the form of a time in the status
+  // bar for a while.
+  void RefuseKey();
+  static constexpr int kKeyHintMs = 6000;
+  // A time edit's text as the core is to read it (TypedTime.h).
+  std::string TypedTimeText(const QLineEdit* edit) const;
+  // Runs the exit and enter handlers of a focus move inside the window.
+  void FocusChanged(QWidget* from, QWidget* to);
+  // Moves the focus from inside a handler without running the handlers of
+  // that move again (the focus change of the handler is abandoned).
+  void RedirectFocus(QWidget* to);
 
-  // --- help, the about box and the web links (MainFormShell.cpp) ---------------
-  void AboutClick();
-  void UserGuide1Click();
-  void TechSupport1Click();
-  void VisitOurWebsite1Click();
-  // Both field-help buttons: the help on typing times in the entry units
-  // in force, then the focus back on the time box `beside` the button.
-  void FieldHelpButtonClick(QLineEdit* beside);
-
-  // --- employee cards and pay period -------------------------------------------
+  // --- employee cards and pay period (MainFormCards.cpp) ---------------------
   void EmployeeIDComboExit();
   void PayDateEditExit();
   void ParameterPanelExit();
   void NextCardButtonClick();
-  // The combo's list from the document's employee list.
-  void ShowEmployeeList();
 
-  // --- the grid --------------------------------------------------------------------
+  // --- the grid (MainFormGrid.cpp) ------------------------------------------
   void TrxGridSelectionChanged(bool selecting);
-  void TrxGridDblClick();
   void TrxGridEscape();
   void TrxGridExit(QWidget* to);
-  void TrxGridIButtonClick();
   void EditMenuClick();
   void DeleteMenuClick();
-  // Rows selected in the grid, and an empty selection.
-  int SelectedLineCount() const;
-  // TimeTrx stands on the one line selected in the grid.
+  // The time table stands on the one line selected in the grid.
   void StandOnSelectedLine();
+  // Its record number; 0 unless exactly one line is selected.
+  std::int32_t SelectedRecordNumber();
   void ClearSelection();
-  // The column layout in the per-user settings, read and written.
-  void ReadGridLayout();
-  void WriteGridLayout();
 
-  // --- documents ------------------------------------------------------------------
+  // --- documents (MainFormDocument.cpp, MainFormExport.cpp) -------------------
   void NewButtonClick();
   void OpenButtonClick();
   void SaveButtonClick();
@@ -259,104 +191,47 @@ class TMainForm final : public QMainWindow {
   void ShowCaption();
   // The mark alone, from the data module's Modified.
   void ShowModified();
-  // After a document was loaded: the pay date, the list, the caption and
-  // the grid follow the document.
-  void ShowLoadedDocument();
-  // The focus after a document is opened: the date in calculator mode,
-  // else the employee.
-  void FocusAfterOpen();
-  // The loaded document's settings come into force, and with them its
-  // toggles, masks, hints, totals and fonts.
-  void ApplyDocumentSettings();
   // Open, the command-line open and a restored recovery document all end
   // here: the document's settings in force first, then the pay date, the
   // list, the grid, the totals, the caption and the focus.
   void ShowOpenedDocument();
+  // The document command-line open of the first showing.
+  void OpenCommandLineDocument(const std::string& path);
 
-  // --- entry helpers shared by the handlers ------------------------------------
-  void ApplyEntryMask();
-  void ShowTotals();
-  void EnableLineCommands(bool on);
-  // Paints a control as refused (RefusedColours.h) or back to normal.
-  static void MarkRefused(QWidget* control, bool refused);
-
-  // --- the recovery document (MainFormRecovery.cpp) ------------------------------
+  // --- the recovery document (MainFormRecovery.cpp) ---------------------------
   // Offers work a program left behind, then keeps this run's own recovery
   // document from a timer.
   void StartRecovery();
-  // After Yes to the offer: the work shows as after Open, modified.
-  void ShowRestoredWork();
   // A normal end: the recovery document goes.
   void EndRecovery();
-  std::unique_ptr<recovery::TRecoveryKeeper> Recovery;
-  QTimer* RecoveryTimer = nullptr;
 
-  // The document command-line open of the first showing.
-  void OpenCommandLineDocument(const std::string& path);
-  // The program's arguments, its own path first; tests set their own.
-  QStringList Arguments;
-  // The first argument after the program's path when it names an existing
-  // file; further arguments are ignored.
-  std::string CommandLineFile() const;
+  // --- help, the about box and the web links (MainFormShell.cpp) ---------------
+  void AboutClick();
+  void UserGuideClick();
+  void TechSupportClick();
+  void WebsiteClick();
+  // Both field-help buttons: the help on typing times in the entry units
+  // in force, then the focus back on the time box `beside` the button.
+  void FieldHelpButtonClick(QLineEdit* beside);
 
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void ComposeActions();
-  void ComposeMenus();
-  void ComposeToolBar();
-  void ComposeParameterPanel();
-  void ComposeDataEntryPanel();
-  void ComposeGridPanel();
-  void ComposeTabOrder();
-  QAction* MakeAction(const char* name, const QString& text, const QString& toolTip,
-                      const QString& statusTip);
-  void FlipPair(QAction* first, QAction* second);
-  void ConnectToggleMirrors();
-  void ConnectEntryHandlers();
-  void ConnectCardHandlers();
-  void ConnectGridHandlers();
-  void ConnectDocumentHandlers();
-  void ConnectExportHandlers();
-  void ConnectShellHandlers();
-  // The grid's model, footer and layout, once the data module exists.
-  void AttachGrid();
-  void PlaceGridButton();
-  // Runs the exit and enter handlers of a focus move inside the window.
-  void FocusChanged(QWidget* from, QWidget* to);
-  // Moves the focus from inside a handler without running the handlers of
-  // that move again (the focus change of the handler is abandoned).
-  void RedirectFocus(QWidget* to);
-
+  TCurrentSettings settings_;
+  TCommands* commands_ = nullptr;
+  TParameterPanel* parameters_ = nullptr;
+  TEntryPanel* entry_ = nullptr;
+  TGridPanel* grid_ = nullptr;
+  TPrintSelectionForm* printOptions_ = nullptr;
+  TPrintForm* printForm_ = nullptr;
+  QTimer* recoveryTimer_ = nullptr;
   // The "Record Number" of the line the edits show in edit mode; 0 when
   // they show none.
   std::int32_t loadedRecord_ = 0;
-  std::int32_t SelectedRecordNumber();
-  // Typing where the mask refuses the key at the cursor; true when the key
-  // was taken here (or refused with a beep and the hint).
-  bool TypeOver(QLineEdit* edit, const QKeyEvent& key);
-  // A key no time can take: the beep, and the form of a time in the status
-  // bar for a while.
-  void RefuseKey();
-  static constexpr int kKeyHintMs = 6000;
-  // A time edit's text as the core is to read it (TypedTime.h).
-  QString TypedTimeText(const QLineEdit* edit) const;
-
-  QActionGroup* clockGroup_ = nullptr;
-  QActionGroup* entryUnitsGroup_ = nullptr;
-  QActionGroup* resultUnitsGroup_ = nullptr;
-  TTimeEditValidator* startValidator_ = nullptr;
-  TTimeEditValidator* stopValidator_ = nullptr;
   bool centred_ = false;
   bool redirecting_ = false;
 };
 
 // Gives the data-entry controls of `window` (edits, combo boxes, date
-// edits, spin boxes, grids and lists, at any depth) the field font in force
-// and its colour. Does nothing until the settings have been read once.
-void ApplyFieldFont(QWidget* window);
+// edits, spin boxes, grids and lists, at any depth) the field font
+// `font` and its colour.
+void ApplyFieldFont(QWidget* window, const TFontRecord& font);
 
 }  // namespace horvane::app

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 
 #include "app/ErrorDisplay.h"
-#include "app/Instances.h"
 #include "app/MainForm.h"
 #include "data/DM.h"
 #include "data/SameFile.h"
@@ -45,18 +44,6 @@ bool WriteExport(TDM& dm, const TDocumentState& state, TExportKind kind, const s
 
 }  // namespace
 
-void TMainForm::ConnectExportHandlers() {
-  const std::pair<QAction*, TExportKind> entries[] = {
-      {ExportCsvMenu, TExportKind::Csv},
-      {ExportJsonMenu, TExportKind::Json},
-      {ExportPdfMenu, TExportKind::Pdf},
-  };
-  for (const auto& [action, kind] : entries) {
-    connect(action, &QAction::triggered, this,
-            [this, kind = kind] { RunHandler([this, kind] { ExportClick(kind); }); });
-  }
-}
-
 void TMainForm::ExportClick(TExportKind kind) {
   const TFileDialogResult chosen = CurrentPrompt().AskSaveFile(MakeExportDialog(State, kind));
   if (!chosen.confirmed) return;
@@ -66,7 +53,7 @@ void TMainForm::ExportClick(TExportKind kind) {
     ShowSystemMessage(OpenDocumentExportMessage(chosen.fileName));
     return;
   }
-  if (!WriteExport(*DM, State, kind, chosen.fileName)) {
+  if (!WriteExport(Dm(), State, kind, chosen.fileName)) {
     ShowSystemMessage(ExportErrorMessage(chosen.fileName));
   }
 }

@@ -24,26 +24,38 @@
 #include "app/ErrorDisplay.h"
 #include "app/FontMapping.h"
 #include "app/HorvaneApplication.h"
+#include "app/Commands.h"
+#include "app/GridPanel.h"
 #include "app/Instances.h"
 #include "app/MainForm.h"
-#include "app/PayDateEdit.h"
+#include "app/ParameterPanel.h"
 #include "app/PrintForms.h"
 #include "app/QtText.h"
-#include "app/SettingsForm.h"
 #include "app/SplashForm.h"
 #include "app/WindowPlacement.h"
 #include "data/CardEntry.h"
 #include "data/DocumentCommands.h"
 #include "data/DocumentGuard.h"
-#include "settings/CurrentSettings.h"
 #include "settings/UserSettings.h"
 #include "shell/FileAssociation.h"
 #include "shell/HelpRouter.h"
 
 namespace horvane::app {
 
+TDM& TMainForm::Dm() {
+  return *DM;
+}
+
 TDocumentContext TMainForm::DocumentContext() {
-  return TDocumentContext{*DM, State, SettingsLines};
+  return TDocumentContext{Dm(), State, SettingsLines};
+}
+
+QPrinter& TMainForm::Printer() {
+  return printForm_->Printer;
+}
+
+int TMainForm::SelectedLineCount() const {
+  return grid_->SelectedLineCount();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -68,51 +80,42 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::UpdateMinimumSize() {
-  // The toolbar would rather hide buttons in an overflow menu and cut
-  // captions short than ask for room; here it asks for all of it.
-  ToolBar->setMinimumWidth(0);
-  ToolBar->setMinimumWidth(ToolBar->sizeHint().width());
+  commands_->FitToolBar();
 }
 
 void TMainForm::FormShow() {
   // 1. Help lives beside the program.
   shell::SetHelpFolder(shell::DefaultHelpFolder());
-  // 2. The settings, and the toolbar toggles from them.
-  SettingsForm->LoadSettings("Current");
-  SetTogglesFromSettings();
-  // 3. Hints.
-  SetToolTipsEnabled(CurrentSettings().ToolTips);
+  // 2.-3. The settings, and with them the toggles and the hints.
+  LoadSettingsRecord();
   // 4.
   SetCaption(QStringLiteral("Horvane"));
   // 5. Once per run.
   TSplashForm::ShowOnce();
   // 6. Fonts.
   ApplyCaptionFont();
-  ApplyFieldFont(this);
   // 7. The time table. New lines take the employee of the card in progress.
-  DM->CurrentEmployee = [this] { return State.CurrentEmployee; };
-  DM->OpenTimeTables();
-  AttachGrid();
+  Dm().CurrentEmployee = [this] { return State.CurrentEmployee; };
+  Dm().OpenTimeTables();
+  grid_->Attach(Dm());
+  // The grid stores its column layout before a save and reloads it after
+  // a load.
+  State.StoreGridLayout = [this] { grid_->WriteLayout(); };
+  State.ReloadGridLayout = [this] { grid_->ReadLayout(); };
   // The file dialogs start in the data folder, which follows the documents.
   State.DataFolder = DataFolder();
   State.OnDataFolderChanged = [](const std::string& folder) { SetDataFolder(folder); };
   // 8.
   shell::RegisterFileType("hvn", "Horvane", "Horvane File");
   // 9. Yesterday, at this time of day.
-  PayDateEdit->setDateTime(QDateTime::currentDateTime().addDays(-1));
-  // 10.
-  ApplyEntryMask();
-  ApplyCalculatorMode();
-  // 11.
-  ShowRoundingIndicator();
-  // 12.
+  parameters_->ShowYesterday();
+  // 10.-12.
+  ApplySettingsInForce();
   State.BatchTotal = 0;
   EnableLineCommands(false);
   // 13.
   if (const std::string path = CommandLineFile(); !path.empty()) OpenCommandLineDocument(path);
-  // 14.
-  SyncSettingMenus();
-  // 15. After the command-line document, so that restored work replaces
+  // 14. After the command-line document, so that restored work replaces
   // an unchanged document rather than the other way round.
   StartRecovery();
 }
@@ -134,10 +137,10 @@ void TMainForm::OpenCommandLineDocument(const std::string& path) {
 }
 
 bool TMainForm::FormCloseQuery() {
-  if (!DM || !DM->Modified) return true;
+  if (!DM || !Dm().Modified) return true;
   // Calculator mode asks only about a scratch; lines on employees' cards,
   // or a document's unsaved changes, are offered for saving as outside it.
-  if (CurrentSettings().CalculatorMode && ClearQuestion(*DM, State).empty()) {
+  if (settings_.CalculatorMode && ClearQuestion(Dm(), State).empty()) {
     return AskYesNo("Do you want to end the program session?", TMsgResult::No);
   }
   TDocumentContext context = DocumentContext();
@@ -148,9 +151,9 @@ void TMainForm::FormClose() {
   EndRecovery();
   // The document is no longer open here.
   State.Lock.Release();
-  if (TrxGridModel) WriteGridLayout();
+  if (grid_->Attached()) grid_->WriteLayout();
   StoreWindowPlacement(this);
-  if (DM) DM->CloseTimeTables();
+  if (DM) Dm().CloseTimeTables();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -167,44 +170,14 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
 }
 
-void TMainForm::ExitButtonClick() {
-  close();
-}
-
-void TMainForm::ExitMenuClick() {
-  close();
-}
-
-void TMainForm::PrinterSetup1Click() {
-  QPageSetupDialog dialog(&PrintForm->Printer, this);
+void TMainForm::PrinterSetupClick() {
+  QPageSetupDialog dialog(&Printer(), this);
   dialog.exec();
 }
 
-void TMainForm::SettingsButtonClick() {
-  // However the dialog was closed (OK, Cancel, Escape), the window shows
-  // the settings in force afterwards.
-  const auto showInForce = qScopeGuard([this] { ApplySettingsInForce(); });
-  SettingsForm->exec();
-}
-
-void TMainForm::SettingsMenuClick() {
-  SettingsButtonClick();
-}
-
-void TMainForm::ApplyCaptionFont() {
-  if (!SettingsFontsSet()) return;
-  setFont(SettingsForm->CaptionFontButton->font());
-  UpdateMinimumSize();
-}
-
-void TMainForm::ShowRoundingIndicator() {
-  RoundingIndicator->setVisible(CurrentSettings().Rounding > 0);
-}
-
-void ApplyFieldFont(QWidget* window) {
-  if (!SettingsFontsSet() || !SettingsForm) return;
-  const QFont font = SettingsForm->FieldFontButton->font();
-  const QColor color = FontColor(CurrentSettings().FieldFont);
+void ApplyFieldFont(QWidget* window, const TFontRecord& record) {
+  const QFont font = FontFromRecord(record);
+  const QColor color = FontColor(record);
   const auto apply = [&](QWidget* widget) {
     widget->setFont(font);
     QPalette palette = widget->palette();

@@ -9,7 +9,6 @@
 
 #include "app/ErrorDisplay.h"
 #include "app/HorvaneApplication.h"
-#include "app/Instances.h"
 #include "app/MainForm.h"
 #include "app/QtText.h"
 #include "recovery/RecoveryKeeper.h"
@@ -20,11 +19,11 @@ namespace horvane::app {
 void TMainForm::StartRecovery() {
   TDocumentContext context = DocumentContext();
   Recovery = std::make_unique<recovery::TRecoveryKeeper>(context, recovery::RecoveryFolder());
-  if (recovery::OfferLeftovers(context, Recovery->Slot())) ShowRestoredWork();
-  RecoveryTimer = new QTimer(this);
-  RecoveryTimer->setObjectName(QStringLiteral("RecoveryTimer"));
-  RecoveryTimer->setInterval(recovery::TRecoveryKeeper::kTickInterval);
-  connect(RecoveryTimer, &QTimer::timeout, this, [this] {
+  if (recovery::OfferLeftovers(context, Recovery->Slot())) ShowOpenedDocument();
+  recoveryTimer_ = new QTimer(this);
+  recoveryTimer_->setObjectName(QStringLiteral("recoveryTimer_"));
+  recoveryTimer_->setInterval(recovery::TRecoveryKeeper::kTickInterval);
+  connect(recoveryTimer_, &QTimer::timeout, this, [this] {
     // A write that cannot start is tried again later; the operator is
     // never interrupted by it.
     try {
@@ -35,15 +34,11 @@ void TMainForm::StartRecovery() {
     // within a tick; the commands also show it at once.
     ShowModified();
   });
-  RecoveryTimer->start();
-}
-
-void TMainForm::ShowRestoredWork() {
-  ShowOpenedDocument();
+  recoveryTimer_->start();
 }
 
 void TMainForm::EndRecovery() {
-  if (RecoveryTimer) RecoveryTimer->stop();
+  if (recoveryTimer_) recoveryTimer_->stop();
   if (!Recovery) return;
   Recovery->EndNormally();
   Recovery.reset();

@@ -9,20 +9,11 @@
 #include "app/AboutBox.h"
 #include "app/ErrorDisplay.h"
 #include "app/MainForm.h"
-#include "settings/CurrentSettings.h"
 #include "shell/HelpRouter.h"
 #include "shell/HelpTopics.h"
 #include "shell/WebLinks.h"
 
 namespace horvane::app {
-
-void TMainForm::ConnectShellHandlers() {
-  connect(About, &QAction::triggered, this, Handler(this, &TMainForm::AboutClick));
-  connect(UserGuide1, &QAction::triggered, this, Handler(this, &TMainForm::UserGuide1Click));
-  connect(TechSupport1, &QAction::triggered, this, Handler(this, &TMainForm::TechSupport1Click));
-  connect(VisitOurWebsite1, &QAction::triggered, this,
-          Handler(this, &TMainForm::VisitOurWebsite1Click));
-}
 
 void TMainForm::AboutClick() {
   // A fresh box each time, gone once it closes.
@@ -30,15 +21,15 @@ void TMainForm::AboutClick() {
   box.exec();
 }
 
-void TMainForm::UserGuide1Click() {
+void TMainForm::UserGuideClick() {
   shell::ShowHelpContents();
 }
 
-void TMainForm::TechSupport1Click() {
+void TMainForm::TechSupportClick() {
   shell::OpenSupportPage();
 }
 
-void TMainForm::VisitOurWebsite1Click() {
+void TMainForm::WebsiteClick() {
   shell::OpenHomePage();
 }
 
@@ -46,7 +37,7 @@ void TMainForm::FieldHelpButtonClick(QLineEdit* beside) {
   // Back in the main window, the operator goes on typing where the button
   // was pressed; the help comes to the front, to be read first.
   RedirectFocus(beside);
-  shell::ShowHelpTopicInFront(CurrentSettings().EntryUnits ? shell::kHelpEntryMinutes
+  shell::ShowHelpTopicInFront(settings_.EntryUnits ? shell::kHelpEntryMinutes
                                                            : shell::kHelpEntryHundredths);
 }
 

@@ -1,142 +1,90 @@
 // SPDX-FileCopyrightText: The Horvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The clock, unit and calculator-mode toggles, the menu entries that mirror
-// them, and what calculator mode changes on the window.
+// The settings in force: read at the first showing and with a document,
+// changed by the toggles and the settings dialog, and shown by every part
+// of the window from one value.
 //
-// A toggle's click writes the toolbar's state to the settings file and puts
-// it in force (the settings dialog's SaveSettings); whatever comes of that,
-// the window then shows the settings in force again, so that the toolbar,
-// the menu's check marks, the entry masks and the settings in force are one
-// state after every route. The menu entries follow their buttons by signal.
-#include <QAction>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+// A toggle's click reads the toolbar's choice into a copy of the settings
+// in force, which the settings file then keeps and which comes into force;
+// whatever comes of that, the window shows the settings in force again,
+// so that the toolbar, the menu's check marks, the entry masks and the
+// settings in force are one state after every route.
 #include <QScopeGuard>
-#include <QTableView>
 
+#include "app/Commands.h"
+#include "app/EntryPanel.h"
+#include "app/FontMapping.h"
+#include "app/GridPanel.h"
 #include "app/HorvaneApplication.h"
-#include "app/Instances.h"
 #include "app/MainForm.h"
+#include "app/ParameterPanel.h"
+#include "app/QtText.h"
 #include "app/SettingsForm.h"
-#include "app/TimeEditValidator.h"
-#include "app/GridFooter.h"
-#include "app/TrxGridModel.h"
-#include "settings/CurrentSettings.h"
+#include "settings/SettingsFile.h"
 #include "time/DurationFormat.h"
 
 namespace horvane::app {
 
-void TMainForm::SettingTogglesClick() {
-  // A file that cannot be written keeps the settings in force as they
-  // were, and then the toolbar goes back to them.
-  const auto showInForce = qScopeGuard([this] { ApplySettingsInForce(); });
-  SettingsForm->SaveSettings("Current");
+void TMainForm::LoadSettingsRecord() {
+  PutSettings(ReadSettingsFile("Current", settings_), false);
 }
 
-void TMainForm::SetTogglesFromSettings() {
-  const TCurrentSettings& settings = CurrentSettings();
-  (settings.ResultUnits ? ResultUnitsMinsButton : ResultUnits100thsButton)->setChecked(true);
-  (settings.EntryUnits ? EntryUnitsMinsButton : EntryUnits100thsButton)->setChecked(true);
-  (settings.Clock24 ? Clock24Button : Clock12Button)->setChecked(true);
-  CalculatorModeButton->setChecked(settings.CalculatorMode);
+void TMainForm::PutSettings(const TCurrentSettings& values, bool record) {
+  const auto showInForce = qScopeGuard([this] { ApplySettingsInForce(); });
+  // A file that cannot be written keeps the values in memory and says so
+  // once; an error on the way leaves the settings in force as they were.
+  if (record) WriteSettingsFile("Current", values);
+  settings_ = values;
+  // Until every reader takes the settings from the window, the process's
+  // copy follows.
+  PutSettingsInForce(values);
 }
 
 void TMainForm::ApplySettingsInForce() {
-  SetTogglesFromSettings();
-  SyncSettingMenus();
-  ApplyEntryMask();
-  ApplyCalculatorMode();
-  ShowRoundingIndicator();
-  SetToolTipsEnabled(CurrentSettings().ToolTips);
+  commands_->ShowSettings(settings_);
+  parameters_->SetCalculatorMode(settings_.CalculatorMode);
+  entry_->SetCalculatorMode(settings_.CalculatorMode);
+  entry_->SetMask(settings_.EntryUnits, settings_.Clock24);
+  entry_->ShowRounding(settings_.Rounding > 0);
+  // The grid's elapsed column follows the result units.
+  grid_->Redraw();
+  SetToolTipsEnabled(settings_.ToolTips);
   ShowTotals();
   // The caption font waits for the next start or the next document.
-  ApplyFieldFont(this);
+  ApplyFieldFont(this, settings_.FieldFont);
 }
 
-void TMainForm::FlipPair(QAction* first, QAction* second) {
-  if (first->isChecked()) {
-    second->setChecked(true);
-  } else {
-    first->setChecked(true);
-  }
+void TMainForm::SettingTogglesClick() {
+  PutSettings(commands_->ReadToggles(settings_), true);
 }
 
-void TMainForm::EntryUnitsMenuClick() {
-  FlipPair(EntryUnitsMinsButton, EntryUnits100thsButton);
-  SettingTogglesClick();
-}
-
-void TMainForm::ResultUnitsMenuClick() {
-  FlipPair(ResultUnitsMinsButton, ResultUnits100thsButton);
-  SettingTogglesClick();
-}
-
-void TMainForm::Menu24HourClockClick() {
-  FlipPair(Clock12Button, Clock24Button);
-  SettingTogglesClick();
-}
-
-void TMainForm::SyncSettingMenus() {
-  EntryUnitsMenu->setChecked(EntryUnits100thsButton->isChecked());
-  ResultUnitsMenu->setChecked(ResultUnits100thsButton->isChecked());
-  Menu24HourClock->setChecked(Clock24Button->isChecked());
-  CalculatorModeMenu->setChecked(CalculatorModeButton->isChecked());
-}
-
-void TMainForm::ConnectToggleMirrors() {
-  // However a button changes (a click, a menu entry, settings read from a
-  // file or a document), its menu entry shows the same state.
-  connect(Clock24Button, &QAction::toggled, Menu24HourClock, &QAction::setChecked);
-  connect(EntryUnits100thsButton, &QAction::toggled, EntryUnitsMenu, &QAction::setChecked);
-  connect(ResultUnits100thsButton, &QAction::toggled, ResultUnitsMenu, &QAction::setChecked);
-  connect(CalculatorModeButton, &QAction::toggled, CalculatorModeMenu, &QAction::setChecked);
-}
-
-void TMainForm::CalculatorModeMenuClick() {
-  CalculatorModeButton->setChecked(!CalculatorModeButton->isChecked());
-  CalculatorModeButtonClick();
-}
-
-void TMainForm::CalculatorModeButtonClick() {
+void TMainForm::SettingsButtonClick() {
+  // However the dialog was closed (OK, Cancel, Escape), the window shows
+  // the settings in force afterwards.
   const auto showInForce = qScopeGuard([this] { ApplySettingsInForce(); });
-  SettingsForm->SaveSettings("Current");
+  TSettingsForm dialog(this);
+  // A font picked in the dialog is in force at once.
+  connect(&dialog, &TSettingsForm::FontsPicked, this,
+          [this](const TCurrentSettings& values) { PutSettings(values, false); });
+  const TSettingsForm::TAnswer answer = dialog.Edit(settings_);
+  PutSettings(answer.values, answer.confirmed);
 }
 
-void TMainForm::ApplyCalculatorMode() {
-  const bool on = CalculatorModeButton->isChecked();
-  CalculatorModeMenu->setChecked(on);
-  // The text typed in the combo stays; it is only out of reach.
-  EmployeeIDCombo->setEnabled(!on);
-  QPalette palette = EmployeeIDCombo->palette();
-  palette.setColor(QPalette::Base, on ? palette.color(QPalette::Window) : QColor(Qt::white));
-  EmployeeIDCombo->setPalette(palette);
-  EmployeeIDCaption->setEnabled(!on);
-  ClearButton->setVisible(on);
-  for (QAction* action : {NewButton, OpenButton, NextCardButton, SaveButton}) {
-    action->setEnabled(!on);
-  }
-}
-
-void TMainForm::ApplyEntryMask() {
-  const TCurrentSettings& settings = CurrentSettings();
-  startValidator_->SetMask(settings.EntryUnits, settings.Clock24);
-  stopValidator_->SetMask(settings.EntryUnits, settings.Clock24);
-  // The grid's elapsed column follows the result units.
-  TrxGrid->viewport()->update();
+void TMainForm::ApplyCaptionFont() {
+  setFont(FontFromRecord(settings_.CaptionFont));
+  UpdateMinimumSize();
 }
 
 void TMainForm::ShowTotals() {
-  const bool hundredths = !CurrentSettings().ResultUnits;
-  CardTotalEdit->setText(QString::fromStdString(FormatDuration(State.CardTotal, hundredths)));
-  BatchTotalEdit->setText(QString::fromStdString(FormatDuration(State.BatchTotal, hundredths)));
-  TrxGridFooter->SetCellText(TTrxGridModel::kElapsedColumn, CardTotalEdit->text());
+  const bool hundredths = !settings_.ResultUnits;
+  const QString card = FromUtf8(FormatDuration(State.CardTotal, hundredths));
+  entry_->ShowTotals(card, FromUtf8(FormatDuration(State.BatchTotal, hundredths)));
+  grid_->ShowCardTotal(card);
 }
 
 void TMainForm::EnableLineCommands(bool on) {
-  for (QAction* action : {EditMenu, DeleteMenu, EditItem1, DeleteItem1}) action->setEnabled(on);
+  commands_->EnableLineCommands(on);
 }
 
 }  // namespace horvane::app

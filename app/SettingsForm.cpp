@@ -21,10 +21,8 @@
 #include "app/ErrorDisplay.h"
 #include "app/FontMapping.h"
 #include "app/HintText.h"
-#include "app/Instances.h"
 #include "app/MainForm.h"
 #include "data/Prompt.h"
-#include "settings/SettingsFile.h"
 #include "shell/HelpRouter.h"
 #include "shell/HelpTopics.h"
 #include "time/Rounding.h"
@@ -40,13 +38,6 @@ QPushButton* MakeFontButton(const char* name, const QString& caption, const QStr
   button->setMinimumHeight(30);
   SetHint(button, hint);
   return button;
-}
-
-QCheckBox* MakeHiddenBox(const char* name, QWidget* parent) {
-  auto* box = new QCheckBox(parent);
-  box->setObjectName(name);
-  box->hide();
-  return box;
 }
 
 }  // namespace
@@ -71,88 +62,86 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
   auto* fonts = new QGroupBox(QStringLiteral("  Fonts  "), this);
   fonts->setObjectName("FontsGroup");
   auto* fontsLayout = new QHBoxLayout(fonts);
-  PrinterFontButton = MakeFontButton("PrinterFontButton", QStringLiteral("&Printer"),
+  printerFontButton_ = MakeFontButton("PrinterFontButton", QStringLiteral("&Printer"),
                                      "Select a font for use in printed reports.", fonts);
-  CaptionFontButton = MakeFontButton("CaptionFontButton", QStringLiteral("Ca&ptions"),
+  captionFontButton_ = MakeFontButton("CaptionFontButton", QStringLiteral("Ca&ptions"),
                                      "Select a font for the captions and buttons on screens.", fonts);
-  FieldFontButton =
+  fieldFontButton_ =
       MakeFontButton("FieldFontButton", QStringLiteral("&Fields"),
                      "Select a font for the input fields (items you enter) on screens.", fonts);
-  fontsLayout->addWidget(PrinterFontButton);
-  fontsLayout->addWidget(CaptionFontButton);
-  fontsLayout->addWidget(FieldFontButton);
+  fontsLayout->addWidget(printerFontButton_);
+  fontsLayout->addWidget(captionFontButton_);
+  fontsLayout->addWidget(fieldFontButton_);
   layout->addWidget(fonts);
 
   auto* rounding = new QGroupBox(QStringLiteral("  Rounding  "), this);
   rounding->setObjectName("RoundingGroup");
   auto* roundingLayout = new QHBoxLayout(rounding);
-  RoundingCombo = new QComboBox(rounding);
-  RoundingCombo->setObjectName("RoundingCombo");
-  RoundingCombo->setAccessibleName(QStringLiteral("Rounding"));
-  RoundingCombo->setEditable(true);
-  RoundingCombo->setInsertPolicy(QComboBox::NoInsert);
-  RoundingCombo->setMaxVisibleItems(8);
-  RoundingCombo->addItems(RoundingEntries());
-  SetHint(RoundingCombo,
+  roundingCombo_ = new QComboBox(rounding);
+  roundingCombo_->setObjectName("RoundingCombo");
+  roundingCombo_->setAccessibleName(QStringLiteral("Rounding"));
+  roundingCombo_->setEditable(true);
+  roundingCombo_->setInsertPolicy(QComboBox::NoInsert);
+  roundingCombo_->setMaxVisibleItems(8);
+  roundingCombo_->addItems(RoundingEntries());
+  SetHint(roundingCombo_,
           "Rounding|If you want automatic rounding of entered times, select the rounding method "
           "here.");
-  roundingLayout->addWidget(RoundingCombo);
+  roundingLayout->addWidget(roundingCombo_);
   layout->addWidget(rounding);
 
   auto* other = new QGroupBox(QStringLiteral("  Other Settings  "), this);
   other->setObjectName("OtherSettingsGroup");
   auto* otherLayout = new QHBoxLayout(other);
-  ShowHints = new QCheckBox(QStringLiteral("Show Tool-tip Hints"), other);
-  ShowHints->setObjectName("ShowHints");
-  ShowHints->setAccessibleName(ShowHints->text());
-  SetHint(ShowHints, "Show Tool-tips|Check here if you want tool-tip hints to appear.");
-  otherLayout->addWidget(ShowHints);
+  showHints_ = new QCheckBox(QStringLiteral("Show Tool-tip Hints"), other);
+  showHints_->setObjectName("ShowHints");
+  showHints_->setAccessibleName(showHints_->text());
+  SetHint(showHints_, "Show Tool-tips|Check here if you want tool-tip hints to appear.");
+  otherLayout->addWidget(showHints_);
   layout->addWidget(other);
 
   auto* buttons = new QDialogButtonBox(this);
-  OKButton = buttons->addButton(QDialogButtonBox::Ok);
-  OKButton->setObjectName("OKButton");
-  CancelButton = buttons->addButton(QDialogButtonBox::Cancel);
-  CancelButton->setObjectName("CancelButton");
-  HelpButton = buttons->addButton(QDialogButtonBox::Help);
-  HelpButton->setObjectName("HelpButton");
-  OKButton->setDefault(true);
+  okButton_ = buttons->addButton(QDialogButtonBox::Ok);
+  okButton_->setObjectName("OKButton");
+  cancelButton_ = buttons->addButton(QDialogButtonBox::Cancel);
+  cancelButton_->setObjectName("CancelButton");
+  QPushButton* helpButton = buttons->addButton(QDialogButtonBox::Help);
+  helpButton->setObjectName("HelpButton");
+  okButton_->setDefault(true);
   layout->addWidget(buttons);
 
-  EntryUnits = MakeHiddenBox("EntryUnits", this);
-  ResultUnits = MakeHiddenBox("ResultUnits", this);
-  Clock24 = MakeHiddenBox("Clock24", this);
-  CalculatorMode = MakeHiddenBox("CalculatorMode", this);
+  auto* statusBar = new QStatusBar(this);
+  statusBar->setObjectName("StatusBar1");
+  statusBar->setSizeGripEnabled(false);
+  statusHint_ = new QLabel(statusBar);
+  statusHint_->setObjectName("StatusHint");
+  statusHint_->setWordWrap(true);
+  statusHint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  statusHint_->setMinimumHeight(2 * statusHint_->fontMetrics().lineSpacing() + 2);
+  statusBar->addWidget(statusHint_, 1);
+  layout->addWidget(statusBar);
 
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName("StatusBar1");
-  StatusBar->setSizeGripEnabled(false);
-  StatusHint = new QLabel(StatusBar);
-  StatusHint->setObjectName("StatusHint");
-  StatusHint->setWordWrap(true);
-  StatusHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  StatusHint->setMinimumHeight(2 * StatusHint->fontMetrics().lineSpacing() + 2);
-  StatusBar->addWidget(StatusHint, 1);
-  layout->addWidget(StatusBar);
+  fontDialog_ = new QFontDialog(this);
+  fontDialog_->setObjectName("FontDialog");
+  fontDialog_->setOption(QFontDialog::DontUseNativeDialog, true);
 
-  FontDialog = new QFontDialog(this);
-  FontDialog->setObjectName("FontDialog");
-  FontDialog->setOption(QFontDialog::DontUseNativeDialog, true);
+  ShowValues(inForce_);
 
-  SetButtonFont(PrinterFontButton, printerFont_, DialogFont());
-  SetButtonFont(CaptionFontButton, captionFont_, DialogFont());
-  SetButtonFont(FieldFontButton, fieldFont_, DialogFont());
-
-  connect(PrinterFontButton, &QPushButton::clicked, this,
-          Handler(this, &TSettingsForm::PrinterFontButtonClick));
-  connect(CaptionFontButton, &QPushButton::clicked, this,
-          Handler(this, &TSettingsForm::CaptionFontButtonClick));
-  connect(FieldFontButton, &QPushButton::clicked, this,
-          Handler(this, &TSettingsForm::FieldFontButtonClick));
-  connect(OKButton, &QPushButton::clicked, this, Handler(this, &TSettingsForm::OKButtonClick));
-  connect(CancelButton, &QPushButton::clicked, this,
+  connect(printerFontButton_, &QPushButton::clicked, this, [this] {
+    RunHandler([this] { PickFont(printerFontButton_, inForce_.PrinterFont, true); });
+  });
+  connect(captionFontButton_, &QPushButton::clicked, this, [this] {
+    RunHandler([this] { PickFont(captionFontButton_, inForce_.CaptionFont, false); });
+  });
+  connect(fieldFontButton_, &QPushButton::clicked, this, [this] {
+    RunHandler([this] { PickFont(fieldFontButton_, inForce_.FieldFont, false); });
+  });
+  connect(okButton_, &QPushButton::clicked, this, Handler(this, &TSettingsForm::OKButtonClick));
+  connect(cancelButton_, &QPushButton::clicked, this,
           Handler(this, &TSettingsForm::CancelButtonClick));
-  connect(HelpButton, &QPushButton::clicked, this, Handler(this, &TSettingsForm::HelpButtonClick));
+  // The dialog stays open; the help comes up beside it.
+  connect(helpButton, &QPushButton::clicked, this,
+          [] { RunHandler([] { shell::ShowHelpTopic(shell::kHelpSettings); }); });
 
   setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
 }
@@ -166,79 +155,36 @@ void TSettingsForm::SetButtonFont(QPushButton* button, TFontRecord& record,
   button->setPalette(palette);
 }
 
+void TSettingsForm::ShowValues(const TCurrentSettings& values) {
+  SetButtonFont(printerFontButton_, inForce_.PrinterFont, values.PrinterFont);
+  SetButtonFont(captionFontButton_, inForce_.CaptionFont, values.CaptionFont);
+  SetButtonFont(fieldFontButton_, inForce_.FieldFont, values.FieldFont);
+  showHints_->setChecked(values.ToolTips);
+  // A rounding the list does not hold shows as "No Rounding".
+  roundingCombo_->setCurrentIndex(
+      values.Rounding >= 0 && values.Rounding < roundingCombo_->count() ? values.Rounding : 0);
+}
+
 TCurrentSettings TSettingsForm::DialogValues() const {
-  TCurrentSettings values;
-  values.PrinterFont = printerFont_;
-  values.CaptionFont = captionFont_;
-  values.FieldFont = fieldFont_;
-  values.EntryUnits = EntryUnits->isChecked();
-  values.ResultUnits = ResultUnits->isChecked();
-  values.Clock24 = Clock24->isChecked();
-  values.CalculatorMode = CalculatorMode->isChecked();
-  values.ToolTips = ShowHints->isChecked();
+  TCurrentSettings values = inForce_;
+  values.ToolTips = showHints_->isChecked();
   // Typed text that names no entry leaves no entry selected: no rounding.
-  const int typed = RoundingCombo->findText(RoundingCombo->currentText(), Qt::MatchFixedString);
-  values.Rounding = typed;
+  values.Rounding = roundingCombo_->findText(roundingCombo_->currentText(), Qt::MatchFixedString);
   return values;
 }
 
-void TSettingsForm::CopyDialogToSettings() {
-  PutSettingsInForce(DialogValues());
-}
-
-void TSettingsForm::LoadSettings(std::string_view baseName) {
-  TCurrentSettings current = DialogValues();
-  const TCurrentSettings read = ReadSettingsFile(baseName, current);
-  // A font the file does not hold keeps the button's font as it is, an
-  // underline picked in the font dialog included.
-  const auto loadFont = [this](QPushButton* button, TFontRecord& record, const TFontRecord& value) {
-    if (!(value == record)) SetButtonFont(button, record, value);
-  };
-  loadFont(PrinterFontButton, printerFont_, read.PrinterFont);
-  loadFont(CaptionFontButton, captionFont_, read.CaptionFont);
-  loadFont(FieldFontButton, fieldFont_, read.FieldFont);
-  EntryUnits->setChecked(read.EntryUnits);
-  ResultUnits->setChecked(read.ResultUnits);
-  Clock24->setChecked(read.Clock24);
-  CalculatorMode->setChecked(read.CalculatorMode);
-  ShowHints->setChecked(read.ToolTips);
-  if (read.Rounding >= 0 && read.Rounding < RoundingCombo->count()) {
-    RoundingCombo->setCurrentIndex(read.Rounding);
-  } else {
-    RoundingCombo->setCurrentIndex(-1);
-    RoundingCombo->setEditText(QString());
-  }
-  CopyDialogToSettings();
-  // A file missing altogether gave the defaults above already. The main
-  // window shows the settings in force itself once they are read.
-}
-
-void TSettingsForm::SaveSettings(std::string_view baseName) {
-  if (MainForm) {
-    ResultUnits->setChecked(MainForm->ResultUnitsMinsButton->isChecked());
-    EntryUnits->setChecked(MainForm->EntryUnitsMinsButton->isChecked());
-    Clock24->setChecked(MainForm->Clock24Button->isChecked());
-    CalculatorMode->setChecked(MainForm->CalculatorModeButton->isChecked());
-  }
-  // A file that cannot be written keeps the values in memory (said once).
-  WriteSettingsFile(baseName, DialogValues());
-  CopyDialogToSettings();
-}
-
-void TSettingsForm::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
+TSettingsForm::TAnswer TSettingsForm::Edit(const TCurrentSettings& values) {
+  given_ = values;
+  inForce_ = values;
+  reverted_ = false;
+  ShowValues(values);
+  ApplyFieldFont(this, values.FieldFont);
+  // Centred on the screen, over the window that asked.
   if (const QScreen* screen = this->screen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
-  RunHandler([this] { FormShow(); });
-}
-
-void TSettingsForm::FormShow() {
-  ApplyFieldFont(this);
-  LoadSettings("Current");
-  if (RoundingCombo->findText(RoundingCombo->currentText(), Qt::MatchFixedString) < 0) {
-    RoundingCombo->setCurrentIndex(0);
-  }
+  if (exec() == QDialog::Accepted) return {DialogValues(), true};
+  return {reverted_ ? given_ : inForce_, false};
 }
 
 bool TSettingsForm::event(QEvent* event) {
@@ -252,66 +198,42 @@ bool TSettingsForm::event(QEvent* event) {
 }
 
 void TSettingsForm::ShowStatusHint(const QString& hint) {
-  const QString shown = FitHintToLines(hint, StatusHint->fontMetrics(),
-                                       StatusHint->contentsRect().width(), 2);
-  StatusHint->setText(shown);
-  StatusHint->setToolTip(shown == hint ? QString() : hint);
+  const QString shown = FitHintToLines(hint, statusHint_->fontMetrics(),
+                                       statusHint_->contentsRect().width(), 2);
+  statusHint_->setText(shown);
+  statusHint_->setToolTip(shown == hint ? QString() : hint);
 }
 
 void TSettingsForm::keyPressEvent(QKeyEvent* event) {
   // Escape answers as Cancel does, question included.
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    CancelButton->click();
+    cancelButton_->click();
     return;
   }
   QDialog::keyPressEvent(event);
 }
 
 void TSettingsForm::PickFont(QPushButton* button, TFontRecord& record, bool fixedPitchOnly) {
-  FontDialog->setOption(QFontDialog::MonospacedFonts, fixedPitchOnly);
-  FontDialog->setCurrentFont(button->font());
-  const bool confirmed = FontDialog->exec() == QDialog::Accepted;
-  FontDialog->setOption(QFontDialog::MonospacedFonts, false);
+  fontDialog_->setOption(QFontDialog::MonospacedFonts, fixedPitchOnly);
+  fontDialog_->setCurrentFont(button->font());
+  const bool confirmed = fontDialog_->exec() == QDialog::Accepted;
+  fontDialog_->setOption(QFontDialog::MonospacedFonts, false);
   if (!confirmed) return;
-  const QFont picked = FontDialog->selectedFont();
+  const QFont picked = fontDialog_->selectedFont();
   // The record keeps what the file can hold; the button shows the whole
-  // font, underline and strike-out included, until the file is read again.
+  // font, underline and strike-out included.
   record = RecordFromFont(picked, record);
   button->setFont(picked);
-  // In force at once.
-  TCurrentSettings values = CurrentSettings();
-  values.PrinterFont = printerFont_;
-  values.CaptionFont = captionFont_;
-  values.FieldFont = fieldFont_;
-  PutSettingsInForce(values);
-}
-
-void TSettingsForm::PrinterFontButtonClick() {
-  PickFont(PrinterFontButton, printerFont_, true);
-}
-
-void TSettingsForm::CaptionFontButtonClick() {
-  PickFont(CaptionFontButton, captionFont_, false);
-}
-
-void TSettingsForm::FieldFontButtonClick() {
-  PickFont(FieldFontButton, fieldFont_, false);
+  emit FontsPicked(inForce_);
 }
 
 void TSettingsForm::OKButtonClick() {
-  // A file that cannot be written is reported; the dialog closes anyway.
-  RunHandler([this] { SaveSettings("Current"); });
   accept();
 }
 
 void TSettingsForm::CancelButtonClick() {
-  if (ConfirmAction("Cancel Changes -- Are You Sure?")) LoadSettings("Current");
+  reverted_ = ConfirmAction("Cancel Changes -- Are You Sure?");
   reject();
-}
-
-void TSettingsForm::HelpButtonClick() {
-  // The dialog stays open; the help comes up beside it.
-  shell::ShowHelpTopic(shell::kHelpSettings);
 }
 
 }  // namespace horvane::app

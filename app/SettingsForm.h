@@ -1,18 +1,18 @@
 // SPDX-FileCopyrightText: The Horvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// TSettingsForm: the settings dialog, and the carrier of the settings.
+// TSettingsForm: the settings dialog.
 //
-// The dialog lives from start-up to the end of the program. Its nine
-// values (three font buttons, the rounding list, the tool-tip box and four
-// hidden check boxes for the toggles that live on the main window) are what
-// the settings file is read into and written from. The three buttons' fonts
-// are the fonts in force: a font picked here is in force at once, before
-// the dialog is confirmed.
+// It edits a settings value given to it and answers the value to be in
+// force when it closes (Edit). Three font buttons, the rounding list and
+// the tool-tip box show the visible settings; the clock, units and
+// calculator mode pass through unchanged, since their controls live on the
+// main window. A font picked here is in force at once, before the dialog
+// is confirmed (FontsPicked); the buttons show the picked font whole,
+// underline and strike-out included.
 #pragma once
 
 #include <QDialog>
-#include <string_view>
 
 #include "settings/CurrentSettings.h"
 
@@ -31,63 +31,54 @@ class TSettingsForm final : public QDialog {
  public:
   explicit TSettingsForm(QWidget* parent = nullptr);
 
-  QPushButton* PrinterFontButton = nullptr;
-  QPushButton* CaptionFontButton = nullptr;
-  QPushButton* FieldFontButton = nullptr;
-  QComboBox* RoundingCombo = nullptr;
-  QCheckBox* ShowHints = nullptr;
-  QPushButton* OKButton = nullptr;
-  QPushButton* CancelButton = nullptr;
-  QPushButton* HelpButton = nullptr;
-  // Hidden: the values of the main window's toggles.
-  QCheckBox* EntryUnits = nullptr;
-  QCheckBox* ResultUnits = nullptr;
-  QCheckBox* Clock24 = nullptr;
-  QCheckBox* CalculatorMode = nullptr;
-  QStatusBar* StatusBar = nullptr;
-  // The status bar's text: the long hint under the mouse, wrapped over two
-  // lines and cut at a word beyond them, the whole hint then in its tool
-  // tip.
-  QLabel* StatusHint = nullptr;
-  QFontDialog* FontDialog = nullptr;
-
-  // Reads the settings file "<baseName>.ini" into the dialog's values and
-  // puts them in force; the main window then shows them
-  // (TMainForm::ApplySettingsInForce).
-  void LoadSettings(std::string_view baseName);
-  // Copies the main window's toggles into the hidden boxes, writes the
-  // dialog's values to the file and puts them in force. When the file
-  // cannot be written, the settings store keeps them in memory and says so
-  // once; they are in force all the same.
-  void SaveSettings(std::string_view baseName);
-  // The dialog's values into the settings in force.
-  void CopyDialogToSettings();
+  struct TAnswer {
+    // The settings to be in force.
+    TCurrentSettings values;
+    // True after OK: the settings file is to keep them.
+    bool confirmed = false;
+  };
+  // Shows `values` and lets the operator change them. OK answers the
+  // dialog's values; Cancel confirmed with Yes answers `values` as they
+  // came; any other close answers `values` with the fonts picked meanwhile.
+  TAnswer Edit(const TCurrentSettings& values);
 
   // The dialog's values as a settings record.
   TCurrentSettings DialogValues() const;
 
-  // Handlers.
-  void FormShow();
-  void PrinterFontButtonClick();
-  void CaptionFontButtonClick();
-  void FieldFontButtonClick();
-  void OKButtonClick();
-  void CancelButtonClick();
-  void HelpButtonClick();
+ signals:
+  // A font was picked: `values` are the settings in force with it.
+  void FontsPicked(const TCurrentSettings& values);
 
  protected:
-  void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
-  void ShowStatusHint(const QString& hint);
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void ShowValues(const TCurrentSettings& values);
+  void ShowStatusHint(const QString& hint);
   void PickFont(QPushButton* button, TFontRecord& record, bool fixedPitchOnly);
   void SetButtonFont(QPushButton* button, TFontRecord& record, const TFontRecord& value);
+  void OKButtonClick();
+  void CancelButtonClick();
 
-  TFontRecord printerFont_ = DialogFont();
-  TFontRecord captionFont_ = DialogFont();
-  TFontRecord fieldFont_ = DialogFont();
+  QPushButton* printerFontButton_ = nullptr;
+  QPushButton* captionFontButton_ = nullptr;
+  QPushButton* fieldFontButton_ = nullptr;
+  QComboBox* roundingCombo_ = nullptr;
+  QCheckBox* showHints_ = nullptr;
+  QPushButton* okButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+  // The status bar's text: the long hint under the mouse, wrapped over two
+  // lines and cut at a word beyond them, the whole hint then in its tool
+  // tip.
+  QLabel* statusHint_ = nullptr;
+  QFontDialog* fontDialog_ = nullptr;
+
+  // The values as they came, and the values in force now (those with the
+  // fonts picked).
+  TCurrentSettings given_;
+  TCurrentSettings inForce_;
+  bool reverted_ = false;
 };
 
 // The nine entries of the rounding list, "No Rounding" to "60 Minutes".

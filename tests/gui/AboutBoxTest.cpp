@@ -25,6 +25,7 @@
 using horvane::app::MainForm;
 using horvane::app::TAboutBox;
 using horvane::testing::TGuiFixture;
+using horvane::testing::Action;
 
 class TUrlRecorder : public QObject {
   Q_OBJECT
@@ -138,7 +139,7 @@ class AboutBoxTest : public QObject {
         QCOMPARE(box->SupportButton->text(), QStringLiteral("Tech Support"));
         QTest::mouseClick(box->CloseButton, Qt::LeftButton);
       });
-      MainForm->About->trigger();
+      Action("About")->trigger();
       QVERIFY(seen);
       QVERIFY(!QApplication::activeModalWidget());
       // Gone as soon as it closed.
@@ -150,8 +151,8 @@ class AboutBoxTest : public QObject {
   void helpMenuOpensTheMakersPages() {
     TGuiFixture fixture;
     fixture.Start();
-    MainForm->TechSupport1->trigger();
-    MainForm->VisitOurWebsite1->trigger();
+    Action("TechSupport1")->trigger();
+    Action("VisitOurWebsite1")->trigger();
     QCOMPARE(recorder_.opened,
              (QList<QUrl>{horvane::shell::SupportPageUrl(), horvane::shell::HomePageUrl()}));
   }

@@ -33,6 +33,8 @@ using horvane::testing::ChooseEmployee;
 using horvane::testing::EnterLine;
 using horvane::testing::kClock24;
 using horvane::testing::TGuiFixture;
+using horvane::testing::Find;
+using horvane::testing::Action;
 
 namespace {
 
@@ -42,7 +44,7 @@ const QString kLoadMessage = QStringLiteral(
 
 // Two cards and one calculator line: the work a round trip must keep.
 void EnterPayPeriod() {
-  MainForm->PayDateEdit->setDate(QDate(2026, 12, 12));
+  Find<QDateEdit>("PayDateEdit")->setDate(QDate(2026, 12, 12));
   ChooseEmployee(QString::fromUtf8("zoë"));
   EnterLine("0800", "1200");
   EnterLine("1230", "1715");
@@ -132,7 +134,7 @@ class DocumentWindowTest : public QObject {
     const QJsonObject info = CliJson({"info", path, "--json"});
     QCOMPARE(info["pay_period_ending"].toString(), QStringLiteral("2026-12-12"));
     QCOMPARE(info["line_count"].toInt(), 3);
-    QCOMPARE(info["batch_total"].toString(), MainForm->BatchTotalEdit->text());
+    QCOMPARE(info["batch_total"].toString(), Find<QLineEdit>("BatchTotalEdit")->text());
     const QJsonArray employees = info["employees"].toArray();
     QCOMPARE(employees.size(), 2);
     QCOMPARE(employees[0].toObject()["employee"].toString(), QStringLiteral("ADAM"));
@@ -157,25 +159,25 @@ class DocumentWindowTest : public QObject {
     QCOMPARE(QString::fromStdString(fixture.prompt.boxesShown.back().text),
              QStringLiteral("Do you want to keep the current employee list?"));
     horvane::InstallPrompt(&realDialogs);
-    QCOMPARE(MainForm->EmployeeIDCombo->count(), 0);
-    QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral(":00"));
-    MainForm->PayDateEdit->setDate(QDate(2026, 1, 1));
+    QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->count(), 0);
+    QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), QStringLiteral(":00"));
+    Find<QDateEdit>("PayDateEdit")->setDate(QDate(2026, 1, 1));
 
     AnswerFileDialog(path, &title, &focused);
     QTest::keyClick(MainForm, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - pay"));
-    QCOMPARE(MainForm->PayDateEdit->date(), QDate(2026, 12, 12));
-    QCOMPARE(MainForm->EmployeeIDCombo->count(), 2);
-    QCOMPARE(MainForm->EmployeeIDCombo->itemText(1), QString::fromUtf8("ZOË"));
-    QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral("16:45"));
+    QCOMPARE(Find<QDateEdit>("PayDateEdit")->date(), QDate(2026, 12, 12));
+    QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->count(), 2);
+    QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->itemText(1), QString::fromUtf8("ZOË"));
+    QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), QStringLiteral("16:45"));
     // Only the lines without an employee until one is chosen.
-    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 0);
-    QCOMPARE(MainForm->focusWidget(), static_cast<QWidget*>(MainForm->EmployeeIDCombo));
+    QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 0);
+    QCOMPARE(MainForm->focusWidget(), static_cast<QWidget*>(Find<QComboBox>("EmployeeIDCombo")));
     QVERIFY(!DM->Modified);
     Reactivate();
     ChooseEmployee("zoë");
-    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 2);
-    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("8:45"));
+    QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 2);
+    QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), QStringLiteral("8:45"));
     // The document's folder is the data folder from now on.
     QCOMPARE(QString::fromStdString(horvane::DataFolder()), fixture.Root() + u'/');
   }
@@ -188,26 +190,26 @@ class DocumentWindowTest : public QObject {
     EnterLine("0800", "0900");
     // Yes to saving, then the save dialog cancelled: New stops.
     fixture.prompt.boxAnswers = {TMsgResult::Yes};
-    MainForm->NewMenu->trigger();
+    Action("NewMenu")->trigger();
     QCOMPARE(QString::fromStdString(fixture.prompt.boxesShown.back().text),
              QStringLiteral("This file has changed.  Do you want to save your changes?"));
     QVERIFY(fixture.prompt.boxesShown.back().defaultButton == TMsgResult::Yes);
-    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 1);
+    QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 1);
     QVERIFY(DM->Modified);
     // The same on closing: the window stays open.
     fixture.prompt.boxAnswers = {TMsgResult::Yes};
     QVERIFY(!MainForm->close());
     QVERIFY(MainForm->isVisible());
-    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 1);
+    QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 1);
     // And on Open.
     fixture.prompt.boxAnswers = {TMsgResult::Yes};
-    MainForm->OpenMenu->trigger();
+    Action("OpenMenu")->trigger();
     QCOMPARE(fixture.prompt.dialogsShown.size(), size_t{3});
-    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 1);
+    QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 1);
     // No: the work goes, as asked.
     fixture.prompt.boxAnswers = {TMsgResult::No, TMsgResult::Yes};
-    MainForm->NewMenu->trigger();
-    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 0);
+    Action("NewMenu")->trigger();
+    QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 0);
     QVERIFY(!DM->Modified);
   }
 
@@ -226,10 +228,10 @@ class DocumentWindowTest : public QObject {
     EnterLine("0800", "0930");
     fixture.prompt.boxAnswers = {TMsgResult::No};
     fixture.prompt.dialogAnswers = {{true, damaged.toStdString()}};
-    MainForm->OpenMenu->trigger();
+    Action("OpenMenu")->trigger();
     QCOMPARE(QString::fromStdString(fixture.prompt.boxesShown.back().text), kLoadMessage);
-    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 1);
-    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("1:30"));
+    QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 1);
+    QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), QStringLiteral("1:30"));
     QVERIFY(DM->Modified);
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane*"));
   }
@@ -243,11 +245,11 @@ class DocumentWindowTest : public QObject {
         path);
     fixture.Start({path});
     // The calculator line shows until an employee is chosen.
-    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 1);
-    QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral("17:40"));
+    QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 1);
+    QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), QStringLiteral("17:40"));
     ChooseEmployee("carla");
-    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 2);
-    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("9:30"));
+    QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 2);
+    QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), QStringLiteral("9:30"));
   }
 
   void interleavedCardsShowTheirOwnLines() {
@@ -264,7 +266,7 @@ class DocumentWindowTest : public QObject {
     ImportDocument(csv, path);
     fixture.Start({path});
     ChooseEmployee("ann");
-    QAbstractItemModel* model = MainForm->TrxGrid->model();
+    QAbstractItemModel* model = Find<QTableView>("TrxGrid")->model();
     QCOMPARE(model->rowCount(), 150);
     // Far rows first, then near ones, then far again: the remembered rows
     // must not lead anywhere else.
@@ -272,7 +274,7 @@ class DocumentWindowTest : public QObject {
       QCOMPARE(model->data(model->index(row, 0)).toString(), QString::number(2 * row + 1));
     }
     // Editing row 70 rewrites record 141, and no other.
-    QTableView* grid = MainForm->TrxGrid;
+    QTableView* grid = Find<QTableView>("TrxGrid");
     Reactivate();
     // The press of a real mouse gives the grid the focus first.
     grid->setFocus(Qt::MouseFocusReason);
@@ -280,12 +282,12 @@ class DocumentWindowTest : public QObject {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       grid->visualRect(model->index(70, 1)).center());
     QCOMPARE(MainForm->SelectedLineCount(), 1);
-    MainForm->StartTimeEdit->setFocus(Qt::MouseFocusReason);
-    QCOMPARE(MainForm->StartTimeEdit->text(), QStringLiteral("06:00"));
-    MainForm->StartTimeEdit->clear();
-    QTest::keyClicks(MainForm->StartTimeEdit, "0500");
-    QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
-    QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Return);
+    Find<QLineEdit>("StartTimeEdit")->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(Find<QLineEdit>("StartTimeEdit")->text(), QStringLiteral("06:00"));
+    Find<QLineEdit>("StartTimeEdit")->clear();
+    QTest::keyClicks(Find<QLineEdit>("StartTimeEdit"), "0500");
+    QTest::keyClick(Find<QLineEdit>("StartTimeEdit"), Qt::Key_Return);
+    QTest::keyClick(Find<QLineEdit>("StopTimeEdit"), Qt::Key_Return);
     QCOMPARE(model->data(model->index(70, 0)).toString(), QStringLiteral("141"));
     QCOMPARE(model->data(model->index(70, 1)).toString(), QStringLiteral("05:00"));
     QCOMPARE(model->data(model->index(69, 1)).toString(), QStringLiteral("14:00"));
@@ -304,7 +306,7 @@ class DocumentWindowTest : public QObject {
       ChooseEmployee("max");
       EnterLine("0700", "1500");
       fixture.prompt.dialogAnswers = {{true, path.toStdString()}};
-      MainForm->SaveMenu->trigger();
+      Action("SaveMenu")->trigger();
       QVERIFY(QFile::exists(path));
       fixture.Stop();
     }
@@ -315,9 +317,9 @@ class DocumentWindowTest : public QObject {
     fixture.Stop();
     fixture.Start({path, QStringLiteral("ignored")});
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - week"));
-    QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral("8:00"));
-    QCOMPARE(MainForm->EmployeeIDCombo->itemText(0), QStringLiteral("MAX"));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(MainForm->EmployeeIDCombo));
+    QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), QStringLiteral("8:00"));
+    QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->itemText(0), QStringLiteral("MAX"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Find<QComboBox>("EmployeeIDCombo")));
     QCOMPARE(QString::fromStdString(horvane::DataFolder()), fixture.Root() + u'/');
   }
 };

@@ -4,6 +4,7 @@
 // File > Export: what the window writes from its unsaved work must be what
 // horvane-cli export and horvane-cli report write from the same work once
 // saved; a refused export shows why and leaves the work as it was.
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -27,6 +28,8 @@ using horvane::app::MainForm;
 using horvane::testing::ChooseEmployee;
 using horvane::testing::EnterLine;
 using horvane::testing::TGuiFixture;
+using horvane::testing::Find;
+using horvane::testing::Action;
 
 namespace {
 
@@ -56,7 +59,7 @@ QString PdfText(const QString& pdf) {
 // Two cards, one of them for an ID outside ASCII, and a shift across
 // midnight.
 void EnterWork() {
-  MainForm->PayDateEdit->setDate(QDate(2026, 12, 12));
+  Find<QDateEdit>("PayDateEdit")->setDate(QDate(2026, 12, 12));
   ChooseEmployee(QString::fromUtf8("zoë"));
   EnterLine("0800", "1200");
   EnterLine("1230", "1715");
@@ -91,9 +94,9 @@ class ExportTest : public QObject {
                   pdf = root + "/window.pdf";
     fixture.prompt.dialogAnswers = {
         {true, csv.toStdString()}, {true, json.toStdString()}, {true, pdf.toStdString()}};
-    MainForm->ExportCsvMenu->trigger();
-    MainForm->ExportJsonMenu->trigger();
-    MainForm->ExportPdfMenu->trigger();
+    Action("ExportCsvMenu")->trigger();
+    Action("ExportJsonMenu")->trigger();
+    Action("ExportPdfMenu")->trigger();
     QCOMPARE(fixture.prompt.boxesShown.size(), size_t{0});
     const std::vector<horvane::TFileDialog>& dialogs = fixture.prompt.dialogsShown;
     QCOMPARE(dialogs.size(), size_t{3});
@@ -110,7 +113,7 @@ class ExportTest : public QObject {
     // The same work saved, then read by the tool.
     const QString document = root + "/pay.hvn";
     fixture.prompt.dialogAnswers = {{true, document.toStdString()}};
-    MainForm->SaveMenu->trigger();
+    Action("SaveMenu")->trigger();
     QVERIFY(!DM->Modified);
     const QString cli = QStringLiteral(HORVANE_CLI);
     const QByteArray toolCsv = Run(cli, {"export", document, "--format", "csv"});
@@ -128,7 +131,7 @@ class ExportTest : public QObject {
     const QByteArray saved = ReadBytes(document);
     for (const QString& alias : {document, root + "/./pay.hvn"}) {
       fixture.prompt.dialogAnswers = {{true, alias.toStdString()}};
-      MainForm->ExportCsvMenu->trigger();
+      Action("ExportCsvMenu")->trigger();
       QCOMPARE(fixture.prompt.boxesShown.back().text,
                alias.toStdString() + " is the open document.  Nothing was exported.");
       QCOMPARE(ReadBytes(document), saved);
@@ -136,7 +139,7 @@ class ExportTest : public QObject {
 
     // After a save the dialogs propose the document's name.
     fixture.prompt.dialogAnswers = {{false, {}}};
-    MainForm->ExportCsvMenu->trigger();
+    Action("ExportCsvMenu")->trigger();
     QCOMPARE(fixture.prompt.dialogsShown.back().proposedName, std::string("pay.csv"));
   }
 
@@ -145,11 +148,11 @@ class ExportTest : public QObject {
     fixture.WriteSettingsFile(QStringLiteral("[Settings]\r\nClock24=1\r\n"));
     fixture.Start();
     EnterWork();
-    const QString card = MainForm->CardTotalEdit->text();
-    const QString batch = MainForm->BatchTotalEdit->text();
+    const QString card = Find<QLineEdit>("CardTotalEdit")->text();
+    const QString batch = Find<QLineEdit>("BatchTotalEdit")->text();
     const std::string target = (fixture.Root() + "/no such folder/lines.csv").toStdString();
     for (QAction* action :
-         {MainForm->ExportCsvMenu, MainForm->ExportJsonMenu, MainForm->ExportPdfMenu}) {
+         {Action("ExportCsvMenu"), Action("ExportJsonMenu"), Action("ExportPdfMenu")}) {
       fixture.prompt.dialogAnswers = {{true, target}};
       action->trigger();
       QCOMPARE(fixture.prompt.boxesShown.back().text,
@@ -158,12 +161,12 @@ class ExportTest : public QObject {
     QCOMPARE(fixture.prompt.boxesShown.size(), size_t{3});
     // A cancelled dialog writes nothing and says nothing.
     fixture.prompt.dialogAnswers = {{false, target}};
-    MainForm->ExportJsonMenu->trigger();
+    Action("ExportJsonMenu")->trigger();
     QCOMPARE(fixture.prompt.boxesShown.size(), size_t{3});
     QVERIFY(DM->Modified);
-    QCOMPARE(MainForm->CardTotalEdit->text(), card);
-    QCOMPARE(MainForm->BatchTotalEdit->text(), batch);
-    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 1);
+    QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), card);
+    QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), batch);
+    QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 1);
   }
 };
 

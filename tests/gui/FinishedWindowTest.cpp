@@ -6,6 +6,8 @@
 // any size, right-aligned numbers, readable refusals, keys that land where
 // they are typed, and the caption's mark for unsaved changes. Screenshots
 // at the least size, at 1280x1024 and maximised go to build/test/screenshots.
+#include <QFrame>
+#include <QDateEdit>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -41,13 +43,15 @@ using horvane::testing::SaveScreenshot;
 using horvane::testing::ShownCaption;
 using horvane::testing::kClock24;
 using horvane::testing::TGuiFixture;
+using horvane::testing::Find;
+using horvane::testing::Action;
 
 namespace {
 
 // Every caption of the toolbar shows whole: no button in the overflow
 // menu, none narrower than its caption needs, the group names whole.
 void CheckToolbarWhole() {
-  QToolBar* bar = MainForm->ToolBar;
+  QToolBar* bar = Find<QToolBar>("ToolBar1");
   for (QAction* action : bar->actions()) {
     if (action->isSeparator()) continue;
     QWidget* widget = bar->widgetForAction(action);
@@ -64,9 +68,9 @@ void CheckToolbarWhole() {
 // Every column at least as wide as its title and widest value, and all of
 // them inside the grid: no cut column, no strip beside the last one.
 void CheckColumnsFit() {
-  QTableView* grid = MainForm->TrxGrid;
+  QTableView* grid = Find<QTableView>("TrxGrid");
   const QHeaderView* header = grid->horizontalHeader();
-  const std::vector<int> least = MainForm->TrxGridFit->MinimumWidths();
+  const std::vector<int> least = Find<QTableView>("TrxGrid")->findChild<horvane::app::TGridFit*>()->MinimumWidths();
   int sum = 0;
   for (int column = 0; column < header->count(); ++column) {
     QVERIFY2(header->sectionSize(column) >= least[static_cast<std::size_t>(column)],
@@ -96,12 +100,12 @@ class FinishedWindowTest : public QObject {
     QVERIFY(MainForm->width() > 1 && MainForm->height() > 1);
     CheckToolbarWhole();
     CheckColumnsFit();
-    for (QLabel* caption : {MainForm->EntryUnitsCaption, MainForm->ResultUnitsCaption}) {
+    for (QLabel* caption : {Find<QLabel>("EntryUnitsCaption"), Find<QLabel>("ResultUnitsCaption")}) {
       QVERIFY(caption->isVisible());
       QVERIFY(caption->width() >= caption->sizeHint().width());
     }
-    QCOMPARE(MainForm->EntryUnitsCaption->text(), QStringLiteral("Entry"));
-    QCOMPARE(MainForm->ResultUnitsCaption->text(), QStringLiteral("Result"));
+    QCOMPARE(Find<QLabel>("EntryUnitsCaption")->text(), QStringLiteral("Entry"));
+    QCOMPARE(Find<QLabel>("ResultUnitsCaption")->text(), QStringLiteral("Result"));
     SaveScreenshot(MainForm, QStringLiteral("window-least-size"));
 
     // Growing: the grid takes the room, its columns fill it.
@@ -184,7 +188,7 @@ class FinishedWindowTest : public QObject {
     fixture.Start();
     MainForm->resize(1200, 800);
     QTRY_COMPARE(MainForm->width(), 1200);
-    const QHeaderView* header = MainForm->TrxGrid->horizontalHeader();
+    const QHeaderView* header = Find<QTableView>("TrxGrid")->horizontalHeader();
     QCOMPARE(header->logicalIndex(0), horvane::app::TTrxGridModel::kElapsedColumn);
     const double elapsed = header->sectionSize(3);
     QVERIFY(std::abs(elapsed / header->sectionSize(1) - 1.5) < 0.05);
@@ -198,21 +202,21 @@ class FinishedWindowTest : public QObject {
     ChooseEmployee("ann");
     EnterLine("0800AM", "0430PM");
     EnterLine("0900PM", "1000PM");
-    const QAbstractItemModel* model = MainForm->TrxGrid->model();
+    const QAbstractItemModel* model = Find<QTableView>("TrxGrid")->model();
     for (int row = 0; row < model->rowCount(); ++row) {
       for (int column = 0; column < model->columnCount(); ++column) {
         const int alignment = model->data(model->index(row, column), Qt::TextAlignmentRole).toInt();
         QVERIFY2(alignment & Qt::AlignRight, qPrintable(QStringLiteral("%1,%2").arg(row).arg(column)));
       }
     }
-    QCOMPARE(MainForm->TrxGridFooter->CellText(3), QStringLiteral("9:30"));
+    QCOMPARE(Find<horvane::app::TGridFooter>("TrxGridFooter")->CellText(3), QStringLiteral("9:30"));
   }
 
   void refusalIsPlainlyRedAndReadable() {
     TGuiFixture fixture;
     fixture.Start();
     ChooseEmployee("ann");
-    QLineEdit* start = MainForm->StartTimeEdit;
+    QLineEdit* start = Find<QLineEdit>("StartTimeEdit");
     QTest::keyClicks(start, "1399");
     QTest::keyClick(start, Qt::Key_Return);
     const QPalette palette = start->palette();
@@ -228,7 +232,7 @@ class FinishedWindowTest : public QObject {
     QVERIFY(std::abs(horvane::app::ContrastRatio(Qt::red, Qt::black) - 5.25) < 0.01);
 
     // The help button: a framed button right beside its edit.
-    QToolButton* help = MainForm->StartFieldHelpButton;
+    QToolButton* help = Find<QToolButton>("StartFieldHelpButton");
     QVERIFY(help->isVisible());
     QVERIFY(!help->autoRaise());
     const QRect edit = start->geometry();
@@ -236,22 +240,22 @@ class FinishedWindowTest : public QObject {
     QVERIFY2(button.left() - edit.right() <= 4 && button.left() > edit.right(),
              qPrintable(QStringLiteral("%1 %2").arg(edit.right()).arg(button.left())));
     QVERIFY(button.top() <= edit.center().y() && edit.center().y() <= button.bottom());
-    SaveScreenshot(MainForm->DataEntryPanel, QStringLiteral("refused-start-time"));
+    SaveScreenshot(Find<QFrame>("DataEntryPanel"), QStringLiteral("refused-start-time"));
   }
 
   void payDateTypedWithSeparatorsStaysInTheDate() {
     TGuiFixture fixture;
     fixture.Start();
-    horvane::app::TPayDateEdit* date = MainForm->PayDateEdit;
+    horvane::app::TPayDateEdit* date = Find<QDateEdit>("PayDateEdit");
     date->setFocus(Qt::TabFocusReason);
     date->setCurrentSection(QDateTimeEdit::MonthSection);
     QTest::keyClicks(QApplication::focusWidget(), "12/12/2026");
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(date));
-    QCOMPARE(MainForm->EmployeeIDCombo->currentText(), QString());
+    QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->currentText(), QString());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(date->date(), QDate(2026, 12, 12));
-    QCOMPARE(MainForm->EmployeeIDCombo->currentText(), QString());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(MainForm->EmployeeIDCombo));
+    QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->currentText(), QString());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Find<QComboBox>("EmployeeIDCombo")));
   }
 
   void hourWithHalfOfTheDayIsOnTheHour() {
@@ -272,10 +276,10 @@ class FinishedWindowTest : public QObject {
       fixture.WriteSettingsFile(QString::fromLatin1(c.settings));
       fixture.Start();
       ChooseEmployee("ann");
-      QTest::keyClicks(MainForm->StartTimeEdit, QString::fromLatin1(c.typed));
-      QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
-      QCOMPARE(MainForm->StartTimeEdit->text(), QString::fromLatin1(c.shown));
-      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(MainForm->StopTimeEdit));
+      QTest::keyClicks(Find<QLineEdit>("StartTimeEdit"), QString::fromLatin1(c.typed));
+      QTest::keyClick(Find<QLineEdit>("StartTimeEdit"), Qt::Key_Return);
+      QCOMPARE(Find<QLineEdit>("StartTimeEdit")->text(), QString::fromLatin1(c.shown));
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Find<QLineEdit>("StopTimeEdit")));
       QCOMPARE(fixture.prompt.beeps, 0);
     }
     // A whole line from hours alone, the stop one too.
@@ -283,8 +287,8 @@ class FinishedWindowTest : public QObject {
     fixture.Start();
     ChooseEmployee("ann");
     EnterLine("7a", "3p");
-    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 1);
-    const QAbstractItemModel* model = MainForm->TrxGrid->model();
+    QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 1);
+    const QAbstractItemModel* model = Find<QTableView>("TrxGrid")->model();
     QCOMPARE(model->data(model->index(0, 1)).toString(), QStringLiteral("07:00AM"));
     QCOMPARE(model->data(model->index(0, 2)).toString(), QStringLiteral("03:00PM"));
     QCOMPARE(model->data(model->index(0, 3)).toString(), QStringLiteral("8:00"));
@@ -297,14 +301,14 @@ class FinishedWindowTest : public QObject {
     fixture.WriteSettingsFile(QString::fromLatin1(kClock24));
     fixture.Start();
     ChooseEmployee("ann");
-    QTest::keyClicks(MainForm->StartTimeEdit, "08x");
-    QCOMPARE(MainForm->StartTimeEdit->text(), QStringLiteral("08"));
+    QTest::keyClicks(Find<QLineEdit>("StartTimeEdit"), "08x");
+    QCOMPARE(Find<QLineEdit>("StartTimeEdit")->text(), QStringLiteral("08"));
     QCOMPARE(fixture.prompt.beeps, 1);
     QCOMPARE(MainForm->statusBar()->currentMessage(),
              QStringLiteral("Type the time as HH:MM, for example 17:30."));
     // A key the edit takes by itself costs no beep.
-    QTest::keyClicks(MainForm->StartTimeEdit, "30");
-    QCOMPARE(MainForm->StartTimeEdit->text(), QStringLiteral("0830"));
+    QTest::keyClicks(Find<QLineEdit>("StartTimeEdit"), "30");
+    QCOMPARE(Find<QLineEdit>("StartTimeEdit")->text(), QStringLiteral("0830"));
     QCOMPARE(fixture.prompt.beeps, 1);
   }
 
@@ -318,7 +322,7 @@ class FinishedWindowTest : public QObject {
     QCOMPARE(ShownCaption(), QStringLiteral("Horvane*"));
     const QString path = fixture.Root() + QStringLiteral("/week50.hvn");
     fixture.prompt.dialogAnswers = {{true, path.toStdString()}};
-    MainForm->SaveMenu->trigger();
+    Action("SaveMenu")->trigger();
     QCOMPARE(ShownCaption(), QStringLiteral("Horvane - week50"));
     EnterLine("1300", "1400");
     QCOMPARE(ShownCaption(), QStringLiteral("Horvane - week50*"));

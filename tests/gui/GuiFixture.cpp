@@ -3,7 +3,10 @@
 
 #include "GuiFixture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QToolButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -104,7 +107,7 @@ void TypeText(QWidget* widget, const QString& text) {
 }
 
 void ChooseEmployee(const QString& id) {
-  QComboBox* combo = app::MainForm->EmployeeIDCombo;
+  QComboBox* combo = Find<QComboBox>("EmployeeIDCombo");
   combo->setFocus(Qt::TabFocusReason);
   combo->clearEditText();
   TypeText(combo, id);
@@ -112,10 +115,44 @@ void ChooseEmployee(const QString& id) {
 }
 
 void EnterLine(const QString& start, const QString& stop) {
-  QTest::keyClicks(app::MainForm->StartTimeEdit, start);
-  QTest::keyClick(app::MainForm->StartTimeEdit, Qt::Key_Return);
-  QTest::keyClicks(app::MainForm->StopTimeEdit, stop);
-  QTest::keyClick(app::MainForm->StopTimeEdit, Qt::Key_Return);
+  QTest::keyClicks(Find<QLineEdit>("StartTimeEdit"), start);
+  QTest::keyClick(Find<QLineEdit>("StartTimeEdit"), Qt::Key_Return);
+  QTest::keyClicks(Find<QLineEdit>("StopTimeEdit"), stop);
+  QTest::keyClick(Find<QLineEdit>("StopTimeEdit"), Qt::Key_Return);
+}
+
+QWidget* FindWidget(const char* name) {
+  auto* widget = app::MainForm->findChild<QWidget*>(QString::fromLatin1(name));
+  if (widget == nullptr) qFatal("The main window has no widget named %s", name);
+  return widget;
+}
+
+QAction* Action(const char* name) {
+  auto* action = app::MainForm->findChild<QAction*>(QString::fromLatin1(name));
+  if (action == nullptr) qFatal("The main window has no command named %s", name);
+  return action;
+}
+
+QToolButton* ToolButton(const char* name) {
+  return Find<QToolButton>(name);
+}
+
+void ChooseMenuEntry(const char* name) {
+  QAction* action = Action(name);
+  QMenu* menu = nullptr;
+  for (QObject* holder : action->associatedObjects()) {
+    if (auto* candidate = qobject_cast<QMenu*>(holder); candidate && candidate->objectName() != "EditDeleteMenu") {
+      menu = candidate;
+    }
+  }
+  if (menu == nullptr) qFatal("No menu holds %s", name);
+  menu->popup(app::MainForm->mapToGlobal(QPoint(20, 20)));
+  if (!QTest::qWaitForWindowExposed(menu)) qFatal("The menu of %s did not show", name);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+QDialog* SettingsDialog() {
+  return app::MainForm->findChild<QDialog*>(QStringLiteral("SettingsForm"));
 }
 
 QWidget* Focused() {
@@ -123,11 +160,11 @@ QWidget* Focused() {
 }
 
 int GridRows() {
-  return app::MainForm->TrxGrid->model()->rowCount();
+  return Find<QTableView>("TrxGrid")->model()->rowCount();
 }
 
 QString GridCell(int row, int column) {
-  QAbstractItemModel* model = app::MainForm->TrxGrid->model();
+  QAbstractItemModel* model = Find<QTableView>("TrxGrid")->model();
   return model->data(model->index(row, column)).toString();
 }
 

@@ -6,6 +6,7 @@
 // them, and screenshots.
 #pragma once
 
+#include <QDialog>
 #include <QDir>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,9 @@
 
 #include "ScriptedPrompt.h"
 
+class QAction;
+class QDialog;
+class QToolButton;
 class QWidget;
 
 namespace horvane::testing {
@@ -58,6 +62,28 @@ void EnterLine(const QString& start, const QString& stop);
 
 // A settings file that puts the 24-hour clock in force.
 inline constexpr const char* kClock24 = "[Settings]\r\nClock24=1\r\n";
+
+// The main window's widget named `name` (its objectName), of type T; the
+// test fails when there is none.
+QWidget* FindWidget(const char* name);
+template <class T>
+T* Find(const char* name) {
+  return static_cast<T*>(FindWidget(name));
+}
+// The command named `name`, and the toolbar button named `name`.
+QAction* Action(const char* name);
+QToolButton* ToolButton(const char* name);
+// Chooses the command named `name` in the menu that holds it, by the mouse,
+// as the operator does.
+void ChooseMenuEntry(const char* name);
+
+// The settings dialog while it is open (else null), and its control named
+// `name`.
+QDialog* SettingsDialog();
+template <class T>
+T* InSettings(const char* name) {
+  return SettingsDialog()->findChild<T*>(QString::fromLatin1(name));
+}
 
 // The widget with the keyboard.
 QWidget* Focused();

@@ -30,9 +30,13 @@
 #include "shell/HelpWindow.h"
 
 using horvane::app::MainForm;
-using horvane::app::SettingsForm;
+using horvane::testing::InSettings;
+using horvane::testing::SettingsDialog;
 using horvane::shell::HelpWindow;
 using horvane::testing::TGuiFixture;
+using horvane::testing::Find;
+using horvane::testing::Action;
+using horvane::testing::ToolButton;
 
 namespace {
 
@@ -71,17 +75,17 @@ class HelpTest : public QObject {
       TGuiFixture fixture;
       fixture.WriteSettingsFile(QString::fromLatin1(c.settings));
       fixture.Start();
-      QComboBox* combo = MainForm->EmployeeIDCombo;
+      QComboBox* combo = Find<QComboBox>("EmployeeIDCombo");
       combo->setFocus(Qt::TabFocusReason);
       QTest::keyClicks(combo, QStringLiteral("ann"));
       QTest::keyClick(combo, Qt::Key_Tab);
-      QLineEdit* edit = MainForm->StartTimeEdit;
-      QToolButton* button = MainForm->StartFieldHelpButton;
+      QLineEdit* edit = Find<QLineEdit>("StartTimeEdit");
+      QToolButton* button = Find<QToolButton>("StartFieldHelpButton");
       if (c.stopBox) {
-        QTest::keyClicks(MainForm->StartTimeEdit, QStringLiteral("800"));
-        QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
-        edit = MainForm->StopTimeEdit;
-        button = MainForm->StopFieldHelpButton;
+        QTest::keyClicks(Find<QLineEdit>("StartTimeEdit"), QStringLiteral("800"));
+        QTest::keyClick(Find<QLineEdit>("StartTimeEdit"), Qt::Key_Return);
+        edit = Find<QLineEdit>("StopTimeEdit");
+        button = Find<QToolButton>("StopFieldHelpButton");
       }
       // A refused time brings the button out.
       QTest::keyClicks(edit, QStringLiteral("9999"));
@@ -108,19 +112,19 @@ class HelpTest : public QObject {
     QTimer::singleShot(0, [&] {
       ran = true;
       const auto closeAnyway = qScopeGuard([] {
-        if (SettingsForm->isVisible()) SettingsForm->done(QDialog::Rejected);
+        if (QDialog* open = SettingsDialog(); open && open->isVisible()) open->done(QDialog::Rejected);
       });
-      QVERIFY(QTest::qWaitForWindowExposed(SettingsForm));
-      QTest::mouseClick(SettingsForm->HelpButton, Qt::LeftButton);
-      QVERIFY(SettingsForm->isVisible());
+      QVERIFY(QTest::qWaitForWindowExposed(SettingsDialog()));
+      QTest::mouseClick(InSettings<QPushButton>("HelpButton"), Qt::LeftButton);
+      QVERIFY(SettingsDialog()->isVisible());
       QVERIFY(HelpWindow() && HelpWindow()->isVisible());
       QCOMPARE(HelpWindow()->CurrentPage(), QStringLiteral("settings.html"));
       // Owned by the modal dialog, so it takes input while the dialog is up.
-      QCOMPARE(HelpWindow()->parentWidget(), static_cast<QWidget*>(SettingsForm));
+      QCOMPARE(HelpWindow()->parentWidget(), static_cast<QWidget*>(SettingsDialog()));
       QVERIFY(!QApplication::activeModalWidget() ||
-              QApplication::activeModalWidget() == SettingsForm);
+              QApplication::activeModalWidget() == SettingsDialog());
     });
-    MainForm->SettingsButton->trigger();
+    ToolButton("SettingsButton")->click();
     QVERIFY(ran);
     QVERIFY(fixture.prompt.boxesShown.empty());
   }
@@ -128,7 +132,7 @@ class HelpTest : public QObject {
   void userGuideShowsTheContentsWithBackAndForward() {
     TGuiFixture fixture;
     fixture.Start();
-    MainForm->UserGuide1->trigger();
+    Action("UserGuide1")->trigger();
     horvane::shell::THelpWindow* help = HelpWindow();
     QVERIFY(help && help->isVisible());
     QCOMPARE(help->CurrentPage(), horvane::shell::kHelpContentsPage);

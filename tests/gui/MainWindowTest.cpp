@@ -30,6 +30,9 @@
 using horvane::app::MainForm;
 using horvane::testing::SaveScreenshot;
 using horvane::testing::TGuiFixture;
+using horvane::testing::Find;
+using horvane::testing::Action;
+using horvane::testing::ChooseMenuEntry;
 
 namespace {
 
@@ -86,30 +89,30 @@ class MainWindowTest : public QObject {
     TGuiFixture fixture;
     fixture.Start();
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane"));
-    QCOMPARE(MainForm->PayDateEdit->date(), QDate::currentDate().addDays(-1));
-    QCOMPARE(MainForm->PayDateEdit->displayFormat(), QStringLiteral("MM/dd/yyyy"));
-    QVERIFY(MainForm->CardTotalEdit->text().isEmpty());
-    QVERIFY(MainForm->BatchTotalEdit->text().isEmpty());
+    QCOMPARE(Find<QDateEdit>("PayDateEdit")->date(), QDate::currentDate().addDays(-1));
+    QCOMPARE(Find<QDateEdit>("PayDateEdit")->displayFormat(), QStringLiteral("MM/dd/yyyy"));
+    QVERIFY(Find<QLineEdit>("CardTotalEdit")->text().isEmpty());
+    QVERIFY(Find<QLineEdit>("BatchTotalEdit")->text().isEmpty());
     QVERIFY(Button("Clock12Button")->isChecked());
     QVERIFY(Button("EntryUnitsMinsButton")->isChecked());
     QVERIFY(Button("ResultUnitsMinsButton")->isChecked());
     QVERIFY(!Button("CalculatorModeButton")->isChecked());
-    for (QAction* menu : {MainForm->EntryUnitsMenu, MainForm->ResultUnitsMenu,
-                          MainForm->Menu24HourClock, MainForm->CalculatorModeMenu}) {
+    for (QAction* menu : {Action("EntryUnitsMenu"), Action("ResultUnitsMenu"),
+                          Action("Menu24HourClock"), Action("CalculatorModeMenu")}) {
       QVERIFY2(!menu->isChecked(), qPrintable(menu->objectName()));
     }
-    QVERIFY(MainForm->RoundingIndicator->isHidden());
-    QVERIFY(MainForm->ClearButton->isHidden());
-    QVERIFY(MainForm->ElapsedEdit->isHidden());
-    QVERIFY(MainForm->StartFieldHelpButton->isHidden());
-    QVERIFY(!MainForm->EditMenu->isEnabled());
-    QVERIFY(!MainForm->DeleteItem1->isEnabled());
-    QCOMPARE(Picture(MainForm->StartTimeEdit), QString::fromLatin1(horvane::kMinutes12Mask.data()));
+    QVERIFY(Find<QLabel>("RoundingIndicator")->isHidden());
+    QVERIFY(Find<QPushButton>("ClearButton")->isHidden());
+    QVERIFY(Find<QLineEdit>("ElapsedEdit")->isHidden());
+    QVERIFY(Find<QToolButton>("StartFieldHelpButton")->isHidden());
+    QVERIFY(!Action("EditMenu")->isEnabled());
+    QVERIFY(!Action("DeleteItem1")->isEnabled());
+    QCOMPARE(Picture(Find<QLineEdit>("StartTimeEdit")), QString::fromLatin1(horvane::kMinutes12Mask.data()));
     QVERIFY(horvane::CurrentSettings().ToolTips);
     QVERIFY(horvane::app::ToolTipsEnabled());
     QCOMPARE(horvane::CurrentSettings().Rounding, 0);
     // The focus starts where the tab order does.
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(MainForm->PayDateEdit));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Find<QDateEdit>("PayDateEdit")));
     // Reading never creates the file.
     QVERIFY(!QFile::exists(fixture.SettingsFile()));
     SaveScreenshot(MainForm, QStringLiteral("main-window-card-mode"));
@@ -122,12 +125,12 @@ class MainWindowTest : public QObject {
     QVERIFY(Button("Clock24Button")->isChecked());
     QVERIFY(Button("EntryUnits100thsButton")->isChecked());
     QVERIFY(Button("ResultUnits100thsButton")->isChecked());
-    QVERIFY(MainForm->Menu24HourClock->isChecked());
-    QVERIFY(MainForm->EntryUnitsMenu->isChecked());
-    QVERIFY(MainForm->ResultUnitsMenu->isChecked());
-    QCOMPARE(Picture(MainForm->StopTimeEdit),
+    QVERIFY(Action("Menu24HourClock")->isChecked());
+    QVERIFY(Action("EntryUnitsMenu")->isChecked());
+    QVERIFY(Action("ResultUnitsMenu")->isChecked());
+    QCOMPARE(Picture(Find<QLineEdit>("StopTimeEdit")),
              QString::fromLatin1(horvane::kHundredths24Mask.data()));
-    QVERIFY(MainForm->RoundingIndicator->isVisible());
+    QVERIFY(Find<QLabel>("RoundingIndicator")->isVisible());
     QCOMPARE(horvane::CurrentSettings().Rounding, 5);
   }
 
@@ -164,23 +167,23 @@ class MainWindowTest : public QObject {
   void menuEntriesFlipTheirPairs() {
     TGuiFixture fixture;
     fixture.Start();
-    MainForm->Menu24HourClock->trigger();
+    ChooseMenuEntry("Menu24HourClock");
     QVERIFY(Button("Clock24Button")->isChecked());
-    QVERIFY(MainForm->Menu24HourClock->isChecked());
-    QCOMPARE(Picture(MainForm->StartTimeEdit), QString::fromLatin1(horvane::kMinutes24Mask.data()));
-    MainForm->EntryUnitsMenu->trigger();
+    QVERIFY(Action("Menu24HourClock")->isChecked());
+    QCOMPARE(Picture(Find<QLineEdit>("StartTimeEdit")), QString::fromLatin1(horvane::kMinutes24Mask.data()));
+    ChooseMenuEntry("EntryUnitsMenu");
     QVERIFY(Button("EntryUnits100thsButton")->isChecked());
-    QVERIFY(MainForm->EntryUnitsMenu->isChecked());
-    QCOMPARE(Picture(MainForm->StartTimeEdit),
+    QVERIFY(Action("EntryUnitsMenu")->isChecked());
+    QCOMPARE(Picture(Find<QLineEdit>("StartTimeEdit")),
              QString::fromLatin1(horvane::kHundredths24Mask.data()));
-    MainForm->ResultUnitsMenu->trigger();
+    ChooseMenuEntry("ResultUnitsMenu");
     QVERIFY(Button("ResultUnits100thsButton")->isChecked());
     // The totals are shown again in the new units.
-    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral(".00"));
-    MainForm->ResultUnitsMenu->trigger();
+    QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), QStringLiteral(".00"));
+    ChooseMenuEntry("ResultUnitsMenu");
     QVERIFY(Button("ResultUnitsMinsButton")->isChecked());
-    QVERIFY(!MainForm->ResultUnitsMenu->isChecked());
-    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral(":00"));
+    QVERIFY(!Action("ResultUnitsMenu")->isChecked());
+    QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), QStringLiteral(":00"));
     const QStringList lines = KeyLines(fixture.ReadSettingsFile());
     QVERIFY(lines.contains("Clock24=1"));
     QVERIFY(lines.contains("EntryUnits=0"));
@@ -191,29 +194,29 @@ class MainWindowTest : public QObject {
     TGuiFixture fixture;
     fixture.Start();
     // An ID typed before the switch stays in the combo, only out of reach.
-    MainForm->EmployeeIDCombo->setFocus();
-    QTest::keyClicks(MainForm->EmployeeIDCombo, "ann");
+    Find<QComboBox>("EmployeeIDCombo")->setFocus();
+    QTest::keyClicks(Find<QComboBox>("EmployeeIDCombo"), "ann");
     QTest::mouseClick(Button("CalculatorModeButton"), Qt::LeftButton);
-    QVERIFY(!MainForm->EmployeeIDCombo->isEnabled());
-    QCOMPARE(MainForm->EmployeeIDCombo->currentText(), QStringLiteral("ANN"));
-    QVERIFY(!MainForm->EmployeeIDCaption->isEnabled());
-    QVERIFY(MainForm->ClearButton->isVisible());
+    QVERIFY(!Find<QComboBox>("EmployeeIDCombo")->isEnabled());
+    QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->currentText(), QStringLiteral("ANN"));
+    QVERIFY(!Find<QLabel>("EmployeeIDCaption")->isEnabled());
+    QVERIFY(Find<QPushButton>("ClearButton")->isVisible());
     for (const char* name : {"NewButton", "OpenButton", "NextCardButton", "SaveButton"}) {
       QVERIFY2(!Button(name)->isEnabled(), name);
     }
-    for (QAction* menu : {MainForm->NewMenu, MainForm->OpenMenu, MainForm->SaveMenu}) {
+    for (QAction* menu : {Action("NewMenu"), Action("OpenMenu"), Action("SaveMenu")}) {
       QVERIFY(menu->isEnabled());
     }
-    QVERIFY(MainForm->CalculatorModeMenu->isChecked());
+    QVERIFY(Action("CalculatorModeMenu")->isChecked());
     QVERIFY(KeyLines(fixture.ReadSettingsFile()).contains("CalculatorMode=1"));
     SaveScreenshot(MainForm, QStringLiteral("main-window-calculator-mode"));
 
-    MainForm->CalculatorModeMenu->trigger();
+    ChooseMenuEntry("CalculatorModeMenu");
     QVERIFY(!Button("CalculatorModeButton")->isChecked());
-    QVERIFY(!MainForm->CalculatorModeMenu->isChecked());
-    QVERIFY(MainForm->EmployeeIDCombo->isEnabled());
-    QVERIFY(MainForm->EmployeeIDCaption->isEnabled());
-    QVERIFY(MainForm->ClearButton->isHidden());
+    QVERIFY(!Action("CalculatorModeMenu")->isChecked());
+    QVERIFY(Find<QComboBox>("EmployeeIDCombo")->isEnabled());
+    QVERIFY(Find<QLabel>("EmployeeIDCaption")->isEnabled());
+    QVERIFY(Find<QPushButton>("ClearButton")->isHidden());
     for (const char* name : {"NewButton", "OpenButton", "NextCardButton", "SaveButton"}) {
       QVERIFY2(Button(name)->isEnabled(), name);
     }
@@ -225,7 +228,7 @@ class MainWindowTest : public QObject {
     fixture.WriteSettingsFile(SettingsText("0", "1", "1", "1", "0"));
     fixture.Start();
     QVERIFY(Button("CalculatorModeButton")->isChecked());
-    QVERIFY(MainForm->ClearButton->isVisible());
+    QVERIFY(Find<QPushButton>("ClearButton")->isVisible());
     // Changed data in calculator mode: the window asks before it closes.
     horvane::app::DM->Modified = true;
     fixture.prompt.boxAnswers = {horvane::TMsgResult::No};
@@ -255,7 +258,7 @@ class MainWindowTest : public QObject {
     QTest::mouseMove(next);
     QTRY_COMPARE(MainForm->statusBar()->currentMessage(),
                  QStringLiteral("Click Next to move to the next employee."));
-    QCOMPARE(MainForm->PayDateEdit->statusTip(),
+    QCOMPARE(Find<QDateEdit>("PayDateEdit")->statusTip(),
              QStringLiteral("Enter the date on which the pay period ends."));
   }
 
@@ -266,28 +269,28 @@ class MainWindowTest : public QObject {
     // The chain Tab walks, less what Tab passes by (read-only boxes, the
     // grid, hidden and disabled controls).
     QList<QWidget*> chain;
-    QWidget* at = MainForm->PayDateEdit;
+    QWidget* at = Find<QDateEdit>("PayDateEdit");
     do {
       if ((at->focusPolicy() & Qt::TabFocus) && at->isVisible() && at->isEnabled() &&
           !at->focusProxy() && at->window() == MainForm)
         chain << at;
       at = at->nextInFocusChain();
-    } while (at != MainForm->PayDateEdit && chain.size() < 20);
-    const QList<QWidget*> expected{MainForm->PayDateEdit, MainForm->StartTimeEdit,
-                                   MainForm->StopTimeEdit, MainForm->ClearButton};
+    } while (at != Find<QDateEdit>("PayDateEdit") && chain.size() < 20);
+    const QList<QWidget*> expected{Find<QDateEdit>("PayDateEdit"), Find<QLineEdit>("StartTimeEdit"),
+                                   Find<QLineEdit>("StopTimeEdit"), Find<QPushButton>("ClearButton")};
     QCOMPARE(chain, expected);
     // Tab leaves the date edit at once instead of walking its sections.
-    MainForm->PayDateEdit->setFocus();
-    QTest::keyClick(MainForm->PayDateEdit, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(MainForm->StartTimeEdit));
-    QCOMPARE(MainForm->StartTimeEdit->accessibleName(), QStringLiteral("Start Time:"));
-    QCOMPARE(MainForm->EmployeeIDCombo->accessibleName(), QStringLiteral("Employee ID:"));
+    Find<QDateEdit>("PayDateEdit")->setFocus();
+    QTest::keyClick(Find<QDateEdit>("PayDateEdit"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Find<QLineEdit>("StartTimeEdit")));
+    QCOMPARE(Find<QLineEdit>("StartTimeEdit")->accessibleName(), QStringLiteral("Start Time:"));
+    QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->accessibleName(), QStringLiteral("Employee ID:"));
   }
 
   void employeeComboTakesUpperCaseAndAtMost25Characters() {
     TGuiFixture fixture;
     fixture.Start();
-    QComboBox* combo = MainForm->EmployeeIDCombo;
+    QComboBox* combo = Find<QComboBox>("EmployeeIDCombo");
     combo->setFocus();
     horvane::testing::TypeText(combo, QString::fromUtf8("josé"));
     QCOMPARE(combo->currentText(), QString::fromUtf8("JOSÉ"));

@@ -27,6 +27,8 @@ using horvane::TMsgResult;
 using horvane::app::DM;
 using horvane::app::MainForm;
 using horvane::testing::TGuiFixture;
+using horvane::testing::Find;
+using horvane::testing::Action;
 
 namespace {
 
@@ -89,14 +91,14 @@ class RecoveryWindowTest : public QObject {
     QVERIFY(DM->Modified);
     // Restored work is unsaved work, and the caption says so.
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - week 47*"));
-    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 2);  // the lines without an employee
-    QCOMPARE(MainForm->EmployeeIDCombo->count(), 1);
-    QCOMPARE(MainForm->EmployeeIDCombo->itemText(0), QStringLiteral("ANN"));
-    QCOMPARE(MainForm->PayDateEdit->date(), QDate(2026, 11, 20));
+    QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 2);  // the lines without an employee
+    QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->count(), 1);
+    QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->itemText(0), QStringLiteral("ANN"));
+    QCOMPARE(Find<QDateEdit>("PayDateEdit")->date(), QDate(2026, 11, 20));
     QCOMPARE(std::llround(MainForm->State.BatchTotal * 86400000.0), kLeftoverMs);
-    QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral("9:15"));
+    QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), QStringLiteral("9:15"));
     QVERIFY2(horvane::CurrentSettings().Clock24, "the document's settings are in force");
-    QVERIFY(MainForm->Menu24HourClock->isChecked());
+    QVERIFY(Action("Menu24HourClock")->isChecked());
     horvane::testing::SaveScreenshot(MainForm, "recovery-restored");
 
     // The restored work is this run's own recovery document now, and a
@@ -117,7 +119,7 @@ class RecoveryWindowTest : public QObject {
     QCOMPARE(fixture.prompt.boxesShown.size(), std::size_t{2});
     QVERIFY(fixture.prompt.boxesShown[0].icon == horvane::TMsgIcon::Question);
     QVERIFY(!DM->Modified);
-    QCOMPARE(MainForm->TrxGrid->model()->rowCount(), 0);
+    QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 0);
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane"));
     const QStringList kept = FilesIn(StateFolder()).filter(".hvn");
     QCOMPARE(kept.size(), 1);
@@ -132,13 +134,13 @@ class RecoveryWindowTest : public QObject {
     fixture.WriteSettingsFile("[Settings]\r\nClock24=1\r\n");
     fixture.Start();
     QVERIFY(fixture.prompt.boxesShown.empty());
-    MainForm->EmployeeIDCombo->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(MainForm->EmployeeIDCombo, "ann");
-    QTest::keyClick(MainForm->EmployeeIDCombo, Qt::Key_Tab);
-    QTest::keyClicks(MainForm->StartTimeEdit, "0800");
-    QTest::keyClick(MainForm->StartTimeEdit, Qt::Key_Return);
-    QTest::keyClicks(MainForm->StopTimeEdit, "1200");
-    QTest::keyClick(MainForm->StopTimeEdit, Qt::Key_Return);
+    Find<QComboBox>("EmployeeIDCombo")->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(Find<QComboBox>("EmployeeIDCombo"), "ann");
+    QTest::keyClick(Find<QComboBox>("EmployeeIDCombo"), Qt::Key_Tab);
+    QTest::keyClicks(Find<QLineEdit>("StartTimeEdit"), "0800");
+    QTest::keyClick(Find<QLineEdit>("StartTimeEdit"), Qt::Key_Return);
+    QTest::keyClicks(Find<QLineEdit>("StopTimeEdit"), "1200");
+    QTest::keyClick(Find<QLineEdit>("StopTimeEdit"), Qt::Key_Return);
     QVERIFY(DM->Modified);
     // The window's own timer writes it, about a quarter of a second later.
     QTRY_COMPARE_WITH_TIMEOUT(FilesIn(StateFolder()).filter(".recovery").size(), 1, 5000);

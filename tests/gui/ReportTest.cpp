@@ -4,6 +4,7 @@
 // The report options dialog and the report's way to the screen, the
 // printer and PDF: real dialogs driven as a user would, and the PDFs of the
 // preview's "Save as PDF" and of horvane-cli read back with pdftotext.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,9 +36,8 @@
 
 using horvane::app::DM;
 using horvane::app::MainForm;
-using horvane::app::PrintForm;
-using horvane::app::PrintSelectionForm;
 using horvane::testing::TGuiFixture;
+using horvane::testing::ToolButton;
 
 namespace {
 
@@ -235,7 +235,7 @@ class ReportTest : public QObject {
       QTest::mouseClick(form->CancelButton, Qt::LeftButton);
       return true;
     }});
-    horvane::app::RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, MainForm->State);
+    ToolButton("PrintButton")->click();
     QVERIFY(cancel.Finished());
     QCOMPARE(DM->WorkTab.IndexName(), indexBefore);
 
@@ -257,7 +257,7 @@ class ReportTest : public QObject {
       form->reject();
       return true;
     }});
-    horvane::app::RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, MainForm->State);
+    ToolButton("PrintButton")->click();
     QVERIFY(again.Finished());
     settings.CalculatorMode = false;
     horvane::PutSettingsInForce(settings);
@@ -268,8 +268,9 @@ class ReportTest : public QObject {
     fixture.Start();
     AddLine("ANN", "08:00", "09:00", 60);
     AddLine("O'BRIEN", "08:00", "09:00", 60);
-    auto* form = PrintSelectionForm;
-    form->SetContext(PrintForm, DM, &MainForm->State);
+    auto* form = MainForm->findChild<horvane::app::TPrintSelectionForm*>("PrintSelectionForm");
+    form->SetContext(MainForm->findChild<horvane::app::TPrintForm*>("PrintForm"), DM,
+                     &MainForm->State);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     form->EmployeeIDCombo->setCurrentIndex(-1);
@@ -314,7 +315,7 @@ class ReportTest : public QObject {
                            form->ReportTitle->setText(QStringLiteral("Payroll Week 11"));
                          }),
                          Destination(false), PreviewSavingPdf(fixture.prompt, previewPdf)});
-    horvane::app::RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, MainForm->State);
+    ToolButton("PrintButton")->click();
     QVERIFY(script.Finished());
     QCOMPARE(fixture.prompt.dialogsShown.size(), std::size_t(1));
     QCOMPARE(fixture.prompt.dialogsShown[0].proposedName, std::string("week.pdf"));
@@ -353,8 +354,8 @@ class ReportTest : public QObject {
     fixture.Start();
     for (int i = 0; i < 60; ++i) AddLine(i < 30 ? "ANN" : "BOB", "08:00", "08:30", 30);
     const QString pdf = fixture.Root() + QStringLiteral("/printed.pdf");
-    PrintForm->Printer.setOutputFormat(QPrinter::PdfFormat);
-    PrintForm->Printer.setOutputFileName(pdf);
+    MainForm->Printer().setOutputFormat(QPrinter::PdfFormat);
+    MainForm->Printer().setOutputFileName(pdf);
     TModalScript script({Options([](horvane::app::TPrintSelectionForm* form) {
                            form->SeparatePageCheckbox->setChecked(true);
                          }),
@@ -366,11 +367,11 @@ class ReportTest : public QObject {
                            dialog->accept();
                            return true;
                          }});
-    horvane::app::RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, MainForm->State);
+    ToolButton("PrintButton")->click();
     QVERIFY(script.Finished());
-    QCOMPARE(PrintForm->Printer.docName(), QStringLiteral("Horvane Employee Time Listing"));
-    QCOMPARE(PrintForm->Printer.pageLayout().pageSize().id(), QPageSize::Letter);
-    QCOMPARE(PrintForm->Printer.pageLayout().orientation(), QPageLayout::Portrait);
+    QCOMPARE(MainForm->Printer().docName(), QStringLiteral("Horvane Employee Time Listing"));
+    QCOMPARE(MainForm->Printer().pageLayout().pageSize().id(), QPageSize::Letter);
+    QCOMPARE(MainForm->Printer().pageLayout().orientation(), QPageLayout::Portrait);
     const QString text = PdfText(pdf);
     // Each employee on a page of its own.
     QCOMPARE(text.count(QChar(u'\f')), 2);

@@ -29,9 +29,11 @@
 
 using horvane::TMsgResult;
 using horvane::app::MainForm;
-using horvane::app::SettingsForm;
+using horvane::testing::InSettings;
+using horvane::testing::SettingsDialog;
 using horvane::testing::SaveScreenshot;
 using horvane::testing::TGuiFixture;
+using horvane::testing::Find;
 
 namespace {
 
@@ -43,20 +45,20 @@ void WithSettingsDialog(const std::function<void()>& inside) {
     ran = true;
     // A failed check inside must not leave the dialog up.
     const auto closeAnyway = qScopeGuard([] {
-      if (SettingsForm->isVisible()) SettingsForm->done(QDialog::Rejected);
+      if (QDialog* open = SettingsDialog(); open && open->isVisible()) open->done(QDialog::Rejected);
     });
-    QVERIFY(QTest::qWaitForWindowExposed(SettingsForm));
+    QVERIFY(QTest::qWaitForWindowExposed(SettingsDialog()));
     inside();
   });
   QTest::mouseClick(MainForm->findChild<QToolButton*>("SettingsButton"), Qt::LeftButton);
   QVERIFY(ran);
-  QVERIFY(!SettingsForm->isVisible());
+  QVERIFY(SettingsDialog() == nullptr);
 }
 
 // Clicks `button` (a font button) and answers its font dialog with `font`.
 void PickFont(QPushButton* button, const QFont& font, bool* monospacedOnly = nullptr) {
   QTimer::singleShot(0, [=] {
-    QFontDialog* dialog = SettingsForm->FontDialog;
+    QFontDialog* dialog = InSettings<QFontDialog>("FontDialog");
     QVERIFY(dialog->isVisible());
     if (monospacedOnly) *monospacedOnly = dialog->testOption(QFontDialog::MonospacedFonts);
     dialog->setCurrentFont(font);
@@ -82,21 +84,21 @@ class SettingsDialogTest : public QObject {
     TGuiFixture fixture;
     fixture.Start();
     WithSettingsDialog([&] {
-      QCOMPARE(SettingsForm->windowTitle(), QStringLiteral("Settings"));
-      QCOMPARE(SettingsForm->RoundingCombo->currentText(), QStringLiteral("No Rounding"));
-      QCOMPARE(SettingsForm->RoundingCombo->count(), 9);
-      QCOMPARE(SettingsForm->RoundingCombo->itemText(8), QStringLiteral("60 Minutes"));
-      QVERIFY(SettingsForm->ShowHints->isChecked());
-      QVERIFY(SettingsForm->OKButton->isDefault());
-      SaveScreenshot(SettingsForm, QStringLiteral("settings-dialog"));
-      SettingsForm->RoundingCombo->setCurrentIndex(5);
-      SettingsForm->ShowHints->setChecked(false);
-      QTest::mouseClick(SettingsForm->OKButton, Qt::LeftButton);
+      QCOMPARE(SettingsDialog()->windowTitle(), QStringLiteral("Settings"));
+      QCOMPARE(InSettings<QComboBox>("RoundingCombo")->currentText(), QStringLiteral("No Rounding"));
+      QCOMPARE(InSettings<QComboBox>("RoundingCombo")->count(), 9);
+      QCOMPARE(InSettings<QComboBox>("RoundingCombo")->itemText(8), QStringLiteral("60 Minutes"));
+      QVERIFY(InSettings<QCheckBox>("ShowHints")->isChecked());
+      QVERIFY(InSettings<QPushButton>("OKButton")->isDefault());
+      SaveScreenshot(SettingsDialog(), QStringLiteral("settings-dialog"));
+      InSettings<QComboBox>("RoundingCombo")->setCurrentIndex(5);
+      InSettings<QCheckBox>("ShowHints")->setChecked(false);
+      QTest::mouseClick(InSettings<QPushButton>("OKButton"), Qt::LeftButton);
     });
     QVERIFY(fixture.ReadSettingsFile().contains(QStringLiteral("Rounding=5\r\n")));
     QVERIFY(fixture.ReadSettingsFile().contains(QStringLiteral("ToolTips=0\r\n")));
     QCOMPARE(horvane::CurrentSettings().Rounding, 5);
-    QVERIFY(MainForm->RoundingIndicator->isVisible());
+    QVERIFY(Find<QLabel>("RoundingIndicator")->isVisible());
     QVERIFY(!horvane::app::ToolTipsEnabled());
   }
 
@@ -105,17 +107,16 @@ class SettingsDialogTest : public QObject {
     fixture.Start();
     fixture.prompt.boxAnswers = {TMsgResult::Yes};
     WithSettingsDialog([&] {
-      SettingsForm->RoundingCombo->setCurrentIndex(5);
-      QTest::mouseClick(SettingsForm->CancelButton, Qt::LeftButton);
+      InSettings<QComboBox>("RoundingCombo")->setCurrentIndex(5);
+      QTest::mouseClick(InSettings<QPushButton>("CancelButton"), Qt::LeftButton);
     });
     QCOMPARE(fixture.prompt.boxesShown.size(), size_t{1});
     const horvane::TMessageBox& box = fixture.prompt.boxesShown[0];
     QCOMPARE(QString::fromStdString(box.text), QStringLiteral("Cancel Changes -- Are You Sure?"));
     QCOMPARE(QString::fromStdString(box.caption), QStringLiteral("Confirm Action"));
     QVERIFY(box.defaultButton == TMsgResult::No);
-    QCOMPARE(SettingsForm->RoundingCombo->currentIndex(), 0);
     QCOMPARE(horvane::CurrentSettings().Rounding, 0);
-    QVERIFY(MainForm->RoundingIndicator->isHidden());
+    QVERIFY(Find<QLabel>("RoundingIndicator")->isHidden());
     QVERIFY(!QFile::exists(fixture.SettingsFile()));
   }
 
@@ -124,24 +125,26 @@ class SettingsDialogTest : public QObject {
     fixture.Start();
     fixture.prompt.boxAnswers = {TMsgResult::No};
     WithSettingsDialog([&] {
-      PickFont(SettingsForm->FieldFontButton, BigFixedFont());
-      SettingsForm->RoundingCombo->setCurrentIndex(5);
-      QTest::mouseClick(SettingsForm->CancelButton, Qt::LeftButton);
+      PickFont(InSettings<QPushButton>("FieldFontButton"), BigFixedFont());
+      InSettings<QComboBox>("RoundingCombo")->setCurrentIndex(5);
+      QTest::mouseClick(InSettings<QPushButton>("CancelButton"), Qt::LeftButton);
     });
     // The field font reached the entry controls at once; rounding did not.
-    QCOMPARE(MainForm->StartTimeEdit->font().pointSize(), 14);
-    QVERIFY(MainForm->StartTimeEdit->font().bold());
-    QCOMPARE(MainForm->EmployeeIDCombo->font().pointSize(), 14);
-    QVERIFY(MainForm->RoundingIndicator->isHidden());
+    QCOMPARE(Find<QLineEdit>("StartTimeEdit")->font().pointSize(), 14);
+    QVERIFY(Find<QLineEdit>("StartTimeEdit")->font().bold());
+    QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->font().pointSize(), 14);
+    QVERIFY(Find<QLabel>("RoundingIndicator")->isHidden());
     QCOMPARE(horvane::CurrentSettings().Rounding, 0);
     QCOMPARE(horvane::CurrentSettings().FieldFont.Size, 14);
     QVERIFY(!QFile::exists(fixture.SettingsFile()));
-    // The next toggle writes what the dialog holds, the kept edits included.
+    // The next toggle writes the settings in force: the picked font, and
+    // none of the cancelled edits.
     QTest::mouseClick(MainForm->findChild<QToolButton*>("Clock24Button"), Qt::LeftButton);
     const QString file = fixture.ReadSettingsFile();
     QVERIFY2(file.contains(QStringLiteral("FieldFont=DejaVu Sans Mono:-2147483640:-19:2:14:B: \r\n")),
              qPrintable(file));
-    QVERIFY(file.contains(QStringLiteral("Rounding=5\r\n")));
+    QVERIFY2(file.contains(QStringLiteral("Rounding=0\r\n")), qPrintable(file));
+    QCOMPARE(MainForm->Settings().Rounding, 0);
   }
 
   void captionFontWaitsForTheNextStart() {
@@ -149,15 +152,15 @@ class SettingsDialogTest : public QObject {
     fixture.Start();
     const QFont before = MainForm->font();
     WithSettingsDialog([&] {
-      PickFont(SettingsForm->CaptionFontButton, BigFixedFont());
-      QTest::mouseClick(SettingsForm->OKButton, Qt::LeftButton);
+      PickFont(InSettings<QPushButton>("CaptionFontButton"), BigFixedFont());
+      QTest::mouseClick(InSettings<QPushButton>("OKButton"), Qt::LeftButton);
     });
     QCOMPARE(MainForm->font(), before);
-    QCOMPARE(SettingsForm->CaptionFontButton->font().pointSize(), 14);
+    QCOMPARE(MainForm->Settings().CaptionFont.Size, 14);
     fixture.Stop();
     fixture.Start();
     QCOMPARE(MainForm->font().pointSize(), 14);
-    QCOMPARE(MainForm->StartTimeLabel->font().pointSize(), 14);
+    QCOMPARE(Find<QLabel>("StartTimeLabel")->font().pointSize(), 14);
   }
 
   void printerFontDialogListsFixedPitchFacesOnly() {
@@ -166,24 +169,23 @@ class SettingsDialogTest : public QObject {
     bool printerMonospaced = false;
     bool fieldMonospaced = true;
     WithSettingsDialog([&] {
-      PickFont(SettingsForm->PrinterFontButton, BigFixedFont(), &printerMonospaced);
-      PickFont(SettingsForm->FieldFontButton, BigFixedFont(), &fieldMonospaced);
-      QTest::mouseClick(SettingsForm->OKButton, Qt::LeftButton);
+      PickFont(InSettings<QPushButton>("PrinterFontButton"), BigFixedFont(), &printerMonospaced);
+      PickFont(InSettings<QPushButton>("FieldFontButton"), BigFixedFont(), &fieldMonospaced);
+      QTest::mouseClick(InSettings<QPushButton>("OKButton"), Qt::LeftButton);
     });
     QVERIFY(printerMonospaced);
     QVERIFY(!fieldMonospaced);
-    QVERIFY(!SettingsForm->FontDialog->testOption(QFontDialog::MonospacedFonts));
   }
 
   void unknownRoundingShowsNoRoundingAndCountsAsNone() {
     TGuiFixture fixture;
     fixture.WriteSettingsFile(QStringLiteral("[Settings]\r\nRounding=12\r\n"));
     fixture.Start();
-    QVERIFY(MainForm->RoundingIndicator->isHidden());
+    QVERIFY(Find<QLabel>("RoundingIndicator")->isHidden());
     WithSettingsDialog([&] {
-      QCOMPARE(SettingsForm->RoundingCombo->currentText(), QStringLiteral("No Rounding"));
+      QCOMPARE(InSettings<QComboBox>("RoundingCombo")->currentText(), QStringLiteral("No Rounding"));
       // Closing by the close box asks nothing and writes nothing.
-      SettingsForm->close();
+      SettingsDialog()->close();
     });
     // The value is said once, at the start, and the file is left as it is.
     QCOMPARE(fixture.prompt.boxesShown.size(), size_t{1});
@@ -198,9 +200,9 @@ class SettingsDialogTest : public QObject {
     fixture.Start();
     fixture.prompt.boxAnswers = {TMsgResult::Yes};
     WithSettingsDialog([&] {
-      QTest::mouseClick(SettingsForm->HelpButton, Qt::LeftButton);
-      QVERIFY(SettingsForm->isVisible());
-      QTest::keyClick(SettingsForm, Qt::Key_Escape);
+      QTest::mouseClick(InSettings<QPushButton>("HelpButton"), Qt::LeftButton);
+      QVERIFY(SettingsDialog()->isVisible());
+      QTest::keyClick(SettingsDialog(), Qt::Key_Escape);
     });
     QCOMPARE(fixture.prompt.boxesShown.size(), size_t{1});
   }
@@ -216,27 +218,27 @@ class SettingsDialogTest : public QObject {
         QEnterEvent event(QPointF(2, 2), QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)));
         QApplication::sendEvent(widget, &event);
       };
-      enter(SettingsForm->ShowHints);
-      QCOMPARE(SettingsForm->StatusHint->text(),
+      enter(InSettings<QCheckBox>("ShowHints"));
+      QCOMPARE(InSettings<QLabel>("StatusHint")->text(),
                QStringLiteral("Check here if you want tool-tip hints to appear."));
       // The long hint wraps in the status line, whole, or is cut at a word
       // with the whole text in its tool tip.
-      enter(SettingsForm->RoundingCombo);
+      enter(InSettings<QComboBox>("RoundingCombo"));
       const QString rounding = QStringLiteral(
           "If you want automatic rounding of entered times, select the rounding method here.");
-      const QString shown = SettingsForm->StatusHint->text();
+      const QString shown = InSettings<QLabel>("StatusHint")->text();
       if (shown != rounding) {
         QVERIFY2(shown.endsWith(QStringLiteral("...")), qPrintable(shown));
         QVERIFY(rounding.startsWith(shown.chopped(3) + u' '));
-        QCOMPARE(SettingsForm->StatusHint->toolTip(), rounding);
+        QCOMPARE(InSettings<QLabel>("StatusHint")->toolTip(), rounding);
       }
-      const QFontMetrics metrics = SettingsForm->StatusHint->fontMetrics();
-      QVERIFY(metrics.boundingRect(SettingsForm->StatusHint->contentsRect(),
+      const QFontMetrics metrics = InSettings<QLabel>("StatusHint")->fontMetrics();
+      QVERIFY(metrics.boundingRect(InSettings<QLabel>("StatusHint")->contentsRect(),
                                    Qt::TextWordWrap, shown)
-                  .height() <= SettingsForm->StatusHint->contentsRect().height());
-      horvane::testing::SaveScreenshot(SettingsForm, QStringLiteral("settings-status-hint"));
-      QCOMPARE(SettingsForm->RoundingCombo->toolTip(), QStringLiteral("Rounding"));
-      SettingsForm->close();
+                  .height() <= InSettings<QLabel>("StatusHint")->contentsRect().height());
+      horvane::testing::SaveScreenshot(SettingsDialog(), QStringLiteral("settings-status-hint"));
+      QCOMPARE(InSettings<QComboBox>("RoundingCombo")->toolTip(), QStringLiteral("Rounding"));
+      SettingsDialog()->close();
     });
   }
 };

@@ -33,6 +33,7 @@ using horvane::app::MainForm;
 using horvane::testing::ChooseEmployee;
 using horvane::testing::EnterLine;
 using horvane::testing::TGuiFixture;
+using horvane::testing::ToolButton;
 
 namespace {
 
@@ -159,7 +160,7 @@ class SettingsFilesWindowTest : public QObject {
     EnterLine("0800", "1200");
     const QString path = fixture.Root() + QStringLiteral("/r99.hvn");
     fixture.prompt.dialogAnswers = {TFileDialogResult{true, path.toStdString()}};
-    MainForm->SaveButton->trigger();
+    ToolButton("SaveButton")->click();
     QVERIFY(QFile::exists(path));
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - r99"));
     QString output;
@@ -167,7 +168,7 @@ class SettingsFilesWindowTest : public QObject {
 
     // The window opens what it saved, and says nothing new.
     fixture.prompt.dialogAnswers = {TFileDialogResult{true, path.toStdString()}};
-    MainForm->OpenButton->trigger();
+    ToolButton("OpenButton")->click();
     QCOMPARE(BoxTexts(fixture), expected);
     QVERIFY(!BoxTexts(fixture).contains(kLoadMessage));
     QVERIFY(!DM->Modified);
@@ -200,7 +201,7 @@ class SettingsFilesWindowTest : public QObject {
 
     fixture.prompt.dialogAnswers = {
         TFileDialogResult{true, (work + QStringLiteral("/b.hvn")).toStdString()}};
-    MainForm->OpenButton->trigger();
+    ToolButton("OpenButton")->click();
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - b"));
     // The document's settings (24-hour clock, no rounding) are in force.
     QVERIFY(horvane::CurrentSettings().Clock24);
@@ -211,11 +212,11 @@ class SettingsFilesWindowTest : public QObject {
     QVERIFY(DM->Modified);
     QTRY_COMPARE_WITH_TIMEOUT(RecoveryDocuments().size(), 1, 5000);
 
-    MainForm->Clock12Button->trigger();
+    ToolButton("Clock12Button")->click();
     QVERIFY(!horvane::CurrentSettings().Clock24);
     const QString saved = work + QStringLiteral("/c.hvn");
     fixture.prompt.dialogAnswers = {TFileDialogResult{true, saved.toStdString()}};
-    MainForm->SaveButton->trigger();
+    ToolButton("SaveButton")->click();
     QVERIFY(!DM->Modified);
     QString output;
     QCOMPARE(RunCli({"check", saved}, &output), 0);

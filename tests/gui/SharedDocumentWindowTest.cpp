@@ -27,6 +27,7 @@ using horvane::app::MainForm;
 using horvane::testing::ChooseEmployee;
 using horvane::testing::EnterLine;
 using horvane::testing::TGuiFixture;
+using horvane::testing::ToolButton;
 
 namespace {
 
@@ -81,7 +82,7 @@ class SharedDocumentWindowTest : public QObject {
     // Yes opens it; the other window's lock stays as it was.
     fixture.prompt.boxAnswers = {TMsgResult::Yes};
     fixture.prompt.dialogAnswers = {TFileDialogResult{true, path.toStdString()}};
-    MainForm->OpenButton->trigger();
+    ToolButton("OpenButton")->click();
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - week"));
     QCOMPARE(ReadAll(lock), theirs);
     fixture.Stop();
@@ -118,7 +119,7 @@ class SharedDocumentWindowTest : public QObject {
 
     fixture.prompt.boxAnswers = {TMsgResult::No, TMsgResult::No};
     fixture.prompt.dialogAnswers = {TFileDialogResult{true, path.toStdString()}};
-    MainForm->SaveButton->trigger();
+    ToolButton("SaveButton")->click();
     QCOMPARE(fixture.prompt.boxesShown.size(), std::size_t{2});
     QCOMPARE(fixture.prompt.boxesShown[0].text, horvane::ChangedOnDiskQuestion(path.toStdString()));
     QCOMPARE(fixture.prompt.boxesShown[1].text, std::string(horvane::kSaveElsewhereQuestion));
@@ -128,7 +129,7 @@ class SharedDocumentWindowTest : public QObject {
     // Replacing it is the user's choice.
     fixture.prompt.boxAnswers = {TMsgResult::Yes};
     fixture.prompt.dialogAnswers = {TFileDialogResult{true, path.toStdString()}};
-    MainForm->SaveButton->trigger();
+    ToolButton("SaveButton")->click();
     QVERIFY(!DM->Modified);
     QVERIFY(ReadAll(path) != onDisk);
   }

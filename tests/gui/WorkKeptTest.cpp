@@ -40,7 +40,8 @@
 using horvane::TMsgResult;
 using horvane::app::DM;
 using horvane::app::MainForm;
-using horvane::app::SettingsForm;
+using horvane::testing::InSettings;
+using horvane::testing::SettingsDialog;
 using horvane::testing::ChooseEmployee;
 using horvane::testing::EnterLine;
 using horvane::testing::Focused;
@@ -50,6 +51,10 @@ using horvane::testing::IsRed;
 using horvane::testing::SaveScreenshot;
 using horvane::testing::kClock24;
 using horvane::testing::TGuiFixture;
+using horvane::testing::Find;
+using horvane::testing::Action;
+using horvane::testing::ToolButton;
+using horvane::testing::ChooseMenuEntry;
 
 namespace {
 
@@ -68,14 +73,14 @@ int RecoveryDocuments() {
 }
 
 QRect RowRect(int row) {
-  QTableView* grid = MainForm->TrxGrid;
+  QTableView* grid = Find<QTableView>("TrxGrid");
   return grid->visualRect(grid->model()->index(row, 1));
 }
 
 // A double click as the operator's mouse makes it: the first click selects
 // the row, the second opens it.
 void DoubleClickRow(int row) {
-  QWidget* viewport = MainForm->TrxGrid->viewport();
+  QWidget* viewport = Find<QTableView>("TrxGrid")->viewport();
   QTest::mouseClick(viewport, Qt::LeftButton, {}, RowRect(row).center());
   QTest::mouseDClick(viewport, Qt::LeftButton, {}, RowRect(row).center());
 }
@@ -83,7 +88,7 @@ void DoubleClickRow(int row) {
 // A point of the grid's viewport below its last row, where a click
 // selects nothing: read from the grid, whatever the fonts make of it.
 QPoint BelowTheRows() {
-  QTableView* grid = MainForm->TrxGrid;
+  QTableView* grid = Find<QTableView>("TrxGrid");
   const int rows = grid->model()->rowCount();
   const int bottom = rows == 0 ? 0 : RowRect(rows - 1).bottom();
   const int y = (bottom + grid->viewport()->height()) / 2;
@@ -113,9 +118,9 @@ void WithSettingsDialog(Work work) {
   bool ran = false;
   QTimer::singleShot(0, [&] {
     ran = true;
-    QVERIFY(QTest::qWaitForWindowExposed(SettingsForm));
+    QVERIFY(QTest::qWaitForWindowExposed(SettingsDialog()));
     work();
-    if (SettingsForm->isVisible()) SettingsForm->done(QDialog::Rejected);
+    if (QDialog* open = SettingsDialog(); open && open->isVisible()) open->done(QDialog::Rejected);
   });
   QTest::mouseClick(MainForm->findChild<QToolButton*>("SettingsButton"), Qt::LeftButton);
   QVERIFY(ran);
@@ -128,18 +133,18 @@ void WithSettingsDialog(Work work) {
 // settings in force tell one and the same state.
 void CheckOneSettingsState(const char* where) {
   const horvane::TCurrentSettings& inForce = horvane::CurrentSettings();
-  QVERIFY2(MainForm->Clock24Button->isChecked() == inForce.Clock24, where);
-  QVERIFY2(MainForm->Clock12Button->isChecked() == !inForce.Clock24, where);
-  QVERIFY2(MainForm->Menu24HourClock->isChecked() == inForce.Clock24, where);
-  QVERIFY2(MainForm->EntryUnitsMinsButton->isChecked() == inForce.EntryUnits, where);
-  QVERIFY2(MainForm->EntryUnitsMenu->isChecked() == !inForce.EntryUnits, where);
-  QVERIFY2(MainForm->ResultUnitsMinsButton->isChecked() == inForce.ResultUnits, where);
-  QVERIFY2(MainForm->ResultUnitsMenu->isChecked() == !inForce.ResultUnits, where);
-  QVERIFY2(MainForm->CalculatorModeButton->isChecked() == inForce.CalculatorMode, where);
-  QVERIFY2(MainForm->CalculatorModeMenu->isChecked() == inForce.CalculatorMode, where);
-  QVERIFY2(MainForm->RoundingIndicator->isHidden() == (inForce.Rounding <= 0), where);
+  QVERIFY2(ToolButton("Clock24Button")->isChecked() == inForce.Clock24, where);
+  QVERIFY2(ToolButton("Clock12Button")->isChecked() == !inForce.Clock24, where);
+  QVERIFY2(Action("Menu24HourClock")->isChecked() == inForce.Clock24, where);
+  QVERIFY2(ToolButton("EntryUnitsMinsButton")->isChecked() == inForce.EntryUnits, where);
+  QVERIFY2(Action("EntryUnitsMenu")->isChecked() == !inForce.EntryUnits, where);
+  QVERIFY2(ToolButton("ResultUnitsMinsButton")->isChecked() == inForce.ResultUnits, where);
+  QVERIFY2(Action("ResultUnitsMenu")->isChecked() == !inForce.ResultUnits, where);
+  QVERIFY2(ToolButton("CalculatorModeButton")->isChecked() == inForce.CalculatorMode, where);
+  QVERIFY2(Action("CalculatorModeMenu")->isChecked() == inForce.CalculatorMode, where);
+  QVERIFY2(Find<QLabel>("RoundingIndicator")->isHidden() == (inForce.Rounding <= 0), where);
   const auto* validator =
-      qobject_cast<const horvane::app::TTimeEditValidator*>(MainForm->StartTimeEdit->validator());
+      qobject_cast<const horvane::app::TTimeEditValidator*>(Find<QLineEdit>("StartTimeEdit")->validator());
   QVERIFY2(validator, where);
   QCOMPARE(validator->Picture().toStdString(),
            std::string(horvane::EntryMaskFor(inForce.EntryUnits, inForce.Clock24)));
@@ -157,8 +162,8 @@ class WorkKeptTest : public QObject {
     fixture.Start();
     ChooseEmployee("baker");
     EnterLine("0800", "1600");
-    MainForm->CalculatorModeMenu->trigger();
-    QVERIFY(MainForm->ClearButton->isVisible());
+    ChooseMenuEntry("CalculatorModeMenu");
+    QVERIFY(Find<QPushButton>("ClearButton")->isVisible());
     QCOMPARE(RecoveryDocuments(), 1);
 
     // No (also Escape and the close button, below) keeps every line.
@@ -170,8 +175,8 @@ class WorkKeptTest : public QObject {
                             "card.  Discard it?"));
     QVERIFY(fixture.prompt.boxesShown.back().defaultButton == TMsgResult::No);
     QCOMPARE(GridRows(), 1);
-    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("8:00"));
-    QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral("8:00"));
+    QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), QStringLiteral("8:00"));
+    QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), QStringLiteral("8:00"));
     QVERIFY(DM->Modified);
     QCOMPARE(RecoveryDocuments(), 1);
 
@@ -188,7 +193,7 @@ class WorkKeptTest : public QObject {
     QTest::keyClick(MainForm, Qt::Key_C, Qt::AltModifier);
     QTRY_COMPARE(GridRows(), 0);
     QCOMPARE(horvane::CountLines(*DM).All, std::int64_t{0});
-    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral(":00"));
+    QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), QStringLiteral(":00"));
 
   }
 
@@ -246,7 +251,7 @@ class WorkKeptTest : public QObject {
       QVERIFY2(MainForm->isVisible(), command);
       QVERIFY2(DM->Modified, command);
       QCOMPARE(GridRows(), 1);
-      QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral("4:00"));
+      QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), QStringLiteral("4:00"));
       QCOMPARE(RecoveryDocuments(), 1);
     }
     // Only No discards, and the recovery document goes with the work.
@@ -259,7 +264,7 @@ class WorkKeptTest : public QObject {
     TGuiFixture fixture;
     fixture.WriteSettingsFile("[Settings]\r\nClock24=1\r\nCalculatorMode=1\r\n");
     fixture.Start();
-    MainForm->StartTimeEdit->setFocus(Qt::OtherFocusReason);
+    Find<QLineEdit>("StartTimeEdit")->setFocus(Qt::OtherFocusReason);
     EnterLine("0800", "0930");
     fixture.prompt.boxAnswers = {TMsgResult::No};
     QVERIFY(!MainForm->close());
@@ -276,22 +281,22 @@ class WorkKeptTest : public QObject {
     ChooseEmployee("baker");
     EnterLine("0800", "1600");
     EnterLine("1700", "1800");
-    QLineEdit* start = MainForm->StartTimeEdit;
-    QLineEdit* stop = MainForm->StopTimeEdit;
+    QLineEdit* start = Find<QLineEdit>("StartTimeEdit");
+    QLineEdit* stop = Find<QLineEdit>("StopTimeEdit");
 
     // Double-click a line: edit mode shows it.
     DoubleClickRow(0);
     QTRY_COMPARE(Focused(), static_cast<QWidget*>(start));
     QCOMPARE(start->text(), QStringLiteral("08:00"));
     QCOMPARE(stop->text(), QStringLiteral("16:00"));
-    QVERIFY(MainForm->ElapsedEdit->isVisible());
+    QVERIFY(Find<QLineEdit>("ElapsedEdit")->isVisible());
     // An empty part of the grid, Escape, Alt+E and Escape: edit mode is
     // over and the edits say so.
-    QTest::mouseClick(MainForm->TrxGrid->viewport(), Qt::LeftButton, {}, BelowTheRows());
-    QTest::keyClick(MainForm->TrxGrid, Qt::Key_Escape);
+    QTest::mouseClick(Find<QTableView>("TrxGrid")->viewport(), Qt::LeftButton, {}, BelowTheRows());
+    QTest::keyClick(Find<QTableView>("TrxGrid"), Qt::Key_Escape);
     QVERIFY(start->text().isEmpty());
     QVERIFY(stop->text().isEmpty());
-    QVERIFY(MainForm->ElapsedEdit->isHidden());
+    QVERIFY(Find<QLineEdit>("ElapsedEdit")->isHidden());
     QTest::keyClick(MainForm, Qt::Key_E, Qt::AltModifier);
     QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
@@ -308,7 +313,7 @@ class WorkKeptTest : public QObject {
     QCOMPARE(GridCell(0, 2), QStringLiteral("16:00"));
     QCOMPARE(GridCell(2, 1), QStringLiteral("11:00"));
     QCOMPARE(GridCell(2, 3), QStringLiteral("1:00"));
-    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("10:00"));
+    QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), QStringLiteral("10:00"));
 
     // Typing into a loaded time replaces it; a click at its end, too.
     DoubleClickRow(1);
@@ -336,8 +341,8 @@ class WorkKeptTest : public QObject {
       QTest::keyClick(edit, Qt::Key_Escape);
       QVERIFY(start->text().isEmpty());
       QVERIFY(stop->text().isEmpty());
-      QVERIFY(MainForm->ElapsedEdit->isHidden());
-      QVERIFY(!MainForm->EditMenu->isEnabled());
+      QVERIFY(Find<QLineEdit>("ElapsedEdit")->isHidden());
+      QVERIFY(!Action("EditMenu")->isEnabled());
       QCOMPARE(Focused(), static_cast<QWidget*>(start));
       QCOMPARE(GridCell(0, 1), QStringLiteral("08:00"));
       QCOMPARE(GridCell(0, 2), QStringLiteral("16:00"));
@@ -347,7 +352,7 @@ class WorkKeptTest : public QObject {
     // it will rewrite, never the other's texts.
     DoubleClickRow(0);
     QTRY_COMPARE(start->text(), QStringLiteral("08:00"));
-    QTest::mouseClick(MainForm->TrxGrid->viewport(), Qt::LeftButton, {}, RowRect(2).center());
+    QTest::mouseClick(Find<QTableView>("TrxGrid")->viewport(), Qt::LeftButton, {}, RowRect(2).center());
     QVERIFY(start->text().isEmpty());
     QTest::mouseClick(stop, Qt::LeftButton);
     QTRY_COMPARE(Focused(), static_cast<QWidget*>(stop));
@@ -355,13 +360,13 @@ class WorkKeptTest : public QObject {
     QCOMPARE(stop->text(), QStringLiteral("12:00"));
 
     // Next leaves edit mode too, and posts nothing nobody typed.
-    MainForm->NextCardButton->trigger();
+    ToolButton("NextCardButton")->click();
     QVERIFY(start->text().isEmpty());
     QVERIFY(stop->text().isEmpty());
-    QVERIFY(MainForm->ElapsedEdit->isHidden());
+    QVERIFY(Find<QLineEdit>("ElapsedEdit")->isHidden());
     QCOMPARE(GridRows(), 0);
     QCOMPARE(horvane::CountLines(*DM).All, std::int64_t{3});
-    QCOMPARE(MainForm->BatchTotalEdit->text(), QStringLiteral("11:30"));
+    QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), QStringLiteral("11:30"));
   }
 
   void onlyTheCardOfTheSettingsInForceIsShown() {
@@ -373,28 +378,28 @@ class WorkKeptTest : public QObject {
     fixture.WriteSettingsFile(kClock24);
     fixture.Start({week});
     CheckOneSettingsState("after the command-line open");
-    QVERIFY(MainForm->Clock12Button->isChecked());
+    QVERIFY(ToolButton("Clock12Button")->isChecked());
 
     // Settings, Escape, Yes: still one state.
     fixture.prompt.boxAnswers = {TMsgResult::Yes};
-    WithSettingsDialog([] { QTest::keyClick(SettingsForm, Qt::Key_Escape); });
+    WithSettingsDialog([] { QTest::keyClick(SettingsDialog(), Qt::Key_Escape); });
     QCOMPARE(LastQuestion(fixture), QStringLiteral("Cancel Changes -- Are You Sure?"));
     CheckOneSettingsState("after the dialog's Cancel");
-    QVERIFY(MainForm->Clock12Button->isChecked());
+    QVERIFY(ToolButton("Clock12Button")->isChecked());
 
     // Each toggle, the menu entries and OK.
-    MainForm->Menu24HourClock->trigger();
+    ChooseMenuEntry("Menu24HourClock");
     CheckOneSettingsState("after the menu's 24 Hour Clock");
     QTest::mouseClick(MainForm->findChild<QToolButton*>("EntryUnits100thsButton"), Qt::LeftButton);
     CheckOneSettingsState("after the 100ths button");
-    MainForm->ResultUnitsMenu->trigger();
+    ChooseMenuEntry("ResultUnitsMenu");
     CheckOneSettingsState("after the menu's result units");
     WithSettingsDialog([] {
-      SettingsForm->RoundingCombo->setCurrentIndex(3);
-      QTest::mouseClick(SettingsForm->OKButton, Qt::LeftButton);
+      InSettings<QComboBox>("RoundingCombo")->setCurrentIndex(3);
+      QTest::mouseClick(InSettings<QPushButton>("OKButton"), Qt::LeftButton);
     });
     CheckOneSettingsState("after the dialog's OK");
-    QVERIFY(MainForm->RoundingIndicator->isVisible());
+    QVERIFY(Find<QLabel>("RoundingIndicator")->isVisible());
 
     // New keeps the settings; Open brings the document's back.
     fixture.prompt.boxAnswers = {TMsgResult::Yes};
@@ -403,8 +408,8 @@ class WorkKeptTest : public QObject {
     fixture.prompt.dialogAnswers.push_back({true, week.toStdString()});
     QTest::keyClick(MainForm, Qt::Key_O, Qt::ControlModifier);
     CheckOneSettingsState("after Open");
-    QVERIFY(MainForm->Clock12Button->isChecked());
-    QVERIFY(MainForm->EntryUnitsMinsButton->isChecked());
+    QVERIFY(ToolButton("Clock12Button")->isChecked());
+    QVERIFY(ToolButton("EntryUnitsMinsButton")->isChecked());
   }
 
   void newLeavesNoNameToOverwrite() {
@@ -429,12 +434,12 @@ class WorkKeptTest : public QObject {
     TGuiFixture fixture;
     fixture.Start();
     ChooseEmployee("ann");
-    QLineEdit* start = MainForm->StartTimeEdit;
+    QLineEdit* start = Find<QLineEdit>("StartTimeEdit");
     QTest::keyClicks(start, QStringLiteral("9999"));
     QTest::keyClick(start, Qt::Key_Return);
     QVERIFY(IsRed(start));
-    QVERIFY(MainForm->StartFieldHelpButton->isVisible());
-    QTest::mouseClick(MainForm->StartFieldHelpButton, Qt::LeftButton);
+    QVERIFY(Find<QToolButton>("StartFieldHelpButton")->isVisible());
+    QTest::mouseClick(Find<QToolButton>("StartFieldHelpButton"), Qt::LeftButton);
     QVERIFY(horvane::shell::HelpWindow());
     QTRY_VERIFY(horvane::shell::HelpWindow()->isActiveWindow());
     // Back in the main window, the operator is where the button was.
@@ -448,7 +453,7 @@ class WorkKeptTest : public QObject {
     start->selectAll();
     QTest::keyClick(start, Qt::Key_Delete);
     QVERIFY(!IsRed(start));
-    QVERIFY(MainForm->StartFieldHelpButton->isHidden());
+    QVERIFY(Find<QToolButton>("StartFieldHelpButton")->isHidden());
 
     // A refused time goes with the card it was typed for.
     QTest::keyClicks(start, QStringLiteral("9999"));
@@ -456,7 +461,7 @@ class WorkKeptTest : public QObject {
     QVERIFY(IsRed(start));
     ChooseEmployee("bob");
     QVERIFY(!IsRed(start));
-    QVERIFY(MainForm->StartFieldHelpButton->isHidden());
+    QVERIFY(Find<QToolButton>("StartFieldHelpButton")->isHidden());
     QVERIFY(start->text().isEmpty());
   }
 
@@ -466,14 +471,14 @@ class WorkKeptTest : public QObject {
     MakeDocument(r8, {"[Settings]", "Clock24=1", "Rounding=8"});
     fixture.WriteSettingsFile(QStringLiteral("[Settings]\r\nClock24=0\r\nRounding=0\r\n"));
     fixture.Start({r8});
-    QVERIFY(MainForm->Clock24Button->isChecked());
-    QVERIFY(MainForm->RoundingIndicator->isVisible());
+    QVERIFY(ToolButton("Clock24Button")->isChecked());
+    QVERIFY(Find<QLabel>("RoundingIndicator")->isVisible());
     CheckOneSettingsState("after the command-line open");
     ChooseEmployee("ann");
     EnterLine("0807", "1153");
     QCOMPARE(GridCell(0, 1), QStringLiteral("08:07"));
     QCOMPARE(GridCell(0, 3), QStringLiteral("4:00"));
-    QCOMPARE(MainForm->CardTotalEdit->text(), QStringLiteral("4:00"));
+    QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), QStringLiteral("4:00"));
     SaveScreenshot(MainForm, QStringLiteral("command-line-document-rounded"));
   }
 };
