@@ -119,6 +119,8 @@ class TMainForm final : public QMainWindow {
   // or document). Every route that changes the settings ends here, so
   // that none of them can disagree.
   void ApplySettingsInForce();
+  // The same without the totals, which a first start leaves empty.
+  void ShowSettings();
   // A clock or unit pair, or calculator mode, was clicked.
   void SettingTogglesClick();
   void SettingsButtonClick();

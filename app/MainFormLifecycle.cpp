@@ -36,6 +36,7 @@
 #include "data/CardEntry.h"
 #include "data/DocumentCommands.h"
 #include "data/DocumentGuard.h"
+#include "settings/SettingsFile.h"
 #include "settings/UserSettings.h"
 #include "shell/FileAssociation.h"
 #include "shell/HelpRouter.h"
@@ -87,7 +88,9 @@ void TMainForm::FormShow() {
   // 1. Help lives beside the program.
   shell::SetHelpFolder(shell::DefaultHelpFolder());
   // 2.-3. The settings, and with them the toggles and the hints.
-  LoadSettingsRecord();
+  settings_ = ReadSettingsFile("Current", settings_);
+  PutSettingsInForce(settings_);
+  ShowSettings();
   // 4.
   SetCaption(QStringLiteral("Horvane"));
   // 5. Once per run.
@@ -110,7 +113,7 @@ void TMainForm::FormShow() {
   // 9. Yesterday, at this time of day.
   parameters_->ShowYesterday();
   // 10.-12.
-  ApplySettingsInForce();
+  ShowSettings();
   State.BatchTotal = 0;
   EnableLineCommands(false);
   // 13.

@@ -42,6 +42,11 @@ void TMainForm::PutSettings(const TCurrentSettings& values, bool record) {
 }
 
 void TMainForm::ApplySettingsInForce() {
+  ShowSettings();
+  ShowTotals();
+}
+
+void TMainForm::ShowSettings() {
   commands_->ShowSettings(settings_);
   parameters_->SetCalculatorMode(settings_.CalculatorMode);
   entry_->SetCalculatorMode(settings_.CalculatorMode);
@@ -50,7 +55,6 @@ void TMainForm::ApplySettingsInForce() {
   // The grid's elapsed column follows the result units.
   grid_->Redraw();
   SetToolTipsEnabled(settings_.ToolTips);
-  ShowTotals();
   // The caption font waits for the next start or the next document.
   ApplyFieldFont(this, settings_.FieldFont);
 }

@@ -246,7 +246,7 @@ class FinishedWindowTest : public QObject {
   void payDateTypedWithSeparatorsStaysInTheDate() {
     TGuiFixture fixture;
     fixture.Start();
-    horvane::app::TPayDateEdit* date = Find<QDateEdit>("PayDateEdit");
+    auto* date = Find<horvane::app::TPayDateEdit>("PayDateEdit");
     date->setFocus(Qt::TabFocusReason);
     date->setCurrentSection(QDateTimeEdit::MonthSection);
     QTest::keyClicks(QApplication::focusWidget(), "12/12/2026");

@@ -4,6 +4,7 @@
 // The report options dialog and the report's way to the screen, the
 // printer and PDF: real dialogs driven as a user would, and the PDFs of the
 // preview's "Save as PDF" and of horvane-cli read back with pdftotext.
+#include <QToolButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QToolButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 // it opens the one or replaces the other, and its own lock goes when it
 // closes. (Two programs on one document run in the data tests, each a
 // process of its own.)
+#include <QToolButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
