@@ -21,7 +21,7 @@
 
 #include "data/DM.h"
 #include "data/DocumentState.h"
-#include "data/ReplaceFile.h"
+#include "files/ReplaceFile.h"
 #include "data/SettingsLines.h"
 
 namespace horvane {

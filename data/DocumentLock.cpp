@@ -18,15 +18,10 @@
 #include <set>
 #include <sstream>
 
-#include "data/DocumentName.h"
+#include "files/FilePath.h"
 
 namespace horvane {
 namespace {
-
-std::string FileNameOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string HostName() {
   char name[256] = {};

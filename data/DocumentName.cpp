@@ -16,10 +16,4 @@ std::string CaptionForDocument(const std::string& documentName) {
   return documentName.empty() ? std::string("Horvane") : "Horvane - " + documentName;
 }
 
-std::string FolderOfPath(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 }  // namespace horvane

@@ -12,10 +12,6 @@ namespace horvane {
 // "/home/ann/pay.period.hvn" gives "pay". An empty path gives "".
 std::string DocumentNameFromPath(const std::string& path);
 
-// The folder of `path`, without a final "/": "." for a bare file name and
-// "/" for a file in the root.
-std::string FolderOfPath(const std::string& path);
-
 // "Horvane - " followed by the document name, or "Horvane" alone when the
 // name is empty.
 std::string CaptionForDocument(const std::string& documentName);

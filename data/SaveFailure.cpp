@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "data/DocumentName.h"
+#include "files/FilePath.h"
 
 namespace horvane {
 

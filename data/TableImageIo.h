@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/ReplaceFile.h"
+#include "files/ReplaceFile.h"
 #include "engine/public/EngineTable.h"
 #include "engine/public/LargeBuffer.h"
 

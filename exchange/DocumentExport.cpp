@@ -10,7 +10,7 @@
 
 #include "data/DM.h"
 #include "data/DocumentState.h"
-#include "data/ReplaceFile.h"
+#include "files/ReplaceFile.h"
 #include "data/SameFile.h"
 #include "engine/public/TextCodec.h"
 #include "exchange/Csv.h"

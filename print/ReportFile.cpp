@@ -6,7 +6,7 @@
 #include <QIODevice>
 
 #include "data/DM.h"
-#include "data/ReplaceFile.h"
+#include "files/ReplaceFile.h"
 #include "print/ReportPainter.h"
 #include "print/ReportPdf.h"
 #include "print/TimeCardReport.h"

@@ -6,11 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <random>
-#include <vector>
 
 namespace horvane::recovery {
 namespace {
@@ -42,57 +39,6 @@ void MakeFolders(const std::string& path) {
 // file usable, only less private, which the next write mends.
 void MakePrivate(int fd, const struct stat& info) {
   if ((info.st_mode & 07777) != kFileMode) ::fchmod(fd, kFileMode);
-}
-
-// Collects what a producer hands over and writes it in large pieces.
-class TBufferedWriter {
- public:
-  explicit TBufferedWriter(int fd) : fd_(fd) { buffer_.reserve(kSize); }
-
-  bool Write(const void* data, std::size_t count) {
-    if (failed_) return false;
-    if (buffer_.size() + count > kSize && !Flush()) return false;
-    if (count >= kSize) return WriteAll(data, count);
-    const char* bytes = static_cast<const char*>(data);
-    buffer_.insert(buffer_.end(), bytes, bytes + count);
-    return true;
-  }
-
-  bool Flush() {
-    const bool ok = !failed_ && WriteAll(buffer_.data(), buffer_.size());
-    buffer_.clear();
-    return ok;
-  }
-
- private:
-  static constexpr std::size_t kSize = 1 << 20;
-
-  bool WriteAll(const void* data, std::size_t count) {
-    const char* bytes = static_cast<const char*>(data);
-    while (count > 0) {
-      const ssize_t written = ::write(fd_, bytes, count);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) {
-        failed_ = true;
-        return false;
-      }
-      bytes += written;
-      count -= static_cast<std::size_t>(written);
-    }
-    return true;
-  }
-
-  int fd_;
-  bool failed_ = false;
-  std::vector<char> buffer_;
-};
-
-// A name for a temporary file beside `name` that no one can guess ahead.
-std::string TemporaryName(const std::string& name) {
-  static std::atomic<unsigned> made{0};
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  return "." + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++made) + "-" +
-         std::to_string(random());
 }
 
 }  // namespace
@@ -186,39 +132,7 @@ int TPrivateFolder::OpenOrCreateOwnFile(const std::string& name) const {
 
 bool TPrivateFolder::WriteFile(const std::string& name,
                                const std::function<bool(TFileSink&)>& produce) const {
-  if (fd_ < 0) return false;
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = TemporaryName(name);
-    fd = ::openat(fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  kFileMode);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool installed = false;
-  const auto cleanUp = [&] {
-    if (fd >= 0) ::close(fd);
-    if (!installed) ::unlinkat(fd_, temporary.c_str(), 0);
-  };
-  try {
-    // A umask stricter than 0177 would leave the owner without a right.
-    TBufferedWriter writer(fd);
-    TFileSink sink = [&writer](const void* data, std::size_t count) {
-      return writer.Write(data, count);
-    };
-    bool ok = ::fchmod(fd, kFileMode) == 0 && produce(sink) && writer.Flush() && ::fsync(fd) == 0;
-    const int closed = ::close(fd);
-    fd = -1;
-    ok = ok && closed == 0 && ::renameat(fd_, temporary.c_str(), fd_, name.c_str()) == 0;
-    installed = ok;
-    if (ok) ::fsync(fd_);  // the rename reaches the disk too
-  } catch (...) {
-    cleanUp();
-    throw;
-  }
-  cleanUp();
-  return installed;
+  return fd_ >= 0 && ReplaceFolderEntry(fd_, name, kFileMode, produce);
 }
 
 void TPrivateFolder::Remove(const std::string& name) const {

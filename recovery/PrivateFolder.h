@@ -18,7 +18,7 @@
 #include <functional>
 #include <string>
 
-#include "data/ReplaceFile.h"
+#include "files/ReplaceFile.h"
 
 namespace horvane::recovery {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "data/ReplaceFile.h"
+#include "files/ReplaceFile.h"
 
 namespace horvane::recovery {
 

@@ -10,12 +10,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+
+#include "files/ReplaceFile.h"
 
 namespace horvane {
-
-namespace fs = std::filesystem;
 
 TFileRead ReadWholeFile(const std::string& path, std::string& bytes, std::string* why,
                         std::size_t limit) {
@@ -77,57 +75,8 @@ std::vector<std::string> SplitFileLines(std::string_view bytes) {
 }
 
 bool ReplaceFile(const std::string& target, const std::string& bytes) {
-  std::error_code ec;
-  std::string finalPath = target;
-  if (fs::is_symlink(target, ec)) {
-    // Keep the link and replace what it points at.
-    const fs::path resolved = fs::weakly_canonical(target, ec);
-    if (ec) return false;
-    finalPath = resolved.string();
-  }
-  const fs::path finalFile(finalPath);
-  mode_t mode = 0666;
-  if (struct stat info{}; stat(finalPath.c_str(), &info) == 0) mode = info.st_mode & 07777;
-
-  std::string tempPath;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tempPath = (finalFile.parent_path() /
-                ("." + finalFile.filename().string() + "." + std::to_string(getpid()) + "." +
-                 std::to_string(attempt) + ".tmp"))
-                   .string();
-    // open() applies the umask to a new file, as for any file we create.
-    fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-
-  bool ok = true;
-  std::size_t written = 0;
-  while (ok && written < bytes.size()) {
-    const ssize_t put = write(fd, bytes.data() + written, bytes.size() - written);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0)
-      ok = false;
-    else
-      written += static_cast<std::size_t>(put);
-  }
-  if (ok && mode != 0666) ok = fchmod(fd, mode) == 0;
-  // A full disk may only show when the data reach it.
-  if (ok) ok = fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok) ok = rename(tempPath.c_str(), finalPath.c_str()) == 0;
-  if (!ok) {
-    unlink(tempPath.c_str());
-    return false;
-  }
-  const std::string folder =
-      finalFile.parent_path().empty() ? "." : finalFile.parent_path().string();
-  if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return true;
+  return ReplaceFileContents(
+      target, [&bytes](TFileSink& sink) { return sink(bytes.data(), bytes.size()); });
 }
 
 std::string JoinFileLines(const std::vector<std::string>& lines) {

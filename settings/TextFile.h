@@ -36,9 +36,10 @@ std::vector<std::string> SplitFileLines(std::string_view bytes);
 // The lines, each followed by CR LF.
 std::string JoinFileLines(const std::vector<std::string>& lines);
 
-// Writes `bytes` to a new file beside `target` and renames it over the
-// target; a symbolic link stays and the file it names is replaced. False,
-// with the target as it was, when any step fails.
+// Puts `bytes` in place of the file at `target` as ReplaceFileContents
+// does: a new file beside it renamed over it, a symbolic link kept and the
+// file it names replaced. False, with the target as it was, when any step
+// fails.
 bool ReplaceFile(const std::string& target, const std::string& bytes);
 
 }  // namespace horvane
