@@ -83,6 +83,10 @@ class TMainForm final : public QMainWindow {
   // file; further arguments are ignored.
   std::string CommandLineFile() const;
 
+  // Opens the document at `path` as the first showing does for one named on
+  // the command line.
+  void OpenCommandLineDocument(const std::string& path);
+
   // The recovery document of this run, from the first showing on.
   std::unique_ptr<recovery::TRecoveryKeeper> Recovery;
 
@@ -197,8 +201,6 @@ class TMainForm final : public QMainWindow {
   // here: the document's settings in force first, then the pay date, the
   // list, the grid, the totals, the caption and the focus.
   void ShowOpenedDocument();
-  // The document command-line open of the first showing.
-  void OpenCommandLineDocument(const std::string& path);
 
   // --- the recovery document (MainFormRecovery.cpp) ---------------------------
   // Offers work a program left behind, then keeps this run's own recovery

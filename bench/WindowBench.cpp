@@ -61,6 +61,12 @@ namespace {
 using app::DM;
 using app::MainForm;
 
+// The main window's widget named `name`.
+template <class T>
+T* Named(const char* name) {
+  return MainForm->findChild<T*>(QString::fromLatin1(name));
+}
+
 constexpr double kMsPerDay = 86400000.0;
 
 // The settings of every document and of the window's home: the 24-hour
@@ -175,7 +181,7 @@ void StartApplication() {
 // offscreen platform) and repaints the grid's viewport there and then.
 void PaintGrid() {
   QApplication::processEvents();
-  MainForm->TrxGrid->viewport()->repaint();
+  Named<QTableView>("TrxGrid")->viewport()->repaint();
 }
 
 // What the window shows now.
@@ -255,7 +261,7 @@ const std::string& DocumentOf(std::size_t lines, bool card = false) {
 }
 
 QAbstractItemModel& GridModel() {
-  return *MainForm->TrxGrid->model();
+  return *Named<QTableView>("TrxGrid")->model();
 }
 
 QString Cell(int row, int column) {
@@ -276,11 +282,11 @@ void OpenInWindow(std::size_t lines, bool card) {
   Shown().card = card;
   Shown().pristine = true;
   if (card) {
-    MainForm->EmployeeIDCombo->setFocus(Qt::TabFocusReason);
-    MainForm->EmployeeIDCombo->setEditText(QString::fromLatin1(kCardEmployee));
-    MainForm->StartTimeEdit->setFocus(Qt::TabFocusReason);
+    Named<QComboBox>("EmployeeIDCombo")->setFocus(Qt::TabFocusReason);
+    Named<QComboBox>("EmployeeIDCombo")->setEditText(QString::fromLatin1(kCardEmployee));
+    Named<QLineEdit>("StartTimeEdit")->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
-    if (QApplication::focusWidget() != MainForm->StartTimeEdit) {
+    if (QApplication::focusWidget() != Named<QLineEdit>("StartTimeEdit")) {
       Prompt().ThrowIfAsked("choosing the card");
       throw std::runtime_error("the start edit did not take the focus");
     }
@@ -339,7 +345,7 @@ void MeasureOpen(benchmark::State& state, std::size_t lines) {
   Shown().card = false;
   Shown().pristine = true;
   Prompt().ThrowIfAsked("the open");
-  QTableView& grid = *MainForm->TrxGrid;
+  QTableView& grid = *Named<QTableView>("TrxGrid");
   if (!opened || DM->Modified || GridModel().rowCount() != static_cast<int>(lines) ||
       !SameSum(Milliseconds(MainForm->State.BatchTotal), ElapsedMsOfAll(Workload(lines)))) {
     state.SkipWithError("the window did not open the document whole");
@@ -350,7 +356,7 @@ void MeasureOpen(benchmark::State& state, std::size_t lines) {
 
 void MeasureScroll(benchmark::State& state, std::size_t lines) {
   ShowDocument(lines);
-  QTableView& grid = *MainForm->TrxGrid;
+  QTableView& grid = *Named<QTableView>("TrxGrid");
   QScrollBar& bar = *grid.verticalScrollBar();
   if (bar.maximum() <= bar.pageStep()) {
     state.SkipWithError("the grid has no page to scroll");
@@ -396,8 +402,8 @@ void Type(QWidget* widget, const char* digits) {
 
 void MeasurePost(benchmark::State& state, std::size_t lines) {
   ShowDocument(lines, true);
-  QLineEdit* start = MainForm->StartTimeEdit;
-  QLineEdit* stop = MainForm->StopTimeEdit;
+  QLineEdit* start = Named<QLineEdit>("StartTimeEdit");
+  QLineEdit* stop = Named<QLineEdit>("StopTimeEdit");
   const double cardBefore = MainForm->State.CardTotal;
   const double batchBefore = MainForm->State.BatchTotal;
   Shown().pristine = false;
