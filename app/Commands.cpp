@@ -11,6 +11,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -66,6 +68,23 @@ void MakePair(QObject* owner, QAction* first, QAction* second) {
   }
   first->setChecked(true);
 }
+
+// The Settings menu shows its pair entries as the check boxes they act as
+// (chosen, they flip), not as the radio marks Qt gives a grouped action.
+class TCheckMarkStyle final : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        element == CE_MenuItem && item && item->checkType == QStyleOptionMenuItem::Exclusive) {
+      QStyleOptionMenuItem checkBox = *item;
+      checkBox.checkType = QStyleOptionMenuItem::NonExclusive;
+      QProxyStyle::drawControl(element, &checkBox, painter, widget);
+      return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
 
 // The name of a group of toolbar buttons, beside the group.
 QLabel* MakeGroupCaption(const char* name, const QString& text, QWidget* parent) {
@@ -203,6 +222,9 @@ void TCommands::MakeMenus(QMainWindow* window) {
   settingsMenu_->addAction(Settings);
   settingsMenu_->addSeparator();
   settingsMenu_->addActions({CalculatorMode, EntryHundredths, ResultHundredths, Clock24});
+  auto* checkMarks = new TCheckMarkStyle();
+  checkMarks->setParent(settingsMenu_);
+  settingsMenu_->setStyle(checkMarks);
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
   help->setObjectName("Help1");
   help->addActions({About, UserGuide, TechSupport, Website});
