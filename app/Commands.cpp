@@ -15,6 +15,7 @@
 #include <QStyleOptionMenuItem>
 #include <QToolBar>
 #include <QToolButton>
+#include <optional>
 
 #include "app/HintText.h"
 #include "app/ToolGlyphs.h"
@@ -50,14 +51,6 @@ class TCommands::THoldableButton final : public QToolButton {
 };
 
 namespace {
-
-QAction* MakeAction(QObject* owner, const char* name, const QString& text, const QString& toolTip,
-                    const QString& statusTip) {
-  auto* action = new QAction(text, owner);
-  action->setObjectName(name);
-  SetHint(action, toolTip, statusTip);
-  return action;
-}
 
 void MakePair(QObject* owner, QAction* first, QAction* second) {
   auto* group = new QActionGroup(owner);
@@ -107,72 +100,87 @@ TCommands::TCommands(QMainWindow* window) : QObject(window) {
 TCommands::~TCommands() = default;
 
 void TCommands::MakeActions() {
-  // Caption, tool tip (short hint), status text (long hint).
-  New = MakeAction(this, "NewMenu", "&New", "New File", "Delete all lines and begin a new file.");
-  Open = MakeAction(this, "OpenMenu", "&Open", "Open File", "Open a previously saved data file.");
-  Save = MakeAction(this, "SaveMenu", "&Save", "Save File", "Save to a data file.");
-  ExportCsv = MakeAction(this, "ExportCsvMenu", "Export &CSV...", "Export CSV",
-                         "Write every line to a CSV file.");
-  ExportJson = MakeAction(this, "ExportJsonMenu", "Export &JSON...", "Export JSON",
-                          "Write the pay period and every line to a JSON file.");
-  ExportPdf = MakeAction(this, "ExportPdfMenu", "Export P&DF...", "Export PDF",
-                         "Write the time card report to a PDF file.");
-  PrinterSetup = MakeAction(this, "PrinterSetup1", "Printer Set&up", "Printer Setup",
-                            "Choose the printer and the page.");
-  Print = MakeAction(this, "PrintMenu", "&Print", "Print", "Print (or preview) this data file.");
-  Exit = MakeAction(this, "ExitMenu", "E&xit", "Exit", "Exit Program.");
-  EditLine = MakeAction(this, "EditMenu", "&Edit Item", "Edit Item", "Edit the selected item.");
-  DeleteLines =
-      MakeAction(this, "DeleteMenu", "&Delete Item (s)", "Delete Item", "Delete the selected item.");
-  NextCard = MakeAction(this, "NextCardButton", "&Next", "Next Employee",
-                        "Click Next to move to the next employee.");
-  Settings = MakeAction(this, "SettingsMenu", "Settings and Preferences", "Settings",
-                        "Make or change settings and program options.");
-  CalculatorMode = MakeAction(this, "CalculatorModeMenu", "Calculator Mode", "Calculator Mode",
-                              "Switch calculator mode on/off.");
-  Clock12 = MakeAction(this, "Clock12Button", "12 Hr", "Select 12-hour Clock",
-                       "Selects the standard 12-hour clock for data entry.");
-  Clock24 = MakeAction(this, "Menu24HourClock", "24 Hour Clock", "Select 24-hour Clock",
-                       "Selects the standard 24-hour clock for data entry.");
-  EntryMinutes = MakeAction(this, "EntryUnitsMinsButton", "Mins", "Select Minutes as Entry Units",
-                            "Selects hours and minutes (HH:MM) for data entry.");
-  EntryHundredths =
-      MakeAction(this, "EntryUnitsMenu", "Entry Units Hours/100ths", "Select 100ths as Entry Units",
-                 "Selects hours and 100ths (HH.hh) for data entry.");
-  ResultMinutes =
-      MakeAction(this, "ResultUnitsMinsButton", "Mins", "Select Minutes as Result Units",
-                 "Selects hours and minutes (HH:MM) for results display.");
-  ResultHundredths =
-      MakeAction(this, "ResultUnitsMenu", "Result Units Hours/100ths", "Select 100ths as Result Units",
-                 "Selects hours and 100ths (HH.hh) for result display.");
-  About = MakeAction(this, "About", "About", "About", "About Horvane.");
-  UserGuide = MakeAction(this, "UserGuide1", "User Guide", "User Guide", "The Horvane user guide.");
-  TechSupport = MakeAction(this, "TechSupport1", "Technical Support", "Technical Support",
-                           "Technical support on the web.");
-  Website = MakeAction(this, "VisitOurWebsite1", "Visit Our Website", "Visit Our Website",
-                       "The Horvane home page.");
+  {
+    // One row a command: the member, the objectName, the menu's text, the
+    // toolbar's caption where it differs, the tool tip (short hint), the
+    // status text (long hint), and the toolbar glyph of those on the toolbar.
+    struct TSpec {
+      QAction* TCommands::*member;
+      const char* name;
+      const char* text;
+      const char* iconText;
+      const char* toolTip;
+      const char* statusTip;
+      std::optional<TGlyph> glyph;
+      const char* glyphLabel;
+    };
+    using enum TGlyph;
+    const TSpec specs[] = {
+        {&TCommands::New, "NewMenu", "&New", nullptr, "New File",
+         "Delete all lines and begin a new file.", New, nullptr},
+        {&TCommands::Open, "OpenMenu", "&Open", nullptr, "Open File",
+         "Open a previously saved data file.", Open, nullptr},
+        {&TCommands::Save, "SaveMenu", "&Save", nullptr, "Save File", "Save to a data file.", Save,
+         nullptr},
+        {&TCommands::ExportCsv, "ExportCsvMenu", "Export &CSV...", nullptr, "Export CSV",
+         "Write every line to a CSV file.", std::nullopt, nullptr},
+        {&TCommands::ExportJson, "ExportJsonMenu", "Export &JSON...", nullptr, "Export JSON",
+         "Write the pay period and every line to a JSON file.", std::nullopt, nullptr},
+        {&TCommands::ExportPdf, "ExportPdfMenu", "Export P&DF...", nullptr, "Export PDF",
+         "Write the time card report to a PDF file.", std::nullopt, nullptr},
+        {&TCommands::PrinterSetup, "PrinterSetup1", "Printer Set&up", nullptr, "Printer Setup",
+         "Choose the printer and the page.", std::nullopt, nullptr},
+        {&TCommands::Print, "PrintMenu", "&Print", nullptr, "Print",
+         "Print (or preview) this data file.", Print, nullptr},
+        {&TCommands::Exit, "ExitMenu", "E&xit", nullptr, "Exit", "Exit Program.", Exit, nullptr},
+        {&TCommands::EditLine, "EditMenu", "&Edit Item", nullptr, "Edit Item",
+         "Edit the selected item.", std::nullopt, nullptr},
+        {&TCommands::DeleteLines, "DeleteMenu", "&Delete Item (s)", nullptr, "Delete Item",
+         "Delete the selected item.", std::nullopt, nullptr},
+        {&TCommands::NextCard, "NextCardButton", "&Next", nullptr, "Next Employee",
+         "Click Next to move to the next employee.", Next, nullptr},
+        {&TCommands::Settings, "SettingsMenu", "Settings and Preferences", "Settings", "Settings",
+         "Make or change settings and program options.", Settings, nullptr},
+        {&TCommands::CalculatorMode, "CalculatorModeMenu", "Calculator Mode", "Calc",
+         "Calculator Mode", "Switch calculator mode on/off.", Calculator, nullptr},
+        {&TCommands::Clock12, "Clock12Button", "12 Hr", nullptr, "Select 12-hour Clock",
+         "Selects the standard 12-hour clock for data entry.", Clock, "12"},
+        {&TCommands::Clock24, "Menu24HourClock", "24 Hour Clock", "24 Hr", "Select 24-hour Clock",
+         "Selects the standard 24-hour clock for data entry.", Clock, "24"},
+        {&TCommands::EntryMinutes, "EntryUnitsMinsButton", "Mins", nullptr,
+         "Select Minutes as Entry Units", "Selects hours and minutes (HH:MM) for data entry.",
+         Minutes, nullptr},
+        {&TCommands::EntryHundredths, "EntryUnitsMenu", "Entry Units Hours/100ths", "100ths",
+         "Select 100ths as Entry Units", "Selects hours and 100ths (HH.hh) for data entry.",
+         Hundredths, nullptr},
+        {&TCommands::ResultMinutes, "ResultUnitsMinsButton", "Mins", nullptr,
+         "Select Minutes as Result Units", "Selects hours and minutes (HH:MM) for results display.",
+         Minutes, nullptr},
+        {&TCommands::ResultHundredths, "ResultUnitsMenu", "Result Units Hours/100ths", "100ths",
+         "Select 100ths as Result Units", "Selects hours and 100ths (HH.hh) for result display.",
+         Hundredths, nullptr},
+        {&TCommands::About, "About", "About", nullptr, "About", "About Horvane.", std::nullopt,
+         nullptr},
+        {&TCommands::UserGuide, "UserGuide1", "User Guide", nullptr, "User Guide",
+         "The Horvane user guide.", std::nullopt, nullptr},
+        {&TCommands::TechSupport, "TechSupport1", "Technical Support", nullptr, "Technical Support",
+         "Technical support on the web.", std::nullopt, nullptr},
+        {&TCommands::Website, "VisitOurWebsite1", "Visit Our Website", nullptr, "Visit Our Website",
+         "The Horvane home page.", std::nullopt, nullptr},
+    };
+    for (const TSpec& spec : specs) {
+      auto* action = new QAction(QString::fromUtf8(spec.text), this);
+      action->setObjectName(spec.name);
+      SetHint(action, QString::fromUtf8(spec.toolTip), QString::fromUtf8(spec.statusTip));
+      if (spec.iconText) action->setIconText(QString::fromUtf8(spec.iconText));
+      if (spec.glyph) {
+        action->setIcon(GlyphIcon(
+            *spec.glyph, spec.glyphLabel ? QString::fromUtf8(spec.glyphLabel) : QString()));
+      }
+      this->*spec.member = action;
+    }
+  }
 
-  // The toolbar's captions where they differ from the menu's texts.
-  Settings->setIconText(QStringLiteral("Settings"));
-  CalculatorMode->setIconText(QStringLiteral("Calc"));
-  Clock24->setIconText(QStringLiteral("24 Hr"));
-  EntryHundredths->setIconText(QStringLiteral("100ths"));
-  ResultHundredths->setIconText(QStringLiteral("100ths"));
-
-  Exit->setIcon(GlyphIcon(TGlyph::Exit));
-  New->setIcon(GlyphIcon(TGlyph::New));
-  Open->setIcon(GlyphIcon(TGlyph::Open));
-  Save->setIcon(GlyphIcon(TGlyph::Save));
-  Print->setIcon(GlyphIcon(TGlyph::Print));
-  NextCard->setIcon(GlyphIcon(TGlyph::Next));
-  Settings->setIcon(GlyphIcon(TGlyph::Settings));
-  Clock12->setIcon(GlyphIcon(TGlyph::Clock, QStringLiteral("12")));
-  Clock24->setIcon(GlyphIcon(TGlyph::Clock, QStringLiteral("24")));
-  EntryMinutes->setIcon(GlyphIcon(TGlyph::Minutes));
-  EntryHundredths->setIcon(GlyphIcon(TGlyph::Hundredths));
-  ResultMinutes->setIcon(GlyphIcon(TGlyph::Minutes));
-  ResultHundredths->setIcon(GlyphIcon(TGlyph::Hundredths));
-  CalculatorMode->setIcon(GlyphIcon(TGlyph::Calculator));
   // The menus show their texts alone.
   for (QAction* action : {Exit, New, Open, Save, Print, Settings, Clock24, EntryHundredths,
                           ResultHundredths, CalculatorMode}) {
@@ -319,8 +327,8 @@ void TCommands::MakeToolBar(QMainWindow* window) {
   }
   // A pair button clicked; the menu's entries report through the menu.
   connect(toolBar_, &QToolBar::actionTriggered, this, [this](QAction* action) {
-    for (QAction* pair : {Clock12, Clock24, EntryMinutes, EntryHundredths, ResultMinutes,
-                          ResultHundredths}) {
+    for (QAction* pair :
+         {Clock12, Clock24, EntryMinutes, EntryHundredths, ResultMinutes, ResultHundredths}) {
       if (action == pair) emit PairClicked();
     }
   });

@@ -21,11 +21,11 @@
 #include <QToolBar>
 #include <filesystem>
 
+#include "app/Commands.h"
 #include "app/ErrorDisplay.h"
 #include "app/FontMapping.h"
-#include "app/HorvaneApplication.h"
-#include "app/Commands.h"
 #include "app/GridPanel.h"
+#include "app/HorvaneApplication.h"
 #include "app/Instances.h"
 #include "app/MainForm.h"
 #include "app/ParameterPanel.h"

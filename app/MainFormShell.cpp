@@ -38,7 +38,7 @@ void TMainForm::FieldHelpButtonClick(QLineEdit* beside) {
   // was pressed; the help comes to the front, to be read first.
   RedirectFocus(beside);
   shell::ShowHelpTopicInFront(settings_.EntryUnits ? shell::kHelpEntryMinutes
-                                                           : shell::kHelpEntryHundredths);
+                                                   : shell::kHelpEntryHundredths);
 }
 
 }  // namespace horvane::app

@@ -11,9 +11,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QLabel>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
@@ -63,9 +63,10 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
   fonts->setObjectName("FontsGroup");
   auto* fontsLayout = new QHBoxLayout(fonts);
   printerFontButton_ = MakeFontButton("PrinterFontButton", QStringLiteral("&Printer"),
-                                     "Select a font for use in printed reports.", fonts);
-  captionFontButton_ = MakeFontButton("CaptionFontButton", QStringLiteral("Ca&ptions"),
-                                     "Select a font for the captions and buttons on screens.", fonts);
+                                      "Select a font for use in printed reports.", fonts);
+  captionFontButton_ =
+      MakeFontButton("CaptionFontButton", QStringLiteral("Ca&ptions"),
+                     "Select a font for the captions and buttons on screens.", fonts);
   fieldFontButton_ =
       MakeFontButton("FieldFontButton", QStringLiteral("&Fields"),
                      "Select a font for the input fields (items you enter) on screens.", fonts);
@@ -198,8 +199,8 @@ bool TSettingsForm::event(QEvent* event) {
 }
 
 void TSettingsForm::ShowStatusHint(const QString& hint) {
-  const QString shown = FitHintToLines(hint, statusHint_->fontMetrics(),
-                                       statusHint_->contentsRect().width(), 2);
+  const QString shown =
+      FitHintToLines(hint, statusHint_->fontMetrics(), statusHint_->contentsRect().width(), 2);
   statusHint_->setText(shown);
   statusHint_->setToolTip(shown == hint ? QString() : hint);
 }

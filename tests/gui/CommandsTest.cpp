@@ -29,10 +29,14 @@ class CommandsTest : public QObject {
     const struct {
       const char* button;
       const char* entry;
-    } pairs[] = {{"ExitButton", "ExitMenu"},          {"NewButton", "NewMenu"},
-                 {"OpenButton", "OpenMenu"},          {"SaveButton", "SaveMenu"},
-                 {"PrintButton", "PrintMenu"},        {"SettingsButton", "SettingsMenu"},
-                 {"Clock24Button", "Menu24HourClock"}, {"EntryUnits100thsButton", "EntryUnitsMenu"},
+    } pairs[] = {{"ExitButton", "ExitMenu"},
+                 {"NewButton", "NewMenu"},
+                 {"OpenButton", "OpenMenu"},
+                 {"SaveButton", "SaveMenu"},
+                 {"PrintButton", "PrintMenu"},
+                 {"SettingsButton", "SettingsMenu"},
+                 {"Clock24Button", "Menu24HourClock"},
+                 {"EntryUnits100thsButton", "EntryUnitsMenu"},
                  {"ResultUnits100thsButton", "ResultUnitsMenu"},
                  {"CalculatorModeButton", "CalculatorModeMenu"}};
     for (const auto& pair : pairs) {
