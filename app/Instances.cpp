@@ -7,6 +7,7 @@
 #include "app/PrintForms.h"
 #include "app/SettingsForm.h"
 #include "data/Prompt.h"
+#include "settings/CurrentSettings.h"
 #include "settings/SettingsNotices.h"
 
 namespace horvane::app {
@@ -23,6 +24,7 @@ void CreateInstances() {
   SetSettingsNoticeSink([](const std::string& text) { ShowSystemMessage(text); });
   MainForm = new TMainForm();
   DM = new TDM();
+  DM->Settings = &CurrentSettings();
   PrintSelectionForm = new TPrintSelectionForm(MainForm);
   PrintForm = new TPrintForm(MainForm);
   SettingsForm = new TSettingsForm(MainForm);

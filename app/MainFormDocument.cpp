@@ -125,7 +125,7 @@ void TMainForm::SaveButtonClick() {
 }
 
 void TMainForm::PrintButtonClick() {
-  RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, State);
+  RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, State, CurrentSettings());
 }
 
 }  // namespace horvane::app

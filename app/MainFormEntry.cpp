@@ -259,7 +259,7 @@ void TMainForm::StartTimeEditExit(QWidget* to) {
   // Checked only on the way to the stop edit.
   if (to != StopTimeEdit) return;
   std::string text = ToUtf8(TypedTimeText(StartTimeEdit));
-  if (TimeUtils(TimeSettingsInForce()).NormalizeTimeText(text)) {
+  if (TimeUtils(TimeSettingsOf(CurrentSettings())).NormalizeTimeText(text)) {
     MarkRefused(StartTimeEdit, false);
     StartTimeEdit->setText(FromUtf8(text));
     StartFieldHelpButton->hide();
@@ -276,7 +276,7 @@ void TMainForm::StopTimeEditExit(QWidget* to) {
   // a line from midnight to midnight that nobody typed.
   if (StartTimeEdit->text().isEmpty() && StopTimeEdit->text().isEmpty()) return;
   std::string text = ToUtf8(TypedTimeText(StopTimeEdit));
-  if (!TimeUtils(TimeSettingsInForce()).NormalizeTimeText(text)) {
+  if (!TimeUtils(TimeSettingsOf(CurrentSettings())).NormalizeTimeText(text)) {
     MarkRefused(StopTimeEdit, true);
     StopFieldHelpButton->show();
     RedirectFocus(StopTimeEdit);
@@ -302,7 +302,7 @@ void TMainForm::PostTimeLine() {
   // goes as typed, but for an hour with AM or PM, which is widened as on
   // every other route.
   horvane::PostTimeLine(*DM, State, ToUtf8(TypedTimeText(StartTimeEdit)), ToUtf8(StopTimeEdit->text()),
-                        TimeSettingsInForce(), editing);
+                        TimeSettingsOf(CurrentSettings()), editing);
   ShowTotals();
   ClearSelection();
   LeaveEditMode();

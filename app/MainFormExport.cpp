@@ -31,7 +31,7 @@ class TWaitCursor {
 bool WriteExport(TDM& dm, const TDocumentState& state, TExportKind kind, const std::string& path) {
   const TWaitCursor wait;
   if (kind == TExportKind::Pdf) {
-    return print::WriteTimeCardReportFile(dm, state.PayDate, {}, path) ==
+    return print::WriteTimeCardReportFile(dm, CurrentSettings(), state.PayDate, {}, path) ==
            print::TReportFileResult::Written;
   }
   const exchange::TExportSource source{dm, state, CurrentSettings()};

@@ -43,7 +43,7 @@
 namespace horvane::app {
 
 TDocumentContext TMainForm::DocumentContext() {
-  return TDocumentContext{*DM, State, SettingsLines};
+  return TDocumentContext{*DM, State, SettingsLines, CurrentSettings()};
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

@@ -238,7 +238,8 @@ const std::string& DocumentOf(std::size_t lines, bool card = false) {
   TDM dm;
   TDocumentState state;
   TMemorySettingsLines settings(SettingsLines());
-  TDocumentContext context{dm, state, settings};
+  TCurrentSettings inForce;
+  TDocumentContext context{dm, state, settings, inForce};
   const std::string employee = card ? kCardEmployee : "";
   dm.CurrentEmployee = [&employee] { return employee; };
   if (card) state.AddEmployee(employee);
@@ -310,7 +311,8 @@ void MeasureLoad(benchmark::State& state, std::size_t lines) {
   TDM dm;
   TDocumentState documentState;
   TMemorySettingsLines settings;
-  TDocumentContext context{dm, documentState, settings};
+  TCurrentSettings inForce;
+  TDocumentContext context{dm, documentState, settings, inForce};
   dm.CurrentEmployee = [] { return std::string(); };
   dm.OpenTimeTables();
   const std::size_t before = ProcessMemoryBytes();

@@ -78,9 +78,9 @@ std::vector<TLine> TDataFixture::Lines() {
   dm_.WorkTab.SetFiltered(false);
   for (dm_.WorkTab.First(); !dm_.WorkTab.Eof(); dm_.WorkTab.Next()) {
     lines.push_back(
-        {dm_.AutoIncField1->AsInteger(), dm_.StringField3->AsString(), dm_.StringField1->AsString(),
-         dm_.StringField2->AsString(),
-         static_cast<std::int32_t>(std::llround(dm_.TimeField1->AsDateTime() * 86400000.0))});
+        {dm_.WorkTabRecordNumber->AsInteger(), dm_.WorkTabEmployeeID->AsString(), dm_.WorkTabStartTime->AsString(),
+         dm_.WorkTabStopTime->AsString(),
+         static_cast<std::int32_t>(std::llround(dm_.WorkTabElapsed->AsDateTime() * 86400000.0))});
   }
   return lines;
 }

@@ -55,7 +55,8 @@ class TDataFixture : public ::testing::Test {
   TDM dm_;
   TDocumentState state_;
   TSettingsFileLines settings_;
-  TDocumentContext context_{dm_, state_, settings_};
+  TCurrentSettings settingsInForce_;
+  TDocumentContext context_{dm_, state_, settings_, settingsInForce_};
 
  private:
   void SetVariable(const char* name, const std::string& value);

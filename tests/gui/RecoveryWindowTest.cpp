@@ -48,7 +48,8 @@ void LeaveWorkBehind() {
   TDM dm;
   TDocumentState state;
   TMemorySettingsLines settings({"[Settings]", "Clock24=1"});
-  TDocumentContext context{dm, state, settings};
+  TCurrentSettings inForce;
+  TDocumentContext context{dm, state, settings, inForce};
   dm.CurrentEmployee = [&state] { return state.CurrentEmployee; };
   dm.OpenTimeTables();
   TimeSettings clock24;

@@ -235,7 +235,8 @@ class ReportTest : public QObject {
       QTest::mouseClick(form->CancelButton, Qt::LeftButton);
       return true;
     }});
-    horvane::app::RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, MainForm->State);
+    horvane::app::RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, MainForm->State,
+                                 horvane::CurrentSettings());
     QVERIFY(cancel.Finished());
     QCOMPARE(DM->WorkTab.IndexName(), indexBefore);
 
@@ -257,7 +258,8 @@ class ReportTest : public QObject {
       form->reject();
       return true;
     }});
-    horvane::app::RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, MainForm->State);
+    horvane::app::RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, MainForm->State,
+                                 horvane::CurrentSettings());
     QVERIFY(again.Finished());
     settings.CalculatorMode = false;
     horvane::PutSettingsInForce(settings);
@@ -269,7 +271,7 @@ class ReportTest : public QObject {
     AddLine("ANN", "08:00", "09:00", 60);
     AddLine("O'BRIEN", "08:00", "09:00", 60);
     auto* form = PrintSelectionForm;
-    form->SetContext(PrintForm, DM, &MainForm->State);
+    form->SetContext(PrintForm, DM, &MainForm->State, &horvane::CurrentSettings());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     form->EmployeeIDCombo->setCurrentIndex(-1);
@@ -285,7 +287,7 @@ class ReportTest : public QObject {
     QTest::keyClick(form->EmployeeIDCombo->lineEdit(), Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(form->EmployeeIDCombo->currentText(), QString());
     form->reject();
-    form->SetContext(nullptr, nullptr, nullptr);
+    form->SetContext(nullptr, nullptr, nullptr, nullptr);
   }
 
   // One employee, through the preview, as a PDF from the QPrinter; and the
@@ -314,7 +316,8 @@ class ReportTest : public QObject {
                            form->ReportTitle->setText(QStringLiteral("Payroll Week 11"));
                          }),
                          Destination(false), PreviewSavingPdf(fixture.prompt, previewPdf)});
-    horvane::app::RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, MainForm->State);
+    horvane::app::RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, MainForm->State,
+                                 horvane::CurrentSettings());
     QVERIFY(script.Finished());
     QCOMPARE(fixture.prompt.dialogsShown.size(), std::size_t(1));
     QCOMPARE(fixture.prompt.dialogsShown[0].proposedName, std::string("week.pdf"));
@@ -366,7 +369,8 @@ class ReportTest : public QObject {
                            dialog->accept();
                            return true;
                          }});
-    horvane::app::RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, MainForm->State);
+    horvane::app::RunPrintReport(*PrintSelectionForm, *PrintForm, *DM, MainForm->State,
+                                 horvane::CurrentSettings());
     QVERIFY(script.Finished());
     QCOMPARE(PrintForm->Printer.docName(), QStringLiteral("Horvane Employee Time Listing"));
     QCOMPARE(PrintForm->Printer.pageLayout().pageSize().id(), QPageSize::Letter);

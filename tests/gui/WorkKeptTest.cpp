@@ -98,7 +98,8 @@ void MakeDocument(const QString& path, std::vector<std::string> lines) {
   TDM dm;
   TDocumentState state;
   TMemorySettingsLines settings(std::move(lines));
-  TDocumentContext context{dm, state, settings};
+  TCurrentSettings inForce;
+  TDocumentContext context{dm, state, settings, inForce};
   dm.OpenTimeTables();
   TimeSettings clock24;
   clock24.Clock24 = true;
