@@ -43,7 +43,7 @@ TDocumentTotals ComputeTotals(TCliSession& session) {
   TDocumentTotals totals;
   std::map<std::string, TEmployeeTotal> byId;
   for (const std::string& id : session.State.EmployeeList()) byId[id].Id = id;
-  session.Dm.VisitLines({}, [&](const TTimeLine& line) {
+  session.Dm.VisitLines(TLineScope::All(), [&](const TTimeLine& line) {
     TEmployeeTotal& total = byId[line.Employee];
     total.Id = line.Employee;
     ++total.Lines;

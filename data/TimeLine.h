@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace horvane {
 
@@ -48,6 +49,11 @@ struct TLineScope {
   // text), compared exactly as the program's employee filter compares.
   std::optional<std::string> Employee;
   TOrder Order = TOrder::RecordNumber;
+
+  static TLineScope All(TOrder order = TOrder::RecordNumber) { return {std::nullopt, order}; }
+  static TLineScope Of(std::string employee, TOrder order = TOrder::RecordNumber) {
+    return {std::move(employee), order};
+  }
 };
 
 }  // namespace horvane

@@ -57,7 +57,7 @@ void WriteSettingsJson(const TCurrentSettings& settings, TJsonWriter& json) {
 
 // Every line in record order, as the time table holds it now.
 void VisitAllLines(TDM& dm, const std::function<bool(const TTimeLine&)>& visit) {
-  dm.VisitLines({.Employee = std::nullopt, .Order = TLineScope::TOrder::RecordNumber}, visit);
+  dm.VisitLines(TLineScope::All(), visit);
 }
 
 }  // namespace
