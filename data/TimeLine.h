@@ -28,6 +28,8 @@ struct TTimeLine {
   // (ElapsedMsOfStored); 0 for a line without an elapsed time, which only a
   // line appended without one has (every posted or loaded line has one).
   std::int64_t ElapsedMs = 0;
+
+  bool operator==(const TTimeLine&) const = default;
 };
 
 // "Elapsed" as a day fraction, exactly as the table's time field reads it.

@@ -29,15 +29,15 @@ class SessionTest : public TDataFixture {
 
   // Settings that differ from the defaults in every field but the fonts.
   static TCurrentSettings DocumentSettings() {
-    TCurrentSettings settings;
-    settings.EntryUnits = false;
-    settings.ResultUnits = false;
-    settings.Clock24 = true;
-    settings.CalculatorMode = true;
-    settings.ToolTips = false;
-    settings.Rounding = 3;
-    settings.PrinterFont = {"Liberation Mono", 0xFF, -13, TFontPitch::Fixed, 10, false, false};
-    return settings;
+    return {.PrinterFont = {"Liberation Mono", 0xFF, -13, TFontPitch::Fixed, 10, false, false},
+            .CaptionFont = DialogFont(),
+            .FieldFont = DialogFont(),
+            .EntryUnits = false,
+            .ResultUnits = false,
+            .Clock24 = true,
+            .CalculatorMode = true,
+            .ToolTips = false,
+            .Rounding = 3};
   }
 
   // A document of one 8.5-hour line whose settings lines are `lines`.
