@@ -301,8 +301,8 @@ void TMainForm::PostTimeLine() {
   // A start time never checked (the stop edit was reached another way)
   // goes as typed, but for an hour with AM or PM, which is widened as on
   // every other route.
-  horvane::PostTimeLine(*DM, State, ToUtf8(TypedTimeText(StartTimeEdit)), ToUtf8(StopTimeEdit->text()),
-                        TimeSettingsOf(CurrentSettings()), editing);
+  horvane::PostTimeLine(*DM, State, ToUtf8(TypedTimeText(StartTimeEdit)),
+                        ToUtf8(StopTimeEdit->text()), TimeSettingsOf(CurrentSettings()), editing);
   ShowTotals();
   ClearSelection();
   LeaveEditMode();

@@ -100,9 +100,8 @@ int RunReport(const TReportOptions& options, std::ostream&, std::ostream& err) {
                                          .SeparatePages = options.SeparatePages,
                                          .NoShading = options.NoShading,
                                          .Title = options.Title};
-  switch (
-      print::WriteTimeCardReportFile(session.Dm, session.Settings, session.State.PayDate, report,
-                                     options.OutPath)) {
+  switch (print::WriteTimeCardReportFile(session.Dm, session.Settings, session.State.PayDate,
+                                         report, options.OutPath)) {
     case print::TReportFileResult::Written:
       break;
     case print::TReportFileResult::NoLines:

@@ -130,8 +130,8 @@ int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream&
       << std::setw(12) << "Total" << '\n';
   for (const TEmployeeTotal& employee : totals.Employees) {
     out << PaddedColumn(employee.Id.empty() ? "(no employee)" : Shown(employee.Id), 27)
-        << std::setw(8) << employee.Lines << std::setw(12) << DurationText(employee.TotalMs, session.Settings)
-        << '\n';
+        << std::setw(8) << employee.Lines << std::setw(12)
+        << DurationText(employee.TotalMs, session.Settings) << '\n';
   }
   out << "Batch total: " << DurationText(totals.BatchTotalMs, session.Settings) << '\n';
   return kExitOk;

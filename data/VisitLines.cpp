@@ -81,8 +81,7 @@ class TWorkTabView {
 
 }  // namespace
 
-void TDM::VisitLines(const TLineScope& scope,
-                     const std::function<bool(const TTimeLine&)>& visit) {
+void TDM::VisitLines(const TLineScope& scope, const std::function<bool(const TTimeLine&)>& visit) {
   TWorkTabView view(WorkTab);
   view.Select(scope);
   // WorkTab may not have looked at the table since lines were posted

@@ -81,10 +81,9 @@ bool ExportCsv(const TExportSource& source, const TTextSink& sink) {
       {"Record Number", "Employee ID", "Start Time", "Stop Time", "Elapsed", "Elapsed Hours"}));
   bool taken = true;
   VisitAllLines(source.Dm, [&](const TTimeLine& line) {
-    taken = text.Add(CsvRecord({std::to_string(line.RecordNumber), Shown(line.Employee),
-                                Shown(line.Start), Shown(line.Stop),
-                                Shown(ElapsedText(line, source.Settings)),
-                                HoursText(line.ElapsedMs)}));
+    taken = text.Add(CsvRecord(
+        {std::to_string(line.RecordNumber), Shown(line.Employee), Shown(line.Start),
+         Shown(line.Stop), Shown(ElapsedText(line, source.Settings)), HoursText(line.ElapsedMs)}));
     return taken;
   });
   return taken && text.Flush();

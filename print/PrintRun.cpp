@@ -18,8 +18,8 @@
 #include "print/PrintForms.h"
 #include "print/PrintOrder.h"
 #include "print/ReportFile.h"
-#include "print/ReportPainter.h"
 #include "print/ReportLines.h"
+#include "print/ReportPainter.h"
 
 namespace horvane::print {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "data/DM.h"
 #include "data/ReplaceFile.h"
+#include "print/ReportLines.h"
 #include "print/ReportPainter.h"
 #include "print/ReportPdf.h"
 #include "print/TimeCardReport.h"
-#include "print/ReportLines.h"
 
 namespace horvane::print {
 namespace {

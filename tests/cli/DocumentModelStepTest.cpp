@@ -378,7 +378,8 @@ class DocumentModelStepTest : public ::testing::TestWithParam<unsigned> {
     dm.WorkTab.SetFiltered(false);
     for (dm.WorkTab.First(); !dm.WorkTab.Eof(); dm.WorkTab.Next()) {
       loaded[dm.WorkTabRecordNumber->AsInteger()] = {
-          dm.WorkTabEmployeeID->AsString(), dm.WorkTabStartTime->AsString(), dm.WorkTabStopTime->AsString(),
+          dm.WorkTabEmployeeID->AsString(), dm.WorkTabStartTime->AsString(),
+          dm.WorkTabStopTime->AsString(),
           static_cast<std::int32_t>(std::llround(dm.WorkTabElapsed->AsDateTime() * kMsPerDay))};
     }
     ASSERT_EQ(loaded, lines_);

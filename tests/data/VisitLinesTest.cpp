@@ -155,9 +155,8 @@ TEST_F(VisitLinesTest, AVisitStoppedEarlyOrByARaiseLeavesTheViewAsWell) {
   const TView before = View();
 
   int seen = 0;
-  dm_.VisitLines(TLineScope::All(TLineScope::TOrder::Employee), [&seen](const TTimeLine&) {
-    return ++seen < 3;
-  });
+  dm_.VisitLines(TLineScope::All(TLineScope::TOrder::Employee),
+                 [&seen](const TTimeLine&) { return ++seen < 3; });
   EXPECT_EQ(seen, 3);
   EXPECT_EQ(View(), before);
 
