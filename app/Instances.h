@@ -3,24 +3,21 @@
 
 // The program's long-lived objects, made by the entry point.
 //
-// CreateInstances makes the main window and then the data module. The main
-// window is made before the data module, so nothing in its construction
-// may touch DM; it first does when it is shown. The window owns everything
-// else it shows (the report options, the printer, the settings dialog
-// while it is open); no other window reaches it through these names.
+// The main window owns the session (the data module, the document and the
+// settings in force) and everything it shows (the report options, the
+// printer, the settings dialog while it is open); no other window reaches
+// any of it through a name here. The time card tables are opened when the
+// window is first shown.
 #pragma once
-
-#include "data/DM.h"
 
 namespace horvane::app {
 
 class TMainForm;
 
 extern TMainForm* MainForm;
-extern TDM* DM;
 
 void CreateInstances();
-// Destroys them again, the main window first.
+// Destroys it again.
 void DestroyInstances();
 
 }  // namespace horvane::app

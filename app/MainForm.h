@@ -30,6 +30,7 @@
 #include "data/DocumentCommands.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentState.h"
+#include "data/Session.h"
 #include "data/SettingsLines.h"
 #include "settings/CurrentSettings.h"
 
@@ -58,16 +59,15 @@ class TMainForm final : public QMainWindow {
   ~TMainForm() override;
 
   // --- the document ----------------------------------------------------------
-  // CardTotal, BatchTotal, CurrentEmployee, the document name, the employee
-  // list and the pay date live here, apart from the widgets.
-  TDocumentState State;
-  TSettingsFileLines SettingsLines;
-  // The time card data module.
-  TDM& Dm();
-  // What the document commands work on; valid once the window was shown.
-  TDocumentContext DocumentContext();
-  // The settings in force.
-  const TCurrentSettings& Settings() const { return settings_; }
+  // The open document: the time card data module, the document state
+  // (totals, current employee, name, employee list, pay date) and the
+  // settings in force, apart from the widgets.
+  TSession& Session() { return session_; }
+  TDM& Dm() { return session_.Dm; }
+  // What the document commands work on; the tables are open once the
+  // window was shown.
+  TDocumentContext& DocumentContext() { return session_.Context(); }
+  const TCurrentSettings& Settings() const { return session_.Settings; }
 
   // The commands of the menus and the toolbar.
   TCommands& Commands() { return *commands_; }
@@ -111,8 +111,6 @@ class TMainForm final : public QMainWindow {
   void UpdateMinimumSize();
 
   // --- the settings in force (MainFormToggles.cpp) ---------------------------
-  // Reads the settings file into the settings in force.
-  void LoadSettingsRecord();
   // `values` come into force; with `record`, the settings file keeps them
   // (a file that cannot be written is said once; they are in force all
   // the same). The window then shows them.
@@ -218,7 +216,10 @@ class TMainForm final : public QMainWindow {
   // in force, then the focus back on the time box `beside` the button.
   void FieldHelpButtonClick(QLineEdit* beside);
 
-  TCurrentSettings settings_;
+  // The record of the settings in force, the user's "Current.ini", which a
+  // save puts into the document and a load writes back; then the session.
+  TSettingsFileLines settingsLines_;
+  TSession session_{settingsLines_};
   TCommands* commands_ = nullptr;
   TParameterPanel* parameters_ = nullptr;
   TEntryPanel* entry_ = nullptr;

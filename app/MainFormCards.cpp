@@ -19,8 +19,8 @@ namespace horvane::app {
 
 void TMainForm::EmployeeIDComboExit() {
   parameters_->MarkEmployeeRefused(false);
-  if (State.AddEmployee(parameters_->TakeEmployeeId())) {
-    parameters_->ShowEmployeeList(State.EmployeeList());
+  if (session_.State.AddEmployee(parameters_->TakeEmployeeId())) {
+    parameters_->ShowEmployeeList(session_.State.EmployeeList());
   }
 }
 
@@ -29,25 +29,25 @@ void TMainForm::PayDateEditExit() {
 }
 
 void TMainForm::ParameterPanelExit() {
-  if (State.PayDate < kEarliestPayDate) {
+  if (session_.State.PayDate < kEarliestPayDate) {
     parameters_->MarkDateRefused(true);
     CurrentPrompt().Beep();
     RedirectFocus(parameters_->DateEdit());
     Abort();
   }
   const std::string id = parameters_->EmployeeId();
-  if (!settings_.CalculatorMode && id.empty()) {
+  if (!session_.Settings.CalculatorMode && id.empty()) {
     parameters_->MarkEmployeeRefused(true);
     CurrentPrompt().Beep();
     RedirectFocus(parameters_->EmployeeCombo());
     Abort();
   }
-  const bool newCard = id != State.CurrentEmployee;
+  const bool newCard = id != session_.State.CurrentEmployee;
   ClearSelection();
   LeaveEditMode();
   // A refused time belonged to the card that was being entered.
   if (newCard) entry_->ForgetRefusedTimes();
-  ShowCard(Dm(), State, id);
+  ShowCard(Dm(), session_.State, id);
   grid_->Reload();
   ShowTotals();
 }
@@ -60,7 +60,7 @@ void TMainForm::NextCardButtonClick() {
   LeaveEditMode();
   entry_->ForgetRefusedTimes();
   grid_->Reload();
-  if (settings_.CalculatorMode) {
+  if (session_.Settings.CalculatorMode) {
     entry_->StartEdit()->setFocus(Qt::OtherFocusReason);
   } else {
     parameters_->EmployeeCombo()->setFocus(Qt::OtherFocusReason);

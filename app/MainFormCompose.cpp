@@ -116,7 +116,7 @@ void TMainForm::ConnectPanels() {
           [this](QWidget* from, QWidget* to) { FocusChanged(from, to); });
   // The document carries the date the edit shows.
   connect(parameters_, &TParameterPanel::DateChanged, this,
-          [this](std::chrono::year_month_day date) { State.PayDate = date; });
+          [this](std::chrono::year_month_day date) { session_.State.PayDate = date; });
   connect(entry_, &TEntryPanel::ClearClicked, this, Handler(this, &TMainForm::ClearButtonClick));
   connect(entry_, &TEntryPanel::HelpClicked, this,
           [this](QLineEdit* beside) { RunHandler([&] { FieldHelpButtonClick(beside); }); });

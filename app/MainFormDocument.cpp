@@ -8,7 +8,6 @@
 
 #include "app/ErrorDisplay.h"
 #include "app/GridPanel.h"
-#include "app/Instances.h"
 #include "app/MainForm.h"
 #include "app/ParameterPanel.h"
 #include "app/PayDateEdit.h"
@@ -29,16 +28,16 @@ void TMainForm::SetCaption(const QString& caption) {
 }
 
 void TMainForm::ShowCaption() {
-  SetCaption(FromUtf8(State.Caption()));
+  SetCaption(FromUtf8(session_.State.Caption()));
 }
 
 void TMainForm::ShowModified() {
-  const bool modified = DM && Dm().Modified;
+  const bool modified = Dm().Modified;
   if (isWindowModified() != modified) setWindowModified(modified);
 }
 
 void TMainForm::NewButtonClick() {
-  TDocumentContext context = DocumentContext();
+  TDocumentContext& context = DocumentContext();
   const TNewResult result = NewCommand(context);
   if (result == TNewResult::Stopped) return;
   if (result == TNewResult::ClearedEmployees) parameters_->ClearEmployees();
@@ -52,17 +51,18 @@ void TMainForm::NewButtonClick() {
 }
 
 void TMainForm::ShowOpenedDocument() {
-  // Settings first: the masks, the rounding and the calculator mode in
-  // force decide how the next line is read and where the focus goes.
-  LoadSettingsRecord();
+  // Settings first: the masks, the rounding and the calculator mode the
+  // document brought decide how the next line is read and where the focus
+  // goes.
+  ApplySettingsInForce();
   ApplyCaptionFont();
-  parameters_->ShowDate(State.PayDate);
-  parameters_->ShowEmployeeList(State.EmployeeList());
+  parameters_->ShowDate(session_.State.PayDate);
+  parameters_->ShowEmployeeList(session_.State.EmployeeList());
   ClearSelection();
   grid_->Reload();
   ShowCaption();
   ShowTotals();
-  if (settings_.CalculatorMode) {
+  if (session_.Settings.CalculatorMode) {
     parameters_->DateEdit()->setFocus(Qt::OtherFocusReason);
   } else {
     parameters_->EmployeeCombo()->setFocus(Qt::OtherFocusReason);
@@ -70,20 +70,20 @@ void TMainForm::ShowOpenedDocument() {
 }
 
 void TMainForm::OpenButtonClick() {
-  TDocumentContext context = DocumentContext();
+  TDocumentContext& context = DocumentContext();
   if (OpenCommand(context)) ShowOpenedDocument();
   ShowCaption();
   ApplySettingsInForce();
 }
 
 void TMainForm::SaveButtonClick() {
-  TDocumentContext context = DocumentContext();
+  TDocumentContext& context = DocumentContext();
   SaveCommand(context);
   ShowCaption();
 }
 
 void TMainForm::PrintButtonClick() {
-  RunPrintReport(*printOptions_, *printForm_, Dm(), State);
+  RunPrintReport(*printOptions_, *printForm_, Dm(), session_.State, session_.Settings);
 }
 
 }  // namespace horvane::app

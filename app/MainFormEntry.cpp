@@ -104,11 +104,13 @@ void TMainForm::TimeEditEscape() {
 
 void TMainForm::RefuseKey() {
   CurrentPrompt().Beep();
-  statusBar()->showMessage(TimeTypingHint(settings_.EntryUnits, settings_.Clock24), kKeyHintMs);
+  statusBar()->showMessage(TimeTypingHint(session_.Settings.EntryUnits, session_.Settings.Clock24),
+                           kKeyHintMs);
 }
 
 std::string TMainForm::TypedTimeText(const QLineEdit* edit) const {
-  return ToUtf8(WidenHourWithHalf(edit->text(), settings_.EntryUnits, settings_.Clock24));
+  return ToUtf8(
+      WidenHourWithHalf(edit->text(), session_.Settings.EntryUnits, session_.Settings.Clock24));
 }
 
 void TMainForm::StartTimeEditEnter() {
@@ -136,7 +138,7 @@ void TMainForm::StartTimeEditExit(QWidget* to) {
   // Checked only on the way to the stop edit.
   if (to != entry_->StopEdit()) return;
   std::string text = TypedTimeText(start);
-  if (TimeUtils(TimeSettingsInForce()).NormalizeTimeText(text)) {
+  if (TimeUtils(TimeSettingsOf(session_.Settings)).NormalizeTimeText(text)) {
     start->setText(FromUtf8(text));
     entry_->ShowRefused(start, false);
   } else {
@@ -153,7 +155,7 @@ void TMainForm::StopTimeEditExit(QWidget* to) {
   // a line from midnight to midnight that nobody typed.
   if (start->text().isEmpty() && stop->text().isEmpty()) return;
   std::string text = TypedTimeText(stop);
-  if (!TimeUtils(TimeSettingsInForce()).NormalizeTimeText(text)) {
+  if (!TimeUtils(TimeSettingsOf(session_.Settings)).NormalizeTimeText(text)) {
     entry_->ShowRefused(stop, true);
     RedirectFocus(stop);
     return;
@@ -176,8 +178,9 @@ void TMainForm::PostTimeLine() {
   // A start time never checked (the stop edit was reached another way)
   // goes as typed, but for an hour with AM or PM, which is widened as on
   // every other route.
-  horvane::PostTimeLine(Dm(), State, TypedTimeText(entry_->StartEdit()),
-                        ToUtf8(entry_->StopEdit()->text()), TimeSettingsInForce(), editing);
+  horvane::PostTimeLine(Dm(), session_.State, TypedTimeText(entry_->StartEdit()),
+                        ToUtf8(entry_->StopEdit()->text()), TimeSettingsOf(session_.Settings),
+                        editing);
   ShowTotals();
   ClearSelection();
   LeaveEditMode();
@@ -196,7 +199,7 @@ void TMainForm::DataEntryPanelExit() {
 void TMainForm::ClearButtonClick() {
   // Pay-period work goes only on an explicit Yes; No, Escape and the close
   // button keep every line.
-  if (const std::string question = ClearQuestion(Dm(), State);
+  if (const std::string question = ClearQuestion(Dm(), session_.State);
       !question.empty() && !ConfirmAction(question)) {
     entry_->StartEdit()->setFocus(Qt::OtherFocusReason);
     return;
@@ -204,8 +207,8 @@ void TMainForm::ClearButtonClick() {
   ClearSelection();
   LeaveEditMode();
   EnableLineCommands(false);
-  const bool askBatch = ClearLines(Dm(), State);
-  if (askBatch && AskYesNo("Clear Batch Total?", TMsgResult::Yes)) State.BatchTotal = 0;
+  const bool askBatch = ClearLines(Dm(), session_.State);
+  if (askBatch && AskYesNo("Clear Batch Total?", TMsgResult::Yes)) session_.State.BatchTotal = 0;
   ShowTotals();
   ShowModified();
   entry_->StartEdit()->setFocus(Qt::OtherFocusReason);

@@ -12,7 +12,6 @@
 #include "data/SameFile.h"
 #include "exchange/DocumentExport.h"
 #include "print/ReportFile.h"
-#include "settings/CurrentSettings.h"
 
 namespace horvane::app {
 namespace {
@@ -27,13 +26,13 @@ class TWaitCursor {
 };
 
 // Writes the export of `kind` to `path`; false when nothing was written.
-bool WriteExport(TDM& dm, const TDocumentState& state, TExportKind kind, const std::string& path) {
+bool WriteExport(TSession& session, TExportKind kind, const std::string& path) {
   const TWaitCursor wait;
   if (kind == TExportKind::Pdf) {
-    return print::WriteTimeCardReportFile(dm, state.PayDate, {}, path) ==
-           print::TReportFileResult::Written;
+    return print::WriteTimeCardReportFile(session.Dm, session.Settings, session.State.PayDate, {},
+                                          path) == print::TReportFileResult::Written;
   }
-  const exchange::TExportSource source{dm, state, CurrentSettings()};
+  const exchange::TExportSource source{session.Dm, session.State, session.Settings};
   const auto format =
       kind == TExportKind::Csv ? exchange::TExportFormat::Csv : exchange::TExportFormat::Json;
   // The window reads from memory, not from a file, so no document path
@@ -45,15 +44,16 @@ bool WriteExport(TDM& dm, const TDocumentState& state, TExportKind kind, const s
 }  // namespace
 
 void TMainForm::ExportClick(TExportKind kind) {
-  const TFileDialogResult chosen = CurrentPrompt().AskSaveFile(MakeExportDialog(State, kind));
+  const TFileDialogResult chosen =
+      CurrentPrompt().AskSaveFile(MakeExportDialog(session_.State, kind));
   if (!chosen.confirmed) return;
   // The dialog asks before it replaces a file, but an operator who says yes
   // to the document's own name would lose the saved pay period.
-  if (WouldReplaceInput(chosen.fileName, State.DocumentPath)) {
+  if (WouldReplaceInput(chosen.fileName, session_.State.DocumentPath)) {
     ShowSystemMessage(OpenDocumentExportMessage(chosen.fileName));
     return;
   }
-  if (!WriteExport(Dm(), State, kind, chosen.fileName)) {
+  if (!WriteExport(session_, kind, chosen.fileName)) {
     ShowSystemMessage(ExportErrorMessage(chosen.fileName));
   }
 }

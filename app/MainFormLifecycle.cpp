@@ -26,7 +26,6 @@
 #include "app/FontMapping.h"
 #include "app/GridPanel.h"
 #include "app/HorvaneApplication.h"
-#include "app/Instances.h"
 #include "app/MainForm.h"
 #include "app/ParameterPanel.h"
 #include "app/PrintForms.h"
@@ -42,14 +41,6 @@
 #include "shell/HelpRouter.h"
 
 namespace horvane::app {
-
-TDM& TMainForm::Dm() {
-  return *DM;
-}
-
-TDocumentContext TMainForm::DocumentContext() {
-  return TDocumentContext{Dm(), State, SettingsLines};
-}
 
 QPrinter& TMainForm::Printer() {
   return printForm_->Printer;
@@ -88,8 +79,7 @@ void TMainForm::FormShow() {
   // 1. Help lives beside the program.
   shell::SetHelpFolder(shell::DefaultHelpFolder());
   // 2.-3. The settings, and with them the toggles and the hints.
-  settings_ = ReadSettingsFile("Current", settings_);
-  PutSettingsInForce(settings_);
+  session_.Settings = ReadSettingsFile("Current", session_.Settings);
   ShowSettings();
   // 4.
   SetCaption(QStringLiteral("Horvane"));
@@ -97,24 +87,24 @@ void TMainForm::FormShow() {
   TSplashForm::ShowOnce();
   // 6. Fonts.
   ApplyCaptionFont();
-  // 7. The time table. New lines take the employee of the card in progress.
-  Dm().CurrentEmployee = [this] { return State.CurrentEmployee; };
+  // 7. The time table (new lines take the employee of the card in
+  // progress, the session's).
   Dm().OpenTimeTables();
   grid_->Attach(Dm());
   // The grid stores its column layout before a save and reloads it after
   // a load.
-  State.StoreGridLayout = [this] { grid_->WriteLayout(); };
-  State.ReloadGridLayout = [this] { grid_->ReadLayout(); };
+  session_.State.StoreGridLayout = [this] { grid_->WriteLayout(); };
+  session_.State.ReloadGridLayout = [this] { grid_->ReadLayout(); };
   // The file dialogs start in the data folder, which follows the documents.
-  State.DataFolder = DataFolder();
-  State.OnDataFolderChanged = [](const std::string& folder) { SetDataFolder(folder); };
+  session_.State.DataFolder = DataFolder();
+  session_.State.OnDataFolderChanged = [](const std::string& folder) { SetDataFolder(folder); };
   // 8.
   shell::RegisterFileType("hvn", "Horvane", "Horvane File");
   // 9. Yesterday, at this time of day.
   parameters_->ShowYesterday();
   // 10.-12.
   ShowSettings();
-  State.BatchTotal = 0;
+  session_.State.BatchTotal = 0;
   EnableLineCommands(false);
   // 13.
   if (const std::string path = CommandLineFile(); !path.empty()) OpenCommandLineDocument(path);
@@ -131,7 +121,7 @@ std::string TMainForm::CommandLineFile() const {
 }
 
 void TMainForm::OpenCommandLineDocument(const std::string& path) {
-  TDocumentContext context = DocumentContext();
+  TDocumentContext& context = DocumentContext();
   // Asks first when another window has the document.
   if (!OpenDocumentAt(context, path)) return;
   // The document's own settings, by the route Open takes, before any line
@@ -140,23 +130,23 @@ void TMainForm::OpenCommandLineDocument(const std::string& path) {
 }
 
 bool TMainForm::FormCloseQuery() {
-  if (!DM || !Dm().Modified) return true;
+  if (!Dm().Modified) return true;
   // Calculator mode asks only about a scratch; lines on employees' cards,
   // or a document's unsaved changes, are offered for saving as outside it.
-  if (settings_.CalculatorMode && ClearQuestion(Dm(), State).empty()) {
+  if (session_.Settings.CalculatorMode && ClearQuestion(Dm(), session_.State).empty()) {
     return AskYesNo("Do you want to end the program session?", TMsgResult::No);
   }
-  TDocumentContext context = DocumentContext();
+  TDocumentContext& context = DocumentContext();
   return ConfirmSaveChanges(context);
 }
 
 void TMainForm::FormClose() {
   EndRecovery();
   // The document is no longer open here.
-  State.Lock.Release();
+  session_.State.Lock.Release();
   if (grid_->Attached()) grid_->WriteLayout();
   StoreWindowPlacement(this);
-  if (DM) Dm().CloseTimeTables();
+  Dm().CloseTimeTables();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

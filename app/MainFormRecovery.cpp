@@ -17,7 +17,7 @@
 namespace horvane::app {
 
 void TMainForm::StartRecovery() {
-  TDocumentContext context = DocumentContext();
+  TDocumentContext& context = DocumentContext();
   Recovery = std::make_unique<recovery::TRecoveryKeeper>(context, recovery::RecoveryFolder());
   if (recovery::OfferLeftovers(context, Recovery->Slot())) ShowOpenedDocument();
   recoveryTimer_ = new QTimer(this);

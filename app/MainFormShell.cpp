@@ -37,8 +37,8 @@ void TMainForm::FieldHelpButtonClick(QLineEdit* beside) {
   // Back in the main window, the operator goes on typing where the button
   // was pressed; the help comes to the front, to be read first.
   RedirectFocus(beside);
-  shell::ShowHelpTopicInFront(settings_.EntryUnits ? shell::kHelpEntryMinutes
-                                                   : shell::kHelpEntryHundredths);
+  shell::ShowHelpTopicInFront(session_.Settings.EntryUnits ? shell::kHelpEntryMinutes
+                                                           : shell::kHelpEntryHundredths);
 }
 
 }  // namespace horvane::app

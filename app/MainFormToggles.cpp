@@ -26,19 +26,12 @@
 
 namespace horvane::app {
 
-void TMainForm::LoadSettingsRecord() {
-  PutSettings(ReadSettingsFile("Current", settings_), false);
-}
-
 void TMainForm::PutSettings(const TCurrentSettings& values, bool record) {
   const auto showInForce = qScopeGuard([this] { ApplySettingsInForce(); });
   // A file that cannot be written keeps the values in memory and says so
   // once; an error on the way leaves the settings in force as they were.
   if (record) WriteSettingsFile("Current", values);
-  settings_ = values;
-  // Until every reader takes the settings from the window, the process's
-  // copy follows.
-  PutSettingsInForce(values);
+  session_.Settings = values;
 }
 
 void TMainForm::ApplySettingsInForce() {
@@ -47,20 +40,20 @@ void TMainForm::ApplySettingsInForce() {
 }
 
 void TMainForm::ShowSettings() {
-  commands_->ShowSettings(settings_);
-  parameters_->SetCalculatorMode(settings_.CalculatorMode);
-  entry_->SetCalculatorMode(settings_.CalculatorMode);
-  entry_->SetMask(settings_.EntryUnits, settings_.Clock24);
-  entry_->ShowRounding(settings_.Rounding > 0);
+  commands_->ShowSettings(session_.Settings);
+  parameters_->SetCalculatorMode(session_.Settings.CalculatorMode);
+  entry_->SetCalculatorMode(session_.Settings.CalculatorMode);
+  entry_->SetMask(session_.Settings.EntryUnits, session_.Settings.Clock24);
+  entry_->ShowRounding(session_.Settings.Rounding > 0);
   // The grid's elapsed column follows the result units.
   grid_->Redraw();
-  SetToolTipsEnabled(settings_.ToolTips);
+  SetToolTipsEnabled(session_.Settings.ToolTips);
   // The caption font waits for the next start or the next document.
-  ApplyFieldFont(this, settings_.FieldFont);
+  ApplyFieldFont(this, session_.Settings.FieldFont);
 }
 
 void TMainForm::SettingTogglesClick() {
-  PutSettings(commands_->ReadToggles(settings_), true);
+  PutSettings(commands_->ReadToggles(session_.Settings), true);
 }
 
 void TMainForm::SettingsButtonClick() {
@@ -71,19 +64,19 @@ void TMainForm::SettingsButtonClick() {
   // A font picked in the dialog is in force at once.
   connect(&dialog, &TSettingsForm::FontsPicked, this,
           [this](const TCurrentSettings& values) { PutSettings(values, false); });
-  const TSettingsForm::TAnswer answer = dialog.Edit(settings_);
+  const TSettingsForm::TAnswer answer = dialog.Edit(session_.Settings);
   PutSettings(answer.values, answer.confirmed);
 }
 
 void TMainForm::ApplyCaptionFont() {
-  setFont(FontFromRecord(settings_.CaptionFont));
+  setFont(FontFromRecord(session_.Settings.CaptionFont));
   UpdateMinimumSize();
 }
 
 void TMainForm::ShowTotals() {
-  const bool hundredths = !settings_.ResultUnits;
-  const QString card = FromUtf8(FormatDuration(State.CardTotal, hundredths));
-  entry_->ShowTotals(card, FromUtf8(FormatDuration(State.BatchTotal, hundredths)));
+  const bool hundredths = !session_.Settings.ResultUnits;
+  const QString card = FromUtf8(FormatDuration(session_.State.CardTotal, hundredths));
+  entry_->ShowTotals(card, FromUtf8(FormatDuration(session_.State.BatchTotal, hundredths)));
   grid_->ShowCardTotal(card);
 }
 

@@ -58,7 +58,7 @@ std::size_t HeapInUse() {
 
 class HorvaneStore final : public TimeLineStore {
  public:
-  HorvaneStore() : context_{dm_, state_, settings_} {
+  HorvaneStore() : context_{dm_, state_, settings_, inForce_} {
     dm_.CurrentEmployee = [this] { return currentEmployee_; };
     OpenTables();
   }
@@ -165,6 +165,7 @@ class HorvaneStore final : public TimeLineStore {
   TDM dm_;
   TDocumentState state_;
   TMemorySettingsLines settings_;
+  TCurrentSettings inForce_;
   TDocumentContext context_;
   std::string currentEmployee_;
   TEngineTable report_;

@@ -46,7 +46,7 @@ class RecoveryTable {
   ~RecoveryTable() { dm_.CloseTimeTables(); }
 
   void PostOne() { PostTimeLine(dm_, state_, "08:00", "16:30", clock24_, false); }
-  TDocumentContext Context() { return {dm_, state_, settings_}; }
+  TDocumentContext Context() { return {dm_, state_, settings_, inForce_}; }
 
  private:
   static inline std::unique_ptr<RecoveryTable>* instance_ = nullptr;
@@ -54,6 +54,7 @@ class RecoveryTable {
   TDM dm_;
   TDocumentState state_;
   TMemorySettingsLines settings_{{"[Settings]", "Clock24=1"}};
+  TCurrentSettings inForce_;
   TimeSettings clock24_;
 };
 

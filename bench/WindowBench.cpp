@@ -58,7 +58,6 @@ namespace horvane::bench {
 
 namespace {
 
-using app::DM;
 using app::MainForm;
 
 // The main window's widget named `name`.
@@ -202,7 +201,7 @@ void StopWindow() {
   if (!shown.up) return;
   shown = {};
   // Closing without questions: the measurements' lines are not kept.
-  if (DM) DM->Modified = false;
+  MainForm->Dm().Modified = false;
   MainForm->close();
   app::DestroyInstances();
   QApplication::processEvents();
@@ -244,7 +243,8 @@ const std::string& DocumentOf(std::size_t lines, bool card = false) {
   TDM dm;
   TDocumentState state;
   TMemorySettingsLines settings(SettingsLines());
-  TDocumentContext context{dm, state, settings};
+  TCurrentSettings inForce;
+  TDocumentContext context{dm, state, settings, inForce};
   const std::string employee = card ? kCardEmployee : "";
   dm.CurrentEmployee = [&employee] { return employee; };
   if (card) state.AddEmployee(employee);
@@ -316,7 +316,8 @@ void MeasureLoad(benchmark::State& state, std::size_t lines) {
   TDM dm;
   TDocumentState documentState;
   TMemorySettingsLines settings;
-  TDocumentContext context{dm, documentState, settings};
+  TCurrentSettings inForce;
+  TDocumentContext context{dm, documentState, settings, inForce};
   dm.CurrentEmployee = [] { return std::string(); };
   dm.OpenTimeTables();
   const std::size_t before = ProcessMemoryBytes();
@@ -346,8 +347,8 @@ void MeasureOpen(benchmark::State& state, std::size_t lines) {
   Shown().pristine = true;
   Prompt().ThrowIfAsked("the open");
   QTableView& grid = *Named<QTableView>("TrxGrid");
-  if (!opened || DM->Modified || GridModel().rowCount() != static_cast<int>(lines) ||
-      !SameSum(Milliseconds(MainForm->State.BatchTotal), ElapsedMsOfAll(Workload(lines)))) {
+  if (!opened || MainForm->Dm().Modified || GridModel().rowCount() != static_cast<int>(lines) ||
+      !SameSum(Milliseconds(MainForm->Session().State.BatchTotal), ElapsedMsOfAll(Workload(lines)))) {
     state.SkipWithError("the window did not open the document whole");
   } else if (grid.rowAt(0) != 0 || Cell(0, 0) != QStringLiteral("1")) {
     state.SkipWithError("the grid does not show the first line on top");
@@ -404,8 +405,8 @@ void MeasurePost(benchmark::State& state, std::size_t lines) {
   ShowDocument(lines, true);
   QLineEdit* start = Named<QLineEdit>("StartTimeEdit");
   QLineEdit* stop = Named<QLineEdit>("StopTimeEdit");
-  const double cardBefore = MainForm->State.CardTotal;
-  const double batchBefore = MainForm->State.BatchTotal;
+  const double cardBefore = MainForm->Session().State.CardTotal;
+  const double batchBefore = MainForm->Session().State.BatchTotal;
   Shown().pristine = false;
   const double begin = ThreadCpuSeconds();
   for (auto _ : state) {
@@ -422,11 +423,11 @@ void MeasurePost(benchmark::State& state, std::size_t lines) {
   Prompt().ThrowIfAsked("the posting");
   const auto posted = static_cast<std::int64_t>(state.iterations());
   const int rows = GridModel().rowCount();
-  const std::int64_t added = Milliseconds(MainForm->State.BatchTotal - batchBefore);
-  const std::int64_t addedToCard = Milliseconds(MainForm->State.CardTotal - cardBefore);
-  if (rows != static_cast<int>(lines + posted) || !DM->Modified ||
+  const std::int64_t added = Milliseconds(MainForm->Session().State.BatchTotal - batchBefore);
+  const std::int64_t addedToCard = Milliseconds(MainForm->Session().State.CardTotal - cardBefore);
+  if (rows != static_cast<int>(lines + posted) || !MainForm->Dm().Modified ||
       !SameSum(added, posted * kPostElapsedMs) || !SameSum(addedToCard, posted * kPostElapsedMs) ||
-      !SameSum(Milliseconds(MainForm->State.CardTotal),
+      !SameSum(Milliseconds(MainForm->Session().State.CardTotal),
                ElapsedMsOfAll(Workload(lines)) + posted * kPostElapsedMs)) {
     state.SkipWithError("the posted lines are not all in the grid and the totals");
   } else if (Cell(rows - 1, 1) != QStringLiteral("08:00") ||

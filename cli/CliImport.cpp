@@ -112,15 +112,15 @@ TRowKind ReadLine(const CsvRow& raw, bool first, const std::string& where,
   return problems.empty() ? TRowKind::Line : TRowKind::Refused;
 }
 
-// The settings file a first start would write after the operator had set
-// these toggles and the rounding: the default fonts and tool tips.
-std::vector<std::string> ImportSettingsLines(const TimeSettings& time) {
+// The settings of a first start after the operator had set these toggles
+// and the rounding: the default fonts and tool tips.
+TCurrentSettings ImportSettings(const TimeSettings& time) {
   TCurrentSettings settings;
   settings.EntryUnits = time.EntryUnits;
   settings.ResultUnits = time.ResultUnits;
   settings.Clock24 = time.Clock24;
   settings.Rounding = time.Rounding;
-  return SettingsToIniLines(settings);
+  return settings;
 }
 
 }  // namespace
@@ -138,7 +138,9 @@ int RunImport(const TImportOptions& options, std::ostream& out, std::ostream& er
   // Rows go into the table as they are read, so that the CSV never sits in
   // memory beside the table; nothing is written before the last row passed.
   TCliSession session(err);
-  session.SettingsLines.WriteLines(ImportSettingsLines(options.Time));
+  // The document carries them as the settings file a first start writes.
+  session.Settings = ImportSettings(options.Time);
+  session.Lines().WriteLines(SettingsToIniLines(session.Settings));
   session.State.PayDate = options.PayDate;
   TDM& dm = session.Dm;
   TCsvReader reader(in);
@@ -170,7 +172,7 @@ int RunImport(const TImportOptions& options, std::ostream& out, std::ostream& er
     err << options.CsvPath << ": the file cannot be read\n";
     return kExitUsage;
   }
-  if (!SaveDocument(session.Context, options.OutPath, TTimeCardsAfterSave::Release)) {
+  if (!SaveDocument(session.Context(), options.OutPath, TTimeCardsAfterSave::Release)) {
     return kExitUsage;
   }
   out << options.OutPath << ": " << lines << " lines, " << session.State.EmployeeList().size()

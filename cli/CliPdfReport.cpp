@@ -12,7 +12,6 @@
 #include "data/SameFile.h"
 #include "engine/public/TextCodec.h"
 #include "print/ReportFile.h"
-#include "settings/CurrentSettings.h"
 
 namespace horvane::cli {
 namespace {
@@ -91,7 +90,7 @@ int RunReport(const TReportOptions& options, std::ostream&, std::ostream& err) {
   if (const int loaded = LoadForReading(session, options.File, err); loaded != kExitOk) {
     return loaded;
   }
-  if (employee && CurrentSettings().CalculatorMode) {
+  if (employee && session.Settings.CalculatorMode) {
     err << options.File << ": the document is in calculator mode; its report covers every line\n";
     return kExitRefused;
   }
@@ -101,8 +100,8 @@ int RunReport(const TReportOptions& options, std::ostream&, std::ostream& err) {
                                          .SeparatePages = options.SeparatePages,
                                          .NoShading = options.NoShading,
                                          .Title = options.Title};
-  switch (
-      print::WriteTimeCardReportFile(session.Dm, session.State.PayDate, report, options.OutPath)) {
+  switch (print::WriteTimeCardReportFile(session.Dm, session.Settings, session.State.PayDate,
+                                         report, options.OutPath)) {
     case print::TReportFileResult::Written:
       break;
     case print::TReportFileResult::NoLines:

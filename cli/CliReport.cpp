@@ -3,7 +3,7 @@
 
 // info, export and check.
 #include <iomanip>
-#include <set>
+#include <map>
 #include <sstream>
 
 #include "cli/CliCommands.h"
@@ -13,7 +13,6 @@
 #include "engine/public/TextCodec.h"
 #include "exchange/DocumentExport.h"
 #include "exchange/Json.h"
-#include "settings/IniCodec.h"
 #include "time/DurationFormat.h"
 #include "time/TimeOfDayMs.h"
 
@@ -36,26 +35,24 @@ struct TDocumentTotals {
 };
 
 // The employees of the list and every ID the lines carry ("" for lines
-// without an employee, only when there are such lines), each summed through
-// the program's own employee filter.
+// without an employee, only when there are such lines), in byte order of
+// the stored IDs. A line counts for the employee whose ID is exactly its
+// own, as the program's employee filter selects it; the totals add each
+// line's milliseconds as the program's sums do.
 TDocumentTotals ComputeTotals(TCliSession& session) {
-  TDM& dm = session.Dm;
   TDocumentTotals totals;
-  std::set<std::string> ids(session.State.EmployeeList().begin(),
-                            session.State.EmployeeList().end());
-  dm.WorkTab.SetFiltered(false);
-  for (dm.WorkTab.First(); !dm.WorkTab.Eof(); dm.WorkTab.Next()) {
-    ids.insert(dm.StringField3->AsString());
+  std::map<std::string, TEmployeeTotal> byId;
+  for (const std::string& id : session.State.EmployeeList()) byId[id].Id = id;
+  session.Dm.VisitLines(TLineScope::All(), [&](const TTimeLine& line) {
+    TEmployeeTotal& total = byId[line.Employee];
+    total.Id = line.Employee;
+    ++total.Lines;
+    total.TotalMs += line.ElapsedMs;
     ++totals.LineCount;
-  }
-  for (const std::string& id : ids) {
-    TEmployeeTotal total;
-    total.Id = id;
-    total.TotalMs = dm.SumElapsedMs(EmployeeFilterText(id));
-    total.Lines = dm.WorkTab.RecordCount();
-    totals.Employees.push_back(total);
-  }
-  totals.BatchTotalMs = dm.SumAllElapsedMs();
+    totals.BatchTotalMs += line.ElapsedMs;
+    return true;
+  });
+  for (auto& [id, total] : byId) totals.Employees.push_back(std::move(total));
   return totals;
 }
 
@@ -67,10 +64,9 @@ std::string PaddedColumn(const std::string& text, std::size_t width) {
   return text + std::string(width > characters ? width - characters : 0, ' ');
 }
 
-// The text of an exact total in the result units in force.
-std::string DurationText(std::int64_t ms) {
-  return FormatDuration(static_cast<double>(ms) / kMillisecondsPerDay,
-                        !CurrentSettings().ResultUnits);
+// The text of an exact total in the result units of `settings`.
+std::string DurationText(std::int64_t ms, const TCurrentSettings& settings) {
+  return FormatDuration(static_cast<double>(ms) / kMillisecondsPerDay, !settings.ResultUnits);
 }
 
 // Hands the export to `outPath`, or to `out` when the path is empty, a
@@ -118,12 +114,12 @@ int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream&
       writer.Key("employee").String(Shown(employee.Id));
       writer.Key("lines").Int(employee.Lines);
       writer.Key("total_ms").Int(employee.TotalMs);
-      writer.Key("total").String(DurationText(employee.TotalMs));
+      writer.Key("total").String(DurationText(employee.TotalMs, session.Settings));
       writer.EndObject();
     }
     writer.EndArray();
     writer.Key("batch_total_ms").Int(totals.BatchTotalMs);
-    writer.Key("batch_total").String(DurationText(totals.BatchTotalMs));
+    writer.Key("batch_total").String(DurationText(totals.BatchTotalMs, session.Settings));
     writer.EndObject();
     out << writer.Text() << '\n';
     return kExitOk;
@@ -134,10 +130,10 @@ int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream&
       << std::setw(12) << "Total" << '\n';
   for (const TEmployeeTotal& employee : totals.Employees) {
     out << PaddedColumn(employee.Id.empty() ? "(no employee)" : Shown(employee.Id), 27)
-        << std::setw(8) << employee.Lines << std::setw(12) << DurationText(employee.TotalMs)
-        << '\n';
+        << std::setw(8) << employee.Lines << std::setw(12)
+        << DurationText(employee.TotalMs, session.Settings) << '\n';
   }
-  out << "Batch total: " << DurationText(totals.BatchTotalMs) << '\n';
+  out << "Batch total: " << DurationText(totals.BatchTotalMs, session.Settings) << '\n';
   return kExitOk;
 }
 
@@ -149,9 +145,8 @@ int RunExport(const std::string& file, const std::string& format, const std::str
   }
   TCliSession session(err);
   if (const int loaded = LoadForReading(session, file, err); loaded != kExitOk) return loaded;
-  const TCurrentSettings settings = session.Settings();
   return Deliver(format == "csv" ? exchange::TExportFormat::Csv : exchange::TExportFormat::Json,
-                 {session.Dm, session.State, settings}, file, outPath, out, err);
+                 {session.Dm, session.State, session.Settings}, file, outPath, out, err);
 }
 
 int RunCheck(const std::string& file, std::ostream& out, std::ostream& err) {

@@ -5,7 +5,6 @@
 
 #include "cli/CliCommands.h"
 #include "data/TableImageIo.h"
-#include "settings/IniCodec.h"
 
 namespace horvane::cli {
 
@@ -28,8 +27,7 @@ TFileDialogResult TStreamPrompt::AskOpenFile(const TFileDialog& dialog) {
   return {false, dialog.proposedName};
 }
 
-TCliSession::TCliSession(std::ostream& err) : prompt_(err), savedSettings_(CurrentSettings()) {
-  Dm.CurrentEmployee = [this] { return State.CurrentEmployee; };
+TCliSession::TCliSession(std::ostream& err) : TSession(MemoryLines), prompt_(err) {
   Dm.OpenTimeTables();
 }
 
@@ -38,20 +36,10 @@ TCliSession::~TCliSession() {
     Dm.CloseTimeTables();
   } catch (const std::exception&) {
   }
-  CurrentSettings() = savedSettings_;
 }
 
 bool TCliSession::Load(const std::string& path) {
-  if (!LoadDocument(Context, path)) return false;
-  // Only the process's own copy of the settings changes: the display texts
-  // of the time lines follow the document's result units.
-  CurrentSettings() = Settings();
-  return true;
-}
-
-TCurrentSettings TCliSession::Settings() const {
-  const auto& lines = SettingsLines.Lines();
-  return SettingsFromIniLines(lines ? *lines : std::vector<std::string>{}, TCurrentSettings{});
+  return LoadDocument(Context(), path);
 }
 
 int LoadForReading(TCliSession& session, const std::string& file, std::ostream& err) {

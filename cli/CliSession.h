@@ -3,21 +3,21 @@
 
 // The program's data module and document code, set up for the tool.
 //
-// A session owns a TDM with its time card tables, the document state and
-// settings lines held in memory, and a prompt that turns every message box
-// into a line on the error stream. Nothing of it reads or writes the user's
-// settings file or any other per-user state.
+// A tool session is a TSession (data module, document state, the settings
+// in force for its document) with its time card tables open, settings
+// lines held in memory, and a prompt that turns every message box into a
+// line on the error stream. Each document gets a session of its own, so
+// one document's settings never reach another's, and nothing of it reads
+// or writes the user's settings file, any other per-user state, or the
+// process's settings.
 #pragma once
 
 #include <ostream>
 #include <string>
 
-#include "data/DM.h"
-#include "data/DocumentFile.h"
-#include "data/DocumentState.h"
 #include "data/Prompt.h"
+#include "data/Session.h"
 #include "data/SettingsLines.h"
-#include "settings/CurrentSettings.h"
 
 namespace horvane::cli {
 
@@ -40,32 +40,31 @@ class TStreamPrompt final : public TPrompt {
   TPrompt* previous_;
 };
 
-class TCliSession {
+// Holds the tool's settings lines, so that they exist before the
+// TSession that is given them.
+struct TCliSettingsLines {
+  TMemorySettingsLines MemoryLines;
+};
+
+class TCliSession final : private TCliSettingsLines, public TSession {
  public:
   // Opens empty time card tables; the session starts without settings
-  // lines, as if there were no settings file.
+  // lines, as if there were no settings file, and with the default
+  // settings.
   explicit TCliSession(std::ostream& err);
   // Deletes the time card tables again.
   ~TCliSession();
-  TCliSession(const TCliSession&) = delete;
-  TCliSession& operator=(const TCliSession&) = delete;
 
-  // LoadDocument on the session; then the document's settings are in force
-  // in this process. False (the message already written) when it failed.
+  // LoadDocument on the session; then the document's settings are the
+  // session's Settings. False (the message already written) when it
+  // failed.
   bool Load(const std::string& path);
 
-  // The settings read from the session's settings lines, the fonts as the
-  // defaults.
-  TCurrentSettings Settings() const;
-
-  TDM Dm;
-  TDocumentState State;
-  TMemorySettingsLines SettingsLines;
-  TDocumentContext Context{Dm, State, SettingsLines};
+  // The lines a save puts into the document, and a load leaves.
+  TMemorySettingsLines& Lines() { return MemoryLines; }
 
  private:
   TStreamPrompt prompt_;
-  TCurrentSettings savedSettings_;
 };
 
 // Loads `file` into `session` for a command that reads a document: kExitOk

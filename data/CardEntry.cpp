@@ -3,13 +3,11 @@
 
 #include "data/CardEntry.h"
 
-#include "settings/CurrentSettings.h"
 #include "time/Elapsed.h"
 
 namespace horvane {
 
-TimeSettings TimeSettingsInForce() {
-  const TCurrentSettings& settings = CurrentSettings();
+TimeSettings TimeSettingsOf(const TCurrentSettings& settings) {
   TimeSettings time;
   time.EntryUnits = settings.EntryUnits;
   time.ResultUnits = settings.ResultUnits;

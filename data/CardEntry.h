@@ -17,12 +17,13 @@
 
 #include "data/DM.h"
 #include "data/DocumentState.h"
+#include "settings/CurrentSettings.h"
 #include "time/TimeSettings.h"
 
 namespace horvane {
 
-// The time helpers' settings from the settings in force.
-TimeSettings TimeSettingsInForce();
+// The time helpers' part of `settings`.
+TimeSettings TimeSettingsOf(const TCurrentSettings& settings);
 
 // CardTotal and BatchTotal both move by `d` (a day fraction).
 void AddToTotals(TDocumentState& state, double d);

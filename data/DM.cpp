@@ -58,11 +58,11 @@ TDM::TDM() {
 
   TEngineField* workFields[5];
   DeclareTimeFields(WorkTab, 9, workFields);
-  AutoIncField1 = workFields[0];
-  StringField1 = workFields[1];
-  StringField2 = workFields[2];
-  TimeField1 = workFields[3];
-  StringField3 = workFields[4];
+  WorkTabRecordNumber = workFields[0];
+  WorkTabStartTime = workFields[1];
+  WorkTabStopTime = workFields[2];
+  WorkTabElapsed = workFields[3];
+  WorkTabEmployeeID = workFields[4];
 
   const auto newRecord = [this](TEngineTable& dataSet) { TimeTrxNewRecord(dataSet); };
   const auto change = [this](TEngineTable& dataSet) { TrxTableChange(dataSet); };
@@ -163,7 +163,7 @@ void TDM::TimeTrxNewRecord(TEngineTable& dataSet) {
   // Every new line passes here: the two cursors' own field objects for the
   // employee spare a search by name.
   TEngineField& employee = &dataSet == &TimeTrx   ? *TimeTrxEmployeeID
-                           : &dataSet == &WorkTab ? *StringField3
+                           : &dataSet == &WorkTab ? *WorkTabEmployeeID
                                                   : dataSet.FieldByName("Employee ID");
   const std::string id = CurrentEmployee ? CurrentEmployee() : "";
   // The field would cut or trim such an ID without a word, and the line
@@ -191,11 +191,11 @@ std::int64_t TDM::SumWorkTabMs() {
   // lines; each stored value is a whole number of milliseconds, and so is
   // their sum.
   std::int64_t sum = 0;
-  if (!WorkTab.Active() || TimeField1->DataType() != engine::ftTime) {
+  if (!WorkTab.Active() || WorkTabElapsed->DataType() != engine::ftTime) {
     // The walk raises what it raises on a closed table.
     WorkTab.First();
     while (!WorkTab.Eof()) {
-      if (!TimeField1->IsNull()) sum += DayFractionToMilliseconds(TimeField1->AsDateTime());
+      if (!WorkTabElapsed->IsNull()) sum += DayFractionToMilliseconds(WorkTabElapsed->AsDateTime());
       WorkTab.Next();
     }
     return sum;
@@ -204,7 +204,7 @@ std::int64_t TDM::SumWorkTabMs() {
   // (the sum does not depend on the order).
   WorkTab.VisitRecords([this, &sum](const std::uint8_t* record) {
     std::int64_t stored = 0;
-    if (TimeField1->LargeIntIn(record, stored)) sum += ElapsedMsOfStored(stored);
+    if (WorkTabElapsed->LargeIntIn(record, stored)) sum += ElapsedMsOfStored(stored);
   });
   return sum;
 }
@@ -239,8 +239,8 @@ double TDM::SumAllElapsed() {
 
 void TDM::TimeTrxElapsedGetText(TEngineField& sender, std::string& text, bool) {
   try {
-    text = sender.IsNull() ? std::string()
-                           : FormatDuration(sender.AsDateTime(), !CurrentSettings().ResultUnits);
+    const bool hundredths = Settings != nullptr && !Settings->ResultUnits;
+    text = sender.IsNull() ? std::string() : FormatDuration(sender.AsDateTime(), hundredths);
   } catch (const std::exception&) {
     text.clear();
   }

@@ -5,10 +5,13 @@
 //
 // All time lines of the open document live in the memory table
 // "TimeTrx.DAT". TDM creates it, keeps two cursors on it (TimeTrx for the
-// grid and the entry path, WorkTab for sums and the report), gives new lines
-// the current employee, marks the document modified on every change, and
-// sums elapsed times. StreamTab is the cursor of the document container,
-// used only while a document is saved or loaded.
+// grid and the entry path, WorkTab for sums and for handing the lines out),
+// gives new lines the current employee, marks the document modified on
+// every change, and sums elapsed times. StreamTab is the cursor of the
+// document container, used only while a document is saved or loaded.
+//
+// The layers above read lines only through VisitLines, as plain values;
+// WorkTab and its field objects stay the data module's own.
 //
 // The tables live in the process-wide memory database, so one TDM at a time
 // may have its tables open.
@@ -19,10 +22,13 @@
 #include <string>
 #include <string_view>
 
+#include "data/TimeLine.h"
 #include "engine/public/EngineField.h"
 #include "engine/public/EngineTable.h"
 
 namespace horvane {
+
+struct TCurrentSettings;
 
 inline constexpr std::string_view kMemoryDatabase = "Memory";
 inline constexpr std::string_view kTimeTrxTable = "TimeTrx.DAT";
@@ -68,11 +74,11 @@ class TDM {
   engine::TEngineField* TimeTrxElapsed;
   engine::TEngineField* TimeTrxEmployeeID;
   // Field objects of WorkTab, in the same order.
-  engine::TEngineField* AutoIncField1;
-  engine::TEngineField* StringField1;
-  engine::TEngineField* StringField2;
-  engine::TEngineField* TimeField1;
-  engine::TEngineField* StringField3;
+  engine::TEngineField* WorkTabRecordNumber;
+  engine::TEngineField* WorkTabStartTime;
+  engine::TEngineField* WorkTabStopTime;
+  engine::TEngineField* WorkTabElapsed;
+  engine::TEngineField* WorkTabEmployeeID;
 
   // True when the time table changed since it was created, loaded or saved.
   bool Modified = false;
@@ -83,6 +89,10 @@ class TDM {
   // The main window's CurrentEmployee, read when a new line starts. Without
   // it new lines get no employee.
   std::function<std::string()> CurrentEmployee;
+  // The settings the display text of "Elapsed" follows (its result units):
+  // those of the session that owns this data module (TSession). Without
+  // them the text is in hours and minutes, the default.
+  const TCurrentSettings* Settings = nullptr;
 
   // Creates "TimeTrx.DAT" unless it exists (see CreateTimeCardTable).
   void CreateTimeTrxTable();
@@ -109,8 +119,16 @@ class TDM {
   double SumElapsed(const std::string& filterText);
   double SumAllElapsed();
 
+  // Hands `visit` every line of `scope`, in its order, one at a time (the
+  // value lives for the call only). `visit` answers false to stop early.
+  // WorkTab's index and filter are what they were before once the visit
+  // ends, however it ends, a raise from `visit` included; its position is
+  // not kept. Lines posted through TimeTrx just before are seen. `visit`
+  // must not change the time table.
+  void VisitLines(const TLineScope& scope, const std::function<bool(const TTimeLine&)>& visit);
+
   // Display text of "Elapsed" in both cursors: the duration in the result
-  // units in force; empty when the value cannot be read.
+  // units of Settings; empty when the value cannot be read.
   void TimeTrxElapsedGetText(engine::TEngineField& sender, std::string& text, bool displayText);
 
   // Creates a memory table of the time table's structure named `tableName`

@@ -10,6 +10,7 @@
 #include "data/TableImageIo.h"
 #include "data/TextLines.h"
 #include "engine/public/BlobStream.h"
+#include "settings/IniCodec.h"
 
 namespace horvane {
 
@@ -43,7 +44,7 @@ class TStreamTableScope {
 TDocumentParts GatherDocumentParts(TDocumentContext& context) {
   TDocumentParts parts;
   parts.Employees = context.State.EmployeeList();
-  parts.SettingsLines = context.Settings.ReadLines();
+  parts.SettingsLines = context.SettingsLines.ReadLines();
   parts.PayDate = context.State.PayDate;
   return parts;
 }
@@ -114,9 +115,13 @@ bool LoadDocument(TDocumentContext& context, const std::string& path) {
 bool LoadDocumentQuietly(TDocumentContext& context, const std::string& path) {
   TDocumentReader reader(context.DM);
   if (!reader.Read(path)) return false;
-  // A settings file that cannot be written keeps the document's settings
-  // in memory; the load goes on either way.
-  context.Settings.WriteLines(reader.SettingsLines);
+  // The settings travel from the document straight into the session; the
+  // lines are written only as their record. A settings file that cannot be
+  // written keeps the document's lines in memory; the load goes on either
+  // way.
+  TCurrentSettings settings = SettingsFromIniLines(reader.SettingsLines, context.Settings);
+  context.SettingsLines.WriteLines(reader.SettingsLines);
+  context.Settings = std::move(settings);
   reader.InstallTimeCards();
   context.State.PayDate = reader.PayDate;
   context.State.SetEmployeeList(std::move(reader.Employees));

@@ -23,14 +23,20 @@
 #include "data/DocumentState.h"
 #include "files/ReplaceFile.h"
 #include "data/SettingsLines.h"
+#include "settings/CurrentSettings.h"
 
 namespace horvane {
 
-// What a document is saved from and loaded into.
+// What a document is saved from and loaded into (a TSession gives one).
 struct TDocumentContext {
   TDM& DM;
   TDocumentState& State;
-  TSettingsLinesStore& Settings;
+  // The record of the settings: what a save puts into the document and a
+  // load writes back.
+  TSettingsLinesStore& SettingsLines;
+  // The settings in force for the document: a load replaces them with the
+  // document's.
+  TCurrentSettings& Settings;
 };
 
 inline constexpr std::string_view kLoadErrorMessage =
@@ -91,7 +97,9 @@ bool WriteContainerFile(engine::TEngineTable& container, const std::string& path
 
 // Reads the document at `path` and, when every part of it is sound,
 // replaces the time lines, the pay period ending date, the employee list
-// and the settings file with its contents; Modified becomes false. A file
+// and the settings lines with its contents, and puts the settings those
+// lines hold into context.Settings (a font the lines do not hold stays as
+// it was); Modified becomes false. A file
 // that is not a document, or a damaged one, shows the load message and
 // changes nothing. True on success.
 bool LoadDocument(TDocumentContext& context, const std::string& path);

@@ -55,23 +55,15 @@ void WriteSettingsJson(const TCurrentSettings& settings, TJsonWriter& json) {
   json.EndObject();
 }
 
-// Every line in record order, as the time table holds it now: the window
-// may have left WorkTab on the report's index and filter, and lines posted
-// through TimeTrx since it last looked.
-void SelectAllLines(TDM& dm) {
-  dm.WorkTab.SetIndexName("");
-  dm.WorkTab.SetFiltered(false);
-  dm.WorkTab.Refresh();
+// Every line in record order, as the time table holds it now.
+void VisitAllLines(TDM& dm, const std::function<bool(const TTimeLine&)>& visit) {
+  dm.VisitLines(TLineScope::All(), visit);
 }
 
 }  // namespace
 
 std::string Shown(const std::string& stored) {
   return engine::Windows1252ToUtf8(stored);
-}
-
-long long DayFractionToMs(double dayFraction) {
-  return std::llround(dayFraction * 86400000.0);
 }
 
 std::string HoursText(long long ms) {
@@ -83,24 +75,21 @@ std::string HoursText(long long ms) {
   return hours;
 }
 
-bool ExportCsv(TDM& dm, const TTextSink& sink) {
+bool ExportCsv(const TExportSource& source, const TTextSink& sink) {
   TTextBuffer text(sink);
   text.Add(CsvRecord(
       {"Record Number", "Employee ID", "Start Time", "Stop Time", "Elapsed", "Elapsed Hours"}));
-  SelectAllLines(dm);
-  for (dm.WorkTab.First(); !dm.WorkTab.Eof(); dm.WorkTab.Next()) {
-    const bool taken =
-        text.Add(CsvRecord({std::to_string(dm.AutoIncField1->AsInteger()),
-                            Shown(dm.StringField3->AsString()), Shown(dm.StringField1->AsString()),
-                            Shown(dm.StringField2->AsString()), Shown(dm.TimeField1->DisplayText()),
-                            HoursText(DayFractionToMs(dm.TimeField1->AsDateTime()))}));
-    if (!taken) return false;
-  }
-  return text.Flush();
+  bool taken = true;
+  VisitAllLines(source.Dm, [&](const TTimeLine& line) {
+    taken = text.Add(CsvRecord(
+        {std::to_string(line.RecordNumber), Shown(line.Employee), Shown(line.Start),
+         Shown(line.Stop), Shown(ElapsedText(line, source.Settings)), HoursText(line.ElapsedMs)}));
+    return taken;
+  });
+  return taken && text.Flush();
 }
 
 bool ExportJson(const TExportSource& source, const TTextSink& sink) {
-  TDM& dm = source.Dm;
   TJsonWriter json;
   json.BeginObject();
   json.Key("pay_period_ending").String(IsoDateText(source.State.PayDate));
@@ -110,25 +99,27 @@ bool ExportJson(const TExportSource& source, const TTextSink& sink) {
   json.Key("settings");
   WriteSettingsJson(source.Settings, json);
   json.Key("lines").BeginArray();
-  SelectAllLines(dm);
-  for (dm.WorkTab.First(); !dm.WorkTab.Eof(); dm.WorkTab.Next()) {
+  bool taken = true;
+  VisitAllLines(source.Dm, [&](const TTimeLine& line) {
     json.BeginObject();
-    json.Key("record_number").Int(dm.AutoIncField1->AsInteger());
-    json.Key("employee").String(Shown(dm.StringField3->AsString()));
-    json.Key("start").String(Shown(dm.StringField1->AsString()));
-    json.Key("stop").String(Shown(dm.StringField2->AsString()));
-    json.Key("elapsed_ms").Int(DayFractionToMs(dm.TimeField1->AsDateTime()));
-    json.Key("elapsed").String(Shown(dm.TimeField1->DisplayText()));
+    json.Key("record_number").Int(line.RecordNumber);
+    json.Key("employee").String(Shown(line.Employee));
+    json.Key("start").String(Shown(line.Start));
+    json.Key("stop").String(Shown(line.Stop));
+    json.Key("elapsed_ms").Int(line.ElapsedMs);
+    json.Key("elapsed").String(Shown(ElapsedText(line, source.Settings)));
     json.EndObject();
-    if (json.Text().size() >= 1 << 16 && !sink(json.TakeText())) return false;
-  }
+    if (json.Text().size() >= 1 << 16) taken = sink(json.TakeText());
+    return taken;
+  });
+  if (!taken) return false;
   json.EndArray();
   json.EndObject();
   return sink(json.TakeText() + "\n");
 }
 
 bool Export(TExportFormat format, const TExportSource& source, const TTextSink& sink) {
-  return format == TExportFormat::Csv ? ExportCsv(source.Dm, sink) : ExportJson(source, sink);
+  return format == TExportFormat::Csv ? ExportCsv(source, sink) : ExportJson(source, sink);
 }
 
 TExportFileResult ExportToFile(TExportFormat format, const TExportSource& source,

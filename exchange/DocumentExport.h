@@ -4,10 +4,10 @@
 // The document's lines as CSV or the whole document as JSON: the one
 // writer behind `horvane-cli export` and the window's File > Export.
 //
-// Both read the time table through the data module's WorkTab (its filter
-// dropped), so they see every line in record order whatever the window
-// shows; text leaves as UTF-8. The text goes out in pieces of about 64 KB:
-// an export of a million lines never holds its whole text.
+// Both take every line from the data module (TDM::VisitLines) in record
+// order, whatever the window shows; text leaves as UTF-8. The text goes out
+// in pieces of about 64 KB: an export of a million lines never holds its
+// whole text.
 #pragma once
 
 #include <functional>
@@ -28,7 +28,8 @@ using TTextSink = std::function<bool(std::string_view)>;
 enum class TExportFormat { Csv, Json };
 
 // What an export reads: the lines, the pay date and employee list, and the
-// settings the document carries (the JSON lists them).
+// settings in force for the document (the JSON lists them; the elapsed
+// times are shown in their result units).
 struct TExportSource {
   TDM& Dm;
   const TDocumentState& State;
@@ -36,9 +37,9 @@ struct TExportSource {
 };
 
 // One record per line: "Record Number", "Employee ID", "Start Time",
-// "Stop Time", "Elapsed" (as shown in the result units in force) and
-// "Elapsed Hours" (decimal hours, up to six places).
-bool ExportCsv(TDM& dm, const TTextSink& sink);
+// "Stop Time", "Elapsed" (as shown in the result units of the source's
+// settings) and "Elapsed Hours" (decimal hours, up to six places).
+bool ExportCsv(const TExportSource& source, const TTextSink& sink);
 
 // {"pay_period_ending", "employees", "settings", "lines": [...]}, the
 // elapsed time both exact in milliseconds and as shown.
@@ -66,9 +67,6 @@ TExportFileResult ExportToFile(TExportFormat format, const TExportSource& source
 
 // Text read from a document as it is shown outside: UTF-8.
 std::string Shown(const std::string& stored);
-
-// Day fractions as whole milliseconds, as the table stores them.
-long long DayFractionToMs(double dayFraction);
 
 // Hours with up to six decimals and no trailing zeros: 8.5, 0.016667, 24.
 std::string HoursText(long long ms);

@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t lines = dm.TimeTrx.RecordCount();
   // Every value that loaded lies in its domain.
   for (dm.WorkTab.First(); !dm.WorkTab.Eof(); dm.WorkTab.Next()) {
-    horvane::TStoredLine line{dm.StringField3->AsString(), dm.StringField1->AsString(),
-                              dm.StringField2->AsString(), dm.TimeField1->AsDateTime()};
+    horvane::TStoredLine line{dm.WorkTabEmployeeID->AsString(), dm.WorkTabStartTime->AsString(),
+                              dm.WorkTabStopTime->AsString(), dm.WorkTabElapsed->AsDateTime()};
     HORVANE_FUZZ_CHECK(horvane::StoredLineProblems(line).empty());
   }
   HORVANE_FUZZ_CHECK(dm.SumAllElapsedMs() <= std::int64_t{lines} * horvane::kMaxElapsedMs);

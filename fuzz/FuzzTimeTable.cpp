@@ -38,7 +38,7 @@ FuzzTimeTable& FuzzTimeTable::Instance() {
   return table;
 }
 
-FuzzTimeTable::FuzzTimeTable() : context_{dm_, state_, settings_} {
+FuzzTimeTable::FuzzTimeTable() : context_{dm_, state_, settings_, inForce_} {
   dm_.CurrentEmployee = [this] { return employee_; };
   dm_.OpenTimeTables();
 

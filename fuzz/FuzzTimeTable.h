@@ -45,6 +45,7 @@ class FuzzTimeTable {
   TDM dm_;
   TDocumentState state_;
   TMemorySettingsLines settings_;
+  TCurrentSettings inForce_;
   TDocumentContext context_;
   std::string employee_;
   engine::TEngineTable byEmployee_;

@@ -172,7 +172,8 @@ int main(int argc, char** argv) {
   horvane::TDM dm;
   horvane::TDocumentState state;
   horvane::TMemorySettingsLines settings(kSettingsLines);
-  horvane::TDocumentContext context{dm, state, settings};
+  horvane::TCurrentSettings inForce;
+  horvane::TDocumentContext context{dm, state, settings, inForce};
   std::string employee;
   dm.CurrentEmployee = [&employee] { return employee; };
 

@@ -19,8 +19,7 @@
 
 #include "engine/public/TextCodec.h"
 #include "print/PrintRun.h"
-#include "print/WorkTabSource.h"
-#include "settings/CurrentSettings.h"
+#include "print/ReportLines.h"
 
 namespace horvane::app {
 namespace {
@@ -124,10 +123,12 @@ TPrintSelectionForm::TPrintSelectionForm(QWidget* parent) : QDialog(parent) {
   layout->addWidget(buttons);
 }
 
-void TPrintSelectionForm::SetContext(TPrintForm* report, TDM* dm, const TDocumentState* state) {
+void TPrintSelectionForm::SetContext(TPrintForm* report, TDM* dm, const TDocumentState* state,
+                                     const TCurrentSettings* settings) {
   report_ = report;
   dm_ = dm;
   state_ = state;
+  settings_ = settings;
 }
 
 void TPrintSelectionForm::showEvent(QShowEvent* event) {
@@ -157,7 +158,7 @@ void TPrintSelectionForm::FormShow() {
     EmployeeIDCombo->addItem(Shown(entry), QByteArray::fromStdString(entry));
   }
   EmployeeIDCombo->setCurrentIndex(0);
-  const bool calculator = CurrentSettings().CalculatorMode;
+  const bool calculator = settings_ != nullptr && settings_->CalculatorMode;
   EmployeeIDCombo->setEnabled(!calculator);
   SeparatePageCheckbox->setEnabled(!calculator);
   OKButton->setFocus();
@@ -173,17 +174,16 @@ std::optional<std::string> TPrintSelectionForm::SelectedEmployee() const {
 }
 
 void TPrintSelectionForm::OKButtonClick() {
-  if (report_ != nullptr && dm_ != nullptr) {
+  if (report_ != nullptr && dm_ != nullptr && settings_ != nullptr) {
     // In calculator mode the list is out of use and every line prints.
     const std::optional<std::string> employee =
         EmployeeIDCombo->isEnabled() ? SelectedEmployee() : std::nullopt;
-    print::SelectReportLines(*dm_, employee);
     print::TTimeCardReport& report = report_->Report;
     report.Title = ReportTitle->text().toStdString();
     report.SeparatePages = SeparatePageCheckbox->isChecked();
     report.NoShading = NoShadingCheckbox->isChecked();
     if (state_ != nullptr) report.PayDateText = print::PayDateText(state_->PayDate);
-    report_->Run(*dm_, this, state_);
+    report_->Run(*dm_, employee, *settings_, this, state_);
   }
   accept();
 }

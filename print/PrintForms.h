@@ -16,6 +16,7 @@
 #include "data/DM.h"
 #include "data/DocumentState.h"
 #include "print/TimeCardReport.h"
+#include "settings/CurrentSettings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,7 +28,7 @@ namespace horvane::app {
 class TPrintForm;
 
 // "Report Options": which employee (or all), a new page per employee,
-// shading, and the title. OK readies WorkTab and runs the report.
+// shading, and the title. OK runs the report over the lines chosen.
 class TPrintSelectionForm final : public QDialog {
   Q_OBJECT
 
@@ -41,8 +42,11 @@ class TPrintSelectionForm final : public QDialog {
   QPushButton* OKButton = nullptr;
   QPushButton* CancelButton = nullptr;
 
-  // What the next showing works on; RunPrintReport sets it.
-  void SetContext(TPrintForm* report, TDM* dm, const TDocumentState* state);
+  // What the next showing works on; RunPrintReport sets it. `settings`
+  // decide calculator mode here and everything settings decide in the
+  // report.
+  void SetContext(TPrintForm* report, TDM* dm, const TDocumentState* state,
+                  const TCurrentSettings* settings);
 
   void FormShow();
   void OKButtonClick();
@@ -58,6 +62,7 @@ class TPrintSelectionForm final : public QDialog {
   TPrintForm* report_ = nullptr;
   TDM* dm_ = nullptr;
   const TDocumentState* state_ = nullptr;
+  const TCurrentSettings* settings_ = nullptr;
 };
 
 // The time card report: the template, the printer chosen with Printer
@@ -72,11 +77,13 @@ class TPrintForm final : public QObject {
   QPrinter Printer;
   print::TTimeCardReport Report;
 
-  // Lays the report out over WorkTab as the options left it and asks where
-  // it goes: a preview (the default) or the printer. Returns when the
-  // preview is closed or the printing is over. `parent` owns the dialogs.
-  // `state` gives the Save as PDF dialog its folder and proposed name.
-  void Run(TDM& dm, QWidget* parent, const TDocumentState* state = nullptr);
+  // Asks where the report goes, a preview (the default) or the printer,
+  // then lays it out over the lines of `employee` (stored text; nothing
+  // for every line) under `settings`. Returns when the preview is closed or
+  // the printing is over. `parent` owns the dialogs. `state` gives the Save
+  // as PDF dialog its folder and proposed name.
+  void Run(TDM& dm, const std::optional<std::string>& employee, const TCurrentSettings& settings,
+           QWidget* parent, const TDocumentState* state = nullptr);
 };
 
 }  // namespace horvane::app

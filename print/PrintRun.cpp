@@ -18,8 +18,8 @@
 #include "print/PrintForms.h"
 #include "print/PrintOrder.h"
 #include "print/ReportFile.h"
+#include "print/ReportLines.h"
 #include "print/ReportPainter.h"
-#include "print/WorkTabSource.h"
 
 namespace horvane::print {
 namespace {
@@ -120,13 +120,16 @@ TPrintForm::TPrintForm(QObject* parent) : QObject(parent) {
   print::SetUpReportPrinter(Printer);
 }
 
-void TPrintForm::Run(TDM& dm, QWidget* parent, const TDocumentState* state) {
+void TPrintForm::Run(TDM& dm, const std::optional<std::string>& employee,
+                     const TCurrentSettings& settings, QWidget* parent,
+                     const TDocumentState* state) {
   print::TDestinationDialog destination(parent);
   const print::TDestination where = destination.Ask();
   if (where == print::TDestination::Cancelled) return;
-  print::TWorkTabSource lines(dm);
+  const std::vector<TTimeLine> lines = print::ReportLines(dm, employee);
+  print::TTimeLineSource source(lines, settings);
   Report.TextWidth = print::ReportTextWidth;
-  const print::TReportLayout layout = Report.Run(lines);
+  const print::TReportLayout layout = Report.Run(source, settings);
   print::SetUpReportPrinter(Printer);
   if (where == print::TDestination::Screen) {
     print::Preview(Printer, layout, state, parent);
@@ -136,10 +139,10 @@ void TPrintForm::Run(TDM& dm, QWidget* parent, const TDocumentState* state) {
 }
 
 void RunPrintReport(TPrintSelectionForm& options, TPrintForm& report, TDM& dm,
-                    const TDocumentState& state) {
-  options.SetContext(&report, &dm, &state);
+                    const TDocumentState& state, const TCurrentSettings& settings) {
+  options.SetContext(&report, &dm, &state, &settings);
   options.exec();
-  options.SetContext(nullptr, nullptr, nullptr);
+  options.SetContext(nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace horvane::app

@@ -9,6 +9,7 @@
 #include "data/DM.h"
 #include "data/DocumentState.h"
 #include "print/ReportItems.h"
+#include "settings/CurrentSettings.h"
 
 class QPrinter;
 
@@ -18,12 +19,11 @@ class TPrintSelectionForm;
 class TPrintForm;
 
 // The main window's Print button and Print menu entry: shows the report
-// options modally over the document's employees; OK readies WorkTab,
-// asks where the report goes (preview by default, or the printer) and
-// produces it; the call returns when that is over. Cancel prints nothing
-// and leaves WorkTab alone.
+// options modally over the document's employees; OK asks where the report
+// goes (preview by default, or the printer) and produces it under
+// `settings`; the call returns when that is over. Cancel prints nothing.
 void RunPrintReport(TPrintSelectionForm& options, TPrintForm& report, TDM& dm,
-                    const TDocumentState& state);
+                    const TDocumentState& state, const TCurrentSettings& settings);
 
 }  // namespace horvane::app
 

@@ -7,10 +7,10 @@
 
 #include "data/DM.h"
 #include "files/ReplaceFile.h"
+#include "print/ReportLines.h"
 #include "print/ReportPainter.h"
 #include "print/ReportPdf.h"
 #include "print/TimeCardReport.h"
-#include "print/WorkTabSource.h"
 
 namespace horvane::print {
 namespace {
@@ -50,11 +50,12 @@ class TSinkDevice final : public QIODevice {
 
 }  // namespace
 
-TReportFileResult WriteTimeCardReportFile(TDM& dm, std::chrono::year_month_day payDate,
+TReportFileResult WriteTimeCardReportFile(TDM& dm, const TCurrentSettings& settings,
+                                          std::chrono::year_month_day payDate,
                                           const TReportFileOptions& options,
                                           const std::string& path) {
-  SelectReportLines(dm, options.Employee);
-  if (options.Employee && dm.WorkTab.Eof()) return TReportFileResult::NoLines;
+  const std::vector<TTimeLine> lines = ReportLines(dm, options.Employee);
+  if (options.Employee && lines.empty()) return TReportFileResult::NoLines;
 
   TTimeCardReport report;
   report.Title = options.Title;
@@ -62,8 +63,8 @@ TReportFileResult WriteTimeCardReportFile(TDM& dm, std::chrono::year_month_day p
   report.NoShading = options.NoShading;
   report.PayDateText = PayDateText(payDate);
   report.TextWidth = ReportTextWidth;
-  TWorkTabSource lines(dm);
-  const TReportLayout layout = report.Run(lines);
+  TTimeLineSource source(lines, settings);
+  const TReportLayout layout = report.Run(source, settings);
 
   return WriteReportLayoutFile(layout, path);
 }

@@ -13,6 +13,7 @@
 
 namespace horvane {
 class TDM;
+struct TCurrentSettings;
 }
 
 namespace horvane::print {
@@ -37,11 +38,12 @@ enum class TReportFileResult {
   NotWritten,
 };
 
-// Lays the report of the data module's lines out (the settings in force
-// decide units, rounding note and calculator mode) and writes it as a PDF
-// (US Letter, portrait) to `path` by a temporary file and a rename. Needs a
-// Qt application object. Leaves WorkTab on the report's index and filter.
-TReportFileResult WriteTimeCardReportFile(TDM& dm, std::chrono::year_month_day payDate,
+// Lays the report of the data module's lines out (`settings` decide units,
+// rounding note, calculator mode and the printer font) and writes it as a
+// PDF (US Letter, portrait) to `path` by a temporary file and a rename.
+// Needs a Qt application object.
+TReportFileResult WriteTimeCardReportFile(TDM& dm, const TCurrentSettings& settings,
+                                          std::chrono::year_month_day payDate,
                                           const TReportFileOptions& options,
                                           const std::string& path);
 

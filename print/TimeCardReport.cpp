@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "engine/public/TextCodec.h"
 #include "print/ElideText.h"
 #include "print/LoginName.h"
-#include "settings/CurrentSettings.h"
 #include "time/DurationFormat.h"
 
 namespace horvane::print {
@@ -100,9 +100,9 @@ int PageNoLeft(const TPageSetup& page, int width) {
 
 }  // namespace
 
-std::string TotalText(double total) {
+std::string TotalText(double total, const TCurrentSettings& settings) {
   const auto narrowed = static_cast<float>(total);
-  return FormatDuration(static_cast<double>(narrowed), !CurrentSettings().ResultUnits);
+  return FormatDuration(static_cast<double>(narrowed), !settings.ResultUnits);
 }
 
 std::string PayDateText(std::chrono::year_month_day date) {
@@ -238,9 +238,19 @@ void TTimeCardReport::BuildVariables() {
   variables.push_back(computed("ReportTotalString", &TTimeCardReport::ReportTotalStringGetData));
 }
 
-TReportLayout TTimeCardReport::Run(TReportDataSource& data) {
+TReportLayout TTimeCardReport::Run(TReportDataSource& data, const TCurrentSettings& settings) {
   Report.PageHeader.Element("TitleLabel").Text = Title;
+  runSettings_ = &settings;
+  struct TRunEnd {
+    const TCurrentSettings*& settings;
+    ~TRunEnd() { settings = nullptr; }
+  } runEnd{runSettings_};
   return Report.Run(data);
+}
+
+const TCurrentSettings& TTimeCardReport::RunSettings() const {
+  if (runSettings_ == nullptr) throw std::logic_error("The time card report is not running.");
+  return *runSettings_;
 }
 
 double TTimeCardReport::TitleRoom(TReport& report) {
@@ -257,7 +267,7 @@ double TTimeCardReport::TitleRoom(TReport& report) {
 }
 
 void TTimeCardReport::Report1BeforePrint(TReport& report) {
-  ApplyPrinterFont(*this);
+  ApplyPrinterFont(*this, RunSettings().PrinterFont);
   TReportElement& title = report.PageHeader.Element("TitleLabel");
   title.Text = ElideToWidth(Title, TitleRoom(report), [this, &title](const std::string& text) {
     if (TextWidth) return TextWidth(title.Font, text);
@@ -268,7 +278,7 @@ void TTimeCardReport::Report1BeforePrint(TReport& report) {
   report.PageHeader.Element("DateLabel").Text = "Pay Period Ending " + PayDateText;
   report.PageHeader.Element("UserLabel").Text = "User: " + UserName;
   TReportGroup& group = report.Group("EmployeeGroup");
-  const bool calculator = CurrentSettings().CalculatorMode;
+  const bool calculator = RunSettings().CalculatorMode;
   group.Header.Enabled = !calculator;
   group.Footer.Enabled = !calculator;
   group.ForceNewPage = SeparatePages;
@@ -289,16 +299,16 @@ void TTimeCardReport::DetailBandBeforePrint(TReport&, TReportBand& band) {
 }
 
 bool TTimeCardReport::RoundingLabelLabelPrintWhen(TReport&) {
-  return CurrentSettings().Rounding > 0;
+  return RunSettings().Rounding > 0;
 }
 
 bool TTimeCardReport::HeadingLabelPrintWhen(TReport&) {
-  return CurrentSettings().CalculatorMode;
+  return RunSettings().CalculatorMode;
 }
 
 TReportValue TTimeCardReport::ElapsedTimeOutVarGetData(TReport& report) {
   const double elapsed = report.Value("ElapsedVar").Number;
-  return {FormatDuration(elapsed, !CurrentSettings().ResultUnits), elapsed};
+  return {FormatDuration(elapsed, !RunSettings().ResultUnits), elapsed};
 }
 
 TReportValue TTimeCardReport::EmplNameVarGetData(TReport& report) {
@@ -313,17 +323,15 @@ TReportValue TTimeCardReport::ElapsedIntermediateVariableGetData(TReport& report
 
 TReportValue TTimeCardReport::GroupTotalStringGetData(TReport& report) {
   const double total = report.Total("RunningTotalVar", 1);
-  return {TotalText(total), total};
+  return {TotalText(total, RunSettings()), total};
 }
 
 TReportValue TTimeCardReport::ReportTotalStringGetData(TReport& report) {
   const double total = report.Total("RunningTotalVar", 0);
-  return {TotalText(total), total};
+  return {TotalText(total, RunSettings()), total};
 }
 
-void ApplyPrinterFont(TTimeCardReport& report) {
-  if (!SettingsFontsSet()) return;
-  const TFontRecord& font = CurrentSettings().PrinterFont;
+void ApplyPrinterFont(TTimeCardReport& report, const TFontRecord& font) {
   const bool picked = font.Pitch == TFontPitch::Fixed && !font.Face.empty();
   // The settings keep the face as stored text.
   const std::string face = picked ? engine::Windows1252ToUtf8(font.Face) : kDesignedFace;

@@ -7,8 +7,8 @@
 //
 // The template is built once and kept (so are the title, the check box
 // states and the shading alternation between runs). A run reads the
-// settings in force: the result units, the rounding note, calculator mode
-// and the printer font.
+// settings it is given: the result units, the rounding note, calculator
+// mode and the printer font.
 #pragma once
 
 #include <chrono>
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "print/ReportEngine.h"
+#include "settings/CurrentSettings.h"
 
 namespace horvane::print {
 
@@ -47,8 +48,9 @@ class TTimeCardReport {
   // a later run may begin with a shaded line.
   bool ShadeNextLine = false;
 
-  // Lays the report out over `data` (WorkTab as SelectReportLines left it).
-  TReportLayout Run(TReportDataSource& data);
+  // Lays the report out over `data` (the lines ReportLines gives) under
+  // `settings`, which the events read while the run lasts.
+  TReportLayout Run(TReportDataSource& data, const TCurrentSettings& settings);
 
   // --- events of the template ---------------------------------------------------
   void Report1BeforePrint(TReport& report);
@@ -70,19 +72,23 @@ class TTimeCardReport {
   void BuildVariables();
   // The widest title that keeps clear of the date and the page number.
   double TitleRoom(TReport& report);
+  // The settings of the run in progress (Run's argument).
+  const TCurrentSettings& RunSettings() const;
+
+  const TCurrentSettings* runSettings_ = nullptr;
 };
 
-// Gives the report's text elements the face and colour of the printer font
-// in force when one has been picked (a fixed-pitch face, as the settings
-// dialog offers for it), and the designed face otherwise. Sizes and styles
-// stay as designed, so the columns keep their places.
-void ApplyPrinterFont(TTimeCardReport& report);
+// Gives the report's text elements the face and colour of `printerFont`
+// when one has been picked (a fixed-pitch face, as the settings dialog
+// offers for it), and the designed face otherwise. Sizes and styles stay as
+// designed, so the columns keep their places.
+void ApplyPrinterFont(TTimeCardReport& report, const TFontRecord& printerFont);
 
 // A date as the pay period date edit shows it: MM/DD/YYYY.
 std::string PayDateText(std::chrono::year_month_day date);
 
 // The time of a running total as printed: narrowed to a 32-bit float, then
-// written in the result units in force.
-std::string TotalText(double total);
+// written in the result units of `settings`.
+std::string TotalText(double total, const TCurrentSettings& settings);
 
 }  // namespace horvane::print

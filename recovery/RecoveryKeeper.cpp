@@ -55,7 +55,7 @@ void TRecoveryKeeper::Tick() {
   }
   job.Parts.Employees = context_.State.EmployeeList();
   job.Parts.PayDate = context_.State.PayDate;
-  job.Settings = &context_.Settings;
+  job.Settings = &context_.SettingsLines;
   job.Slot = &slot_;
   job.DocumentPath = context_.State.DocumentPath;
   writer_.Start(std::move(job));

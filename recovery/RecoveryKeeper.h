@@ -26,7 +26,7 @@ namespace horvane::recovery {
 class TRecoveryKeeper {
  public:
   // Claims a slot in `folder` (RecoveryFolder() for the program).
-  // context.Settings is read on the writer's thread (see TRecoveryJob).
+  // context.SettingsLines is read on the writer's thread (see TRecoveryJob).
   TRecoveryKeeper(TDocumentContext context, std::string folder);
   // Waits for a write in progress; the files stay (see EndNormally).
   ~TRecoveryKeeper();

@@ -1,7 +1,11 @@
 // SPDX-FileCopyrightText: The Horvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The settings in force and their defaults.
+// One set of the settings and their defaults.
+//
+// There is no program-wide copy: each open document's session holds the
+// settings in force for it (data/Session.h), and whatever formats, rounds,
+// reports or exports is handed them.
 #pragma once
 
 #include <cstdint>
@@ -32,18 +36,5 @@ struct TCurrentSettings {
 
   bool operator==(const TCurrentSettings&) const = default;
 };
-
-// The program-wide settings in force. The GUI reads it at the moment of use
-// and changes it through PutSettingsInForce (or, for a font picked in the
-// settings dialog, directly, since a picked font is in force at once).
-// The codec functions never touch it.
-TCurrentSettings& CurrentSettings();
-
-// Makes `values` the settings in force, fonts included.
-void PutSettingsInForce(const TCurrentSettings& values);
-
-// False until the first PutSettingsInForce: until then the fonts in force
-// are only placeholders and the font walks of the windows do nothing.
-bool SettingsFontsSet();
 
 }  // namespace horvane

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "cli/Cli.h"
+#include "settings/CurrentSettings.h"
 
 namespace horvane::cli {
 namespace {
@@ -171,6 +172,26 @@ TEST_F(CliTest, TotalsFollowTheDocumentsResultUnits) {
   EXPECT_NE(out_.find("Batch total: 8.50"), std::string::npos) << out_;
   ASSERT_EQ(Run({"export", document}), 0);
   EXPECT_NE(out_.find("1,ANN,08:00,04:30,8.50,8.5\r\n"), std::string::npos) << out_;
+}
+
+// Each document is read in a session of its own: in one process, one
+// document's settings never reach the next.
+TEST_F(CliTest, DocumentsReadInOneProcessKeepTheirOwnSettings) {
+  const std::string hundredths = Path("hundredths.hvn");
+  fs::rename(Import("ANN,8:00,4:30\r\n", {"--result-units", "100ths"}), hundredths);
+  const std::string minutes = Import("ANN,8:00,4:30\r\n", {"--result-units", "min"});
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(Run({"info", hundredths}), 0) << err_;
+    EXPECT_NE(out_.find("Batch total: 8.50"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"info", minutes}), 0) << err_;
+    EXPECT_NE(out_.find("Batch total: 8:30"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"export", minutes}), 0) << err_;
+    EXPECT_NE(out_.find("1,ANN,08:00,04:30,8:30,8.5\r\n"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"export", hundredths, "--format", "json"}), 0) << err_;
+    EXPECT_NE(out_.find("\"ResultUnits\":false"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("\"elapsed\":\"8.50\""), std::string::npos) << out_;
+  }
 }
 
 TEST_F(CliTest, AnInvalidTimeNamesRowAndColumnAndWritesNothing) {

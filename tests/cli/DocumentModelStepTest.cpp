@@ -84,7 +84,8 @@ struct TWork {
   TDM Dm;
   TDocumentState State;
   TMemorySettingsLines Settings;
-  TDocumentContext Context{Dm, State, Settings};
+  TCurrentSettings InForce;
+  TDocumentContext Context{Dm, State, Settings, InForce};
 };
 
 struct TModelLine {
@@ -376,9 +377,10 @@ class DocumentModelStepTest : public ::testing::TestWithParam<unsigned> {
     TDM& dm = work.Dm;
     dm.WorkTab.SetFiltered(false);
     for (dm.WorkTab.First(); !dm.WorkTab.Eof(); dm.WorkTab.Next()) {
-      loaded[dm.AutoIncField1->AsInteger()] = {
-          dm.StringField3->AsString(), dm.StringField1->AsString(), dm.StringField2->AsString(),
-          static_cast<std::int32_t>(std::llround(dm.TimeField1->AsDateTime() * kMsPerDay))};
+      loaded[dm.WorkTabRecordNumber->AsInteger()] = {
+          dm.WorkTabEmployeeID->AsString(), dm.WorkTabStartTime->AsString(),
+          dm.WorkTabStopTime->AsString(),
+          static_cast<std::int32_t>(std::llround(dm.WorkTabElapsed->AsDateTime() * kMsPerDay))};
     }
     ASSERT_EQ(loaded, lines_);
     ASSERT_EQ(work.State.EmployeeList(),

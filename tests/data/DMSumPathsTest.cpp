@@ -86,8 +86,8 @@ class DMSumPathsTest : public TDataFixture {
     o.RecNo = work.RecNo();
     o.RecordCount = work.RecordCount();
     o.Bookmark = work.GetBookmark();
-    o.RecordNumber = dm_.AutoIncField1->AsInteger();
-    o.Employee = dm_.StringField3->AsString();
+    o.RecordNumber = dm_.WorkTabRecordNumber->AsInteger();
+    o.Employee = dm_.WorkTabEmployeeID->AsString();
     o.Filtered = work.Filtered();
     o.Filter = work.Filter();
     return o;

@@ -61,7 +61,7 @@ TEST_F(DMTest, NewLinesTakeTheCurrentEmployeeInBothCursors) {
 
   state_.CurrentEmployee = "";
   dm_.WorkTab.Append();
-  EXPECT_EQ(dm_.StringField3->AsString(), "");
+  EXPECT_EQ(dm_.WorkTabEmployeeID->AsString(), "");
   dm_.WorkTab.Cancel();
 }
 
@@ -195,18 +195,21 @@ TEST_F(DMTest, TotalsAreTheExactSumOfTheStoredMilliseconds) {
   EXPECT_EQ(FormatDuration(dm_.SumAllElapsed(), false), "2399999:58");
 }
 
-TEST_F(DMTest, ElapsedTextFollowsTheResultUnitsInForce) {
+TEST_F(DMTest, ElapsedTextFollowsTheResultUnitsOfItsSettings) {
   AddLine("ANN", "08:00", "16:30", 8.5 * kHour);
-  const TCurrentSettings saved = CurrentSettings();
+  // Without settings of its own, the data module shows hours and minutes.
+  EXPECT_EQ(dm_.TimeTrxElapsed->DisplayText(), "8:30");
+  TCurrentSettings settings;
+  dm_.Settings = &settings;
   for (const bool minutes : {true, false}) {
-    CurrentSettings().ResultUnits = minutes;
+    settings.ResultUnits = minutes;
     const char* expected = minutes ? "8:30" : "8.50";
     EXPECT_EQ(dm_.TimeTrxElapsed->DisplayText(), expected);
     EXPECT_EQ(dm_.TimeTrxElapsed->Text(), expected);
     dm_.WorkTab.First();
-    EXPECT_EQ(dm_.TimeField1->DisplayText(), expected);
+    EXPECT_EQ(dm_.WorkTabElapsed->DisplayText(), expected);
   }
-  CurrentSettings() = saved;
+  dm_.Settings = nullptr;
   dm_.TimeTrx.Append();
   EXPECT_EQ(dm_.TimeTrxElapsed->DisplayText(), "");
   dm_.TimeTrx.Cancel();

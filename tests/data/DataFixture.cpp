@@ -12,12 +12,16 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsNotices.h"
 
-namespace horvane::testing {
+namespace horvane {
 
-void PrintTo(const TLine& line, std::ostream* os) {
+void PrintTo(const TTimeLine& line, std::ostream* os) {
   *os << "{" << line.RecordNumber << ", '" << line.Employee << "', " << line.Start << ", "
       << line.Stop << ", " << line.ElapsedMs << " ms}";
 }
+
+}  // namespace horvane
+
+namespace horvane::testing {
 
 void TDataFixture::SetUp() {
   const char* base = std::getenv("HORVANE_TEST_TMP");
@@ -75,13 +79,10 @@ void TDataFixture::AddLine(const std::string& employee, const std::string& start
 
 std::vector<TLine> TDataFixture::Lines() {
   std::vector<TLine> lines;
-  dm_.WorkTab.SetFiltered(false);
-  for (dm_.WorkTab.First(); !dm_.WorkTab.Eof(); dm_.WorkTab.Next()) {
-    lines.push_back(
-        {dm_.AutoIncField1->AsInteger(), dm_.StringField3->AsString(), dm_.StringField1->AsString(),
-         dm_.StringField2->AsString(),
-         static_cast<std::int32_t>(std::llround(dm_.TimeField1->AsDateTime() * 86400000.0))});
-  }
+  dm_.VisitLines(TLineScope::All(), [&lines](const TTimeLine& line) {
+    lines.push_back(line);
+    return true;
+  });
   return lines;
 }
 

@@ -19,21 +19,19 @@
 #include "data/DocumentFile.h"
 #include "data/DocumentState.h"
 #include "data/SettingsLines.h"
+#include "data/TimeLine.h"
+
+namespace horvane {
+
+// How a failed expectation shows a line.
+void PrintTo(const TTimeLine& line, std::ostream* os);
+
+}  // namespace horvane
 
 namespace horvane::testing {
 
 // One time line as the table holds it.
-struct TLine {
-  std::int32_t RecordNumber = 0;
-  std::string Employee;
-  std::string Start;
-  std::string Stop;
-  std::int32_t ElapsedMs = 0;
-
-  bool operator==(const TLine&) const = default;
-};
-
-void PrintTo(const TLine& line, std::ostream* os);
+using TLine = TTimeLine;
 
 class TDataFixture : public ::testing::Test {
  protected:
@@ -55,7 +53,8 @@ class TDataFixture : public ::testing::Test {
   TDM dm_;
   TDocumentState state_;
   TSettingsFileLines settings_;
-  TDocumentContext context_{dm_, state_, settings_};
+  TCurrentSettings settingsInForce_;
+  TDocumentContext context_{dm_, state_, settings_, settingsInForce_};
 
  private:
   void SetVariable(const char* name, const std::string& value);

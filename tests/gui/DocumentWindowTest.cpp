@@ -27,7 +27,6 @@
 #include "settings/UserSettings.h"
 
 using horvane::TMsgResult;
-using horvane::app::DM;
 using horvane::app::MainForm;
 using horvane::testing::ChooseEmployee;
 using horvane::testing::EnterLine;
@@ -117,7 +116,7 @@ class DocumentWindowTest : public QObject {
     horvane::TPrompt* scripted = horvane::InstallPrompt(&realDialogs);
     const auto restore = qScopeGuard([&] { horvane::InstallPrompt(scripted); });
     EnterPayPeriod();
-    QVERIFY(DM->Modified);
+    QVERIFY(MainForm->Dm().Modified);
 
     const QString path = fixture.Root() + QStringLiteral("/pay.period.hvn");
     QString title;
@@ -127,7 +126,7 @@ class DocumentWindowTest : public QObject {
     QCOMPARE(title, QStringLiteral("Save Horvane Data File"));
     QVERIFY(focused);
     QVERIFY(QFile::exists(path));
-    QVERIFY(!DM->Modified);
+    QVERIFY(!MainForm->Dm().Modified);
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - pay"));
 
     // What the window saved, as horvane-cli reads it.
@@ -173,7 +172,7 @@ class DocumentWindowTest : public QObject {
     // Only the lines without an employee until one is chosen.
     QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 0);
     QCOMPARE(MainForm->focusWidget(), static_cast<QWidget*>(Find<QComboBox>("EmployeeIDCombo")));
-    QVERIFY(!DM->Modified);
+    QVERIFY(!MainForm->Dm().Modified);
     Reactivate();
     ChooseEmployee("zoë");
     QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 2);
@@ -195,7 +194,7 @@ class DocumentWindowTest : public QObject {
              QStringLiteral("This file has changed.  Do you want to save your changes?"));
     QVERIFY(fixture.prompt.boxesShown.back().defaultButton == TMsgResult::Yes);
     QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 1);
-    QVERIFY(DM->Modified);
+    QVERIFY(MainForm->Dm().Modified);
     // The same on closing: the window stays open.
     fixture.prompt.boxAnswers = {TMsgResult::Yes};
     QVERIFY(!MainForm->close());
@@ -210,7 +209,7 @@ class DocumentWindowTest : public QObject {
     fixture.prompt.boxAnswers = {TMsgResult::No, TMsgResult::Yes};
     Action("NewMenu")->trigger();
     QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 0);
-    QVERIFY(!DM->Modified);
+    QVERIFY(!MainForm->Dm().Modified);
   }
 
   void damagedDocumentChangesNothing() {
@@ -232,7 +231,7 @@ class DocumentWindowTest : public QObject {
     QCOMPARE(QString::fromStdString(fixture.prompt.boxesShown.back().text), kLoadMessage);
     QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 1);
     QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), QStringLiteral("1:30"));
-    QVERIFY(DM->Modified);
+    QVERIFY(MainForm->Dm().Modified);
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane*"));
   }
 

@@ -23,7 +23,6 @@
 #include "app/PayDateEdit.h"
 
 using horvane::TFileDialogResult;
-using horvane::app::DM;
 using horvane::app::MainForm;
 using horvane::testing::ChooseEmployee;
 using horvane::testing::EnterLine;
@@ -78,7 +77,7 @@ class ExportTest : public QObject {
     fixture.WriteSettingsFile(QStringLiteral("[Settings]\r\nClock24=1\r\n"));
     fixture.Start();
     EnterWork();
-    QVERIFY(DM->Modified);
+    QVERIFY(MainForm->Dm().Modified);
 
     // The three entries sit in the File menu, each with its own mnemonic.
     QMenu* file = MainForm->menuBar()->findChild<QMenu*>("File1");
@@ -104,17 +103,17 @@ class ExportTest : public QObject {
     QCOMPARE(dialogs[1].defaultExtension, std::string("json"));
     QCOMPARE(dialogs[2].filter, std::string("PDF Files (*.pdf)|*.pdf"));
     for (const horvane::TFileDialog& dialog : dialogs) {
-      QCOMPARE(dialog.initialFolder, horvane::app::MainForm->State.DataFolder);
+      QCOMPARE(dialog.initialFolder, MainForm->Session().State.DataFolder);
       QVERIFY(dialog.confirmOverwrite);
     }
     // Exporting is not saving.
-    QVERIFY(DM->Modified);
+    QVERIFY(MainForm->Dm().Modified);
 
     // The same work saved, then read by the tool.
     const QString document = root + "/pay.hvn";
     fixture.prompt.dialogAnswers = {{true, document.toStdString()}};
     Action("SaveMenu")->trigger();
-    QVERIFY(!DM->Modified);
+    QVERIFY(!MainForm->Dm().Modified);
     const QString cli = QStringLiteral(HORVANE_CLI);
     const QByteArray toolCsv = Run(cli, {"export", document, "--format", "csv"});
     QVERIFY(toolCsv.contains(QString::fromUtf8("ZOË").toUtf8()));
@@ -163,7 +162,7 @@ class ExportTest : public QObject {
     fixture.prompt.dialogAnswers = {{false, target}};
     Action("ExportJsonMenu")->trigger();
     QCOMPARE(fixture.prompt.boxesShown.size(), size_t{3});
-    QVERIFY(DM->Modified);
+    QVERIFY(MainForm->Dm().Modified);
     QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), card);
     QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), batch);
     QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 1);

@@ -35,7 +35,6 @@
 #include "data/DM.h"
 #include "settings/UserSettings.h"
 
-using horvane::app::DM;
 using horvane::app::MainForm;
 using horvane::testing::ChooseEmployee;
 using horvane::testing::EnterLine;
@@ -327,7 +326,7 @@ class FinishedWindowTest : public QObject {
     EnterLine("1300", "1400");
     QCOMPARE(ShownCaption(), QStringLiteral("Horvane - week50*"));
     // A change the window did not make itself shows within a tick.
-    DM->Modified = false;
+    MainForm->Dm().Modified = false;
     QTRY_COMPARE(ShownCaption(), QStringLiteral("Horvane - week50"));
   }
 };

@@ -69,7 +69,7 @@ void TGuiFixture::Start(const QStringList& arguments, bool withSplash) {
 void TGuiFixture::Stop() {
   if (!started_) return;
   started_ = false;
-  if (app::DM) app::DM->Modified = false;
+  app::MainForm->Dm().Modified = false;
   app::MainForm->close();
   // The help window outlives the windows that asked for it.
   delete shell::HelpWindow();

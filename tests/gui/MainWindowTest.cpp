@@ -108,9 +108,9 @@ class MainWindowTest : public QObject {
     QVERIFY(!Action("EditMenu")->isEnabled());
     QVERIFY(!Action("DeleteItem1")->isEnabled());
     QCOMPARE(Picture(Find<QLineEdit>("StartTimeEdit")), QString::fromLatin1(horvane::kMinutes12Mask.data()));
-    QVERIFY(horvane::CurrentSettings().ToolTips);
+    QVERIFY(horvane::app::MainForm->Settings().ToolTips);
     QVERIFY(horvane::app::ToolTipsEnabled());
-    QCOMPARE(horvane::CurrentSettings().Rounding, 0);
+    QCOMPARE(horvane::app::MainForm->Settings().Rounding, 0);
     // The focus starts where the tab order does.
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Find<QDateEdit>("PayDateEdit")));
     // Reading never creates the file.
@@ -131,7 +131,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Picture(Find<QLineEdit>("StopTimeEdit")),
              QString::fromLatin1(horvane::kHundredths24Mask.data()));
     QVERIFY(Find<QLabel>("RoundingIndicator")->isVisible());
-    QCOMPARE(horvane::CurrentSettings().Rounding, 5);
+    QCOMPARE(horvane::app::MainForm->Settings().Rounding, 5);
   }
 
   void eachToggleWritesAllNineKeysInOrder_data() {
@@ -230,7 +230,7 @@ class MainWindowTest : public QObject {
     QVERIFY(Button("CalculatorModeButton")->isChecked());
     QVERIFY(Find<QPushButton>("ClearButton")->isVisible());
     // Changed data in calculator mode: the window asks before it closes.
-    horvane::app::DM->Modified = true;
+    MainForm->Dm().Modified = true;
     fixture.prompt.boxAnswers = {horvane::TMsgResult::No};
     QVERIFY(!MainForm->close());
     QCOMPARE(fixture.prompt.boxesShown.size(), size_t{1});
@@ -363,11 +363,11 @@ class MainWindowTest : public QObject {
                                 "not kept."));
     QCOMPARE(QString::fromStdString(fixture.prompt.boxesShown[0].caption),
              QStringLiteral("System Message"));
-    QVERIFY(horvane::CurrentSettings().Clock24);
+    QVERIFY(horvane::app::MainForm->Settings().Clock24);
     // Said once: the next toggle just works.
     QTest::mouseClick(Button("Clock12Button"), Qt::LeftButton);
     QCOMPARE(fixture.prompt.boxesShown.size(), size_t{1});
-    QVERIFY(!horvane::CurrentSettings().Clock24);
+    QVERIFY(!horvane::app::MainForm->Settings().Clock24);
     QVERIFY(QFileInfo(fixture.SettingsFile()).isDir());
   }
 

@@ -24,7 +24,6 @@
 #include "settings/CurrentSettings.h"
 
 using horvane::TMsgResult;
-using horvane::app::DM;
 using horvane::app::MainForm;
 using horvane::testing::TGuiFixture;
 using horvane::testing::Find;
@@ -50,7 +49,8 @@ void LeaveWorkBehind() {
   TDM dm;
   TDocumentState state;
   TMemorySettingsLines settings({"[Settings]", "Clock24=1"});
-  TDocumentContext context{dm, state, settings};
+  TCurrentSettings inForce;
+  TDocumentContext context{dm, state, settings, inForce};
   dm.CurrentEmployee = [&state] { return state.CurrentEmployee; };
   dm.OpenTimeTables();
   TimeSettings clock24;
@@ -88,16 +88,16 @@ class RecoveryWindowTest : public QObject {
     QVERIFY2(
         question.startsWith("Unsaved work from ") && question.endsWith(" was found. Restore it?"),
         qPrintable(question));
-    QVERIFY(DM->Modified);
+    QVERIFY(MainForm->Dm().Modified);
     // Restored work is unsaved work, and the caption says so.
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - week 47*"));
     QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 2);  // the lines without an employee
     QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->count(), 1);
     QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->itemText(0), QStringLiteral("ANN"));
     QCOMPARE(Find<QDateEdit>("PayDateEdit")->date(), QDate(2026, 11, 20));
-    QCOMPARE(std::llround(MainForm->State.BatchTotal * 86400000.0), kLeftoverMs);
+    QCOMPARE(std::llround(MainForm->Session().State.BatchTotal * 86400000.0), kLeftoverMs);
     QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), QStringLiteral("9:15"));
-    QVERIFY2(horvane::CurrentSettings().Clock24, "the document's settings are in force");
+    QVERIFY2(horvane::app::MainForm->Settings().Clock24, "the document's settings are in force");
     QVERIFY(Action("Menu24HourClock")->isChecked());
     horvane::testing::SaveScreenshot(MainForm, "recovery-restored");
 
@@ -118,7 +118,7 @@ class RecoveryWindowTest : public QObject {
     // The question, then where the work was kept.
     QCOMPARE(fixture.prompt.boxesShown.size(), std::size_t{2});
     QVERIFY(fixture.prompt.boxesShown[0].icon == horvane::TMsgIcon::Question);
-    QVERIFY(!DM->Modified);
+    QVERIFY(!MainForm->Dm().Modified);
     QCOMPARE(Find<QTableView>("TrxGrid")->model()->rowCount(), 0);
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane"));
     const QStringList kept = FilesIn(StateFolder()).filter(".hvn");
@@ -141,7 +141,7 @@ class RecoveryWindowTest : public QObject {
     QTest::keyClick(Find<QLineEdit>("StartTimeEdit"), Qt::Key_Return);
     QTest::keyClicks(Find<QLineEdit>("StopTimeEdit"), "1200");
     QTest::keyClick(Find<QLineEdit>("StopTimeEdit"), Qt::Key_Return);
-    QVERIFY(DM->Modified);
+    QVERIFY(MainForm->Dm().Modified);
     // The window's own timer writes it, about a quarter of a second later.
     QTRY_COMPARE_WITH_TIMEOUT(FilesIn(StateFolder()).filter(".recovery").size(), 1, 5000);
 

@@ -35,7 +35,6 @@
 #include "print/PrintRun.h"
 #include "settings/CurrentSettings.h"
 
-using horvane::app::DM;
 using horvane::app::MainForm;
 using horvane::testing::TGuiFixture;
 using horvane::testing::ToolButton;
@@ -117,13 +116,13 @@ TModalScript::TStep PreviewSavingPdf(horvane::testing::TScriptedPrompt& prompt,
 
 void AddLine(const std::string& employee, const std::string& start, const std::string& stop,
              int minutes) {
-  MainForm->State.AddEmployee(employee);
-  MainForm->State.CurrentEmployee = employee;
-  DM->TimeTrx.Append();
-  DM->TimeTrxStartTime->SetAsString(start);
-  DM->TimeTrxStopTime->SetAsString(stop);
-  DM->TimeTrxElapsed->SetAsDateTime(minutes / 1440.0);
-  DM->TimeTrx.Post();
+  MainForm->Session().State.AddEmployee(employee);
+  MainForm->Session().State.CurrentEmployee = employee;
+  MainForm->Dm().TimeTrx.Append();
+  MainForm->Dm().TimeTrxStartTime->SetAsString(start);
+  MainForm->Dm().TimeTrxStopTime->SetAsString(stop);
+  MainForm->Dm().TimeTrxElapsed->SetAsDateTime(minutes / 1440.0);
+  MainForm->Dm().TimeTrx.Post();
 }
 
 QString Run(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
@@ -208,7 +207,7 @@ class ReportTest : public QObject {
     AddLine("ZED", "08:00", "09:00", 60);
     AddLine("ANN", "08:00", "09:00", 60);
     AddLine("BOB", "08:00", "09:00", 60);
-    const std::string indexBefore = DM->WorkTab.IndexName();
+    const std::string indexBefore = MainForm->Dm().WorkTab.IndexName();
 
     // Cancel after changing everything: nothing runs, WorkTab is untouched,
     // and the dialog shows the changes next time.
@@ -238,12 +237,11 @@ class ReportTest : public QObject {
     }});
     ToolButton("PrintButton")->click();
     QVERIFY(cancel.Finished());
-    QCOMPARE(DM->WorkTab.IndexName(), indexBefore);
+    QCOMPARE(MainForm->Dm().WorkTab.IndexName(), indexBefore);
 
     // Calculator mode: the list and the page switch are out of use.
-    horvane::TCurrentSettings settings = horvane::CurrentSettings();
-    settings.CalculatorMode = true;
-    horvane::PutSettingsInForce(settings);
+    ToolButton("CalculatorModeButton")->click();
+    QVERIFY(MainForm->Settings().CalculatorMode);
     TModalScript again({[](QWidget* modal) {
       auto* form = qobject_cast<horvane::app::TPrintSelectionForm*>(modal);
       if (form == nullptr) return false;
@@ -260,8 +258,6 @@ class ReportTest : public QObject {
     }});
     ToolButton("PrintButton")->click();
     QVERIFY(again.Finished());
-    settings.CalculatorMode = false;
-    horvane::PutSettingsInForce(settings);
   }
 
   void typedTextPicksAnEmployeeOrNoneAtAll() {
@@ -270,8 +266,8 @@ class ReportTest : public QObject {
     AddLine("ANN", "08:00", "09:00", 60);
     AddLine("O'BRIEN", "08:00", "09:00", 60);
     auto* form = MainForm->findChild<horvane::app::TPrintSelectionForm*>("PrintSelectionForm");
-    form->SetContext(MainForm->findChild<horvane::app::TPrintForm*>("PrintForm"), DM,
-                     &MainForm->State);
+    form->SetContext(MainForm->findChild<horvane::app::TPrintForm*>("PrintForm"), &MainForm->Dm(),
+                     &MainForm->Session().State, &MainForm->Settings());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     form->EmployeeIDCombo->setCurrentIndex(-1);
@@ -287,7 +283,7 @@ class ReportTest : public QObject {
     QTest::keyClick(form->EmployeeIDCombo->lineEdit(), Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(form->EmployeeIDCombo->currentText(), QString());
     form->reject();
-    form->SetContext(nullptr, nullptr, nullptr);
+    form->SetContext(nullptr, nullptr, nullptr, nullptr);
   }
 
   // One employee, through the preview, as a PDF from the QPrinter; and the
@@ -306,7 +302,7 @@ class ReportTest : public QObject {
     const QString document = folder + QStringLiteral("/week.hvn");
     horvane::TDocumentContext context = MainForm->DocumentContext();
     QVERIFY(horvane::SaveDocument(context, document.toStdString()));
-    MainForm->State.DocumentName = "week";
+    MainForm->Session().State.DocumentName = "week";
 
     // The preview of O'BRIEN's lines, saved as PDF.
     const QString previewPdf = folder + QStringLiteral("/preview.pdf");

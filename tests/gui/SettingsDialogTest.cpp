@@ -97,7 +97,7 @@ class SettingsDialogTest : public QObject {
     });
     QVERIFY(fixture.ReadSettingsFile().contains(QStringLiteral("Rounding=5\r\n")));
     QVERIFY(fixture.ReadSettingsFile().contains(QStringLiteral("ToolTips=0\r\n")));
-    QCOMPARE(horvane::CurrentSettings().Rounding, 5);
+    QCOMPARE(horvane::app::MainForm->Settings().Rounding, 5);
     QVERIFY(Find<QLabel>("RoundingIndicator")->isVisible());
     QVERIFY(!horvane::app::ToolTipsEnabled());
   }
@@ -115,7 +115,7 @@ class SettingsDialogTest : public QObject {
     QCOMPARE(QString::fromStdString(box.text), QStringLiteral("Cancel Changes -- Are You Sure?"));
     QCOMPARE(QString::fromStdString(box.caption), QStringLiteral("Confirm Action"));
     QVERIFY(box.defaultButton == TMsgResult::No);
-    QCOMPARE(horvane::CurrentSettings().Rounding, 0);
+    QCOMPARE(horvane::app::MainForm->Settings().Rounding, 0);
     QVERIFY(Find<QLabel>("RoundingIndicator")->isHidden());
     QVERIFY(!QFile::exists(fixture.SettingsFile()));
   }
@@ -134,8 +134,8 @@ class SettingsDialogTest : public QObject {
     QVERIFY(Find<QLineEdit>("StartTimeEdit")->font().bold());
     QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->font().pointSize(), 14);
     QVERIFY(Find<QLabel>("RoundingIndicator")->isHidden());
-    QCOMPARE(horvane::CurrentSettings().Rounding, 0);
-    QCOMPARE(horvane::CurrentSettings().FieldFont.Size, 14);
+    QCOMPARE(horvane::app::MainForm->Settings().Rounding, 0);
+    QCOMPARE(horvane::app::MainForm->Settings().FieldFont.Size, 14);
     QVERIFY(!QFile::exists(fixture.SettingsFile()));
     // The next toggle writes the settings in force: the picked font, and
     // none of the cancelled edits.

@@ -29,7 +29,6 @@
 #include "settings/UserSettings.h"
 
 using horvane::TFileDialogResult;
-using horvane::app::DM;
 using horvane::app::MainForm;
 using horvane::testing::ChooseEmployee;
 using horvane::testing::EnterLine;
@@ -153,8 +152,8 @@ class SettingsFilesWindowTest : public QObject {
     const QStringList expected{fixture.SettingsFile() + QStringLiteral(": ") + said};
     QCOMPARE(BoxTexts(fixture), expected);
     QCOMPARE(fixture.prompt.boxesShown[0].caption, std::string("System Message"));
-    QVERIFY(horvane::CurrentSettings().Rounding == 0);
-    QVERIFY(horvane::CurrentSettings().CaptionFont.Size <= horvane::DialogFont().Size);
+    QVERIFY(horvane::app::MainForm->Settings().Rounding == 0);
+    QVERIFY(horvane::app::MainForm->Settings().CaptionFont.Size <= horvane::DialogFont().Size);
     QVERIFY(MainForm->font().pointSize() < 20);
 
     ChooseEmployee("ann");
@@ -172,7 +171,7 @@ class SettingsFilesWindowTest : public QObject {
     ToolButton("OpenButton")->click();
     QCOMPARE(BoxTexts(fixture), expected);
     QVERIFY(!BoxTexts(fixture).contains(kLoadMessage));
-    QVERIFY(!DM->Modified);
+    QVERIFY(!MainForm->Dm().Modified);
   }
 
   // The settings folder cannot be written: the document named on the
@@ -205,20 +204,20 @@ class SettingsFilesWindowTest : public QObject {
     ToolButton("OpenButton")->click();
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane - b"));
     // The document's settings (24-hour clock, no rounding) are in force.
-    QVERIFY(horvane::CurrentSettings().Clock24);
-    QCOMPARE(horvane::CurrentSettings().Rounding, 0);
+    QVERIFY(horvane::app::MainForm->Settings().Clock24);
+    QCOMPARE(horvane::app::MainForm->Settings().Rounding, 0);
 
     ChooseEmployee("cy");
     EnterLine("1300", "1500");
-    QVERIFY(DM->Modified);
+    QVERIFY(MainForm->Dm().Modified);
     QTRY_COMPARE_WITH_TIMEOUT(RecoveryDocuments().size(), 1, 5000);
 
     ToolButton("Clock12Button")->click();
-    QVERIFY(!horvane::CurrentSettings().Clock24);
+    QVERIFY(!horvane::app::MainForm->Settings().Clock24);
     const QString saved = work + QStringLiteral("/c.hvn");
     fixture.prompt.dialogAnswers = {TFileDialogResult{true, saved.toStdString()}};
     ToolButton("SaveButton")->click();
-    QVERIFY(!DM->Modified);
+    QVERIFY(!MainForm->Dm().Modified);
     QString output;
     QCOMPARE(RunCli({"check", saved}, &output), 0);
     // The document carries the settings in force, not the file's.
@@ -249,7 +248,7 @@ class SettingsFilesWindowTest : public QObject {
                      QStringLiteral("the data folder and the grid's columns take their "
                                     "defaults.")}));
     QVERIFY(MainForm->isVisible());
-    QCOMPARE(horvane::CurrentSettings().Rounding, 0);
+    QCOMPARE(horvane::app::MainForm->Settings().Rounding, 0);
   }
 };
 

@@ -23,7 +23,6 @@
 
 using horvane::TFileDialogResult;
 using horvane::TMsgResult;
-using horvane::app::DM;
 using horvane::app::MainForm;
 using horvane::testing::ChooseEmployee;
 using horvane::testing::EnterLine;
@@ -78,7 +77,7 @@ class SharedDocumentWindowTest : public QObject {
                                    "2026-12-14 08:00:00.  Do you want to open it anyway?"));
     QVERIFY(fixture.prompt.boxesShown[0].defaultButton == TMsgResult::No);
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane"));
-    QCOMPARE(MainForm->State.BatchTotal, 0.0);
+    QCOMPARE(MainForm->Session().State.BatchTotal, 0.0);
 
     // Yes opens it; the other window's lock stays as it was.
     fixture.prompt.boxAnswers = {TMsgResult::Yes};
@@ -116,7 +115,7 @@ class SharedDocumentWindowTest : public QObject {
     const QByteArray onDisk = ReadAll(path);
     ChooseEmployee("bob");
     EnterLine("0100", "0200");
-    QVERIFY(DM->Modified);
+    QVERIFY(MainForm->Dm().Modified);
 
     fixture.prompt.boxAnswers = {TMsgResult::No, TMsgResult::No};
     fixture.prompt.dialogAnswers = {TFileDialogResult{true, path.toStdString()}};
@@ -125,13 +124,13 @@ class SharedDocumentWindowTest : public QObject {
     QCOMPARE(fixture.prompt.boxesShown[0].text, horvane::ChangedOnDiskQuestion(path.toStdString()));
     QCOMPARE(fixture.prompt.boxesShown[1].text, std::string(horvane::kSaveElsewhereQuestion));
     QCOMPARE(ReadAll(path), onDisk);
-    QVERIFY(DM->Modified);
+    QVERIFY(MainForm->Dm().Modified);
 
     // Replacing it is the user's choice.
     fixture.prompt.boxAnswers = {TMsgResult::Yes};
     fixture.prompt.dialogAnswers = {TFileDialogResult{true, path.toStdString()}};
     ToolButton("SaveButton")->click();
-    QVERIFY(!DM->Modified);
+    QVERIFY(!MainForm->Dm().Modified);
     QVERIFY(ReadAll(path) != onDisk);
   }
 };

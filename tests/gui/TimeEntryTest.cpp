@@ -30,7 +30,6 @@
 #include "time/DurationFormat.h"
 
 using horvane::TMsgResult;
-using horvane::app::DM;
 using horvane::app::MainForm;
 using horvane::testing::Focused;
 using horvane::testing::GridCell;
@@ -74,14 +73,14 @@ QString Minutes(double dayFraction) {
 
 // The window's totals are the data module's sums, to the display.
 void CheckTotalsAgainstTables(const QString& employee) {
-  const double card = DM->SumElapsed(horvane::EmployeeFilterText(employee.toStdString()));
-  const double batch = DM->SumAllElapsed();
+  const double card = MainForm->Dm().SumElapsed(horvane::EmployeeFilterText(employee.toStdString()));
+  const double batch = MainForm->Dm().SumAllElapsed();
   QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), Minutes(card));
   QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), Minutes(batch));
   QCOMPARE(Find<horvane::app::TGridFooter>("TrxGridFooter")->CellText(horvane::app::TTrxGridModel::kElapsedColumn),
            Minutes(card));
-  QVERIFY(std::abs(MainForm->State.CardTotal - card) < 1e-9);
-  QVERIFY(std::abs(MainForm->State.BatchTotal - batch) < 1e-9);
+  QVERIFY(std::abs(MainForm->Session().State.CardTotal - card) < 1e-9);
+  QVERIFY(std::abs(MainForm->Session().State.BatchTotal - batch) < 1e-9);
 }
 
 void ClickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -107,7 +106,7 @@ class TimeEntryTest : public QObject {
     Type(Find<QComboBox>("EmployeeIDCombo"), "ann");
     QTest::keyClick(Find<QComboBox>("EmployeeIDCombo"), Qt::Key_Tab);
     QCOMPARE(Focused(), static_cast<QWidget*>(Find<QLineEdit>("StartTimeEdit")));
-    QCOMPARE(QString::fromStdString(MainForm->State.CurrentEmployee), QStringLiteral("ANN"));
+    QCOMPARE(QString::fromStdString(MainForm->Session().State.CurrentEmployee), QStringLiteral("ANN"));
     QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->count(), 1);
 
     EnterLine("0800", "1630");
@@ -137,7 +136,7 @@ class TimeEntryTest : public QObject {
     QTest::mouseClick(Find<QTableView>("TrxGrid")->viewport(), Qt::LeftButton, {}, belowTheRows);
     QCOMPARE(GridRows(), 3);
     QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), QStringLiteral("17:15"));
-    QVERIFY(DM->Modified);
+    QVERIFY(MainForm->Dm().Modified);
     CheckTotalsAgainstTables("ANN");
     SaveScreenshot(MainForm, QStringLiteral("main-window-card"));
   }
@@ -323,7 +322,7 @@ class TimeEntryTest : public QObject {
     // Blanks at either end are dropped: one ID shown, stored and listed.
     ChooseEmployee("  ivy ");
     QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->currentText(), QStringLiteral("IVY"));
-    QCOMPARE(QString::fromStdString(MainForm->State.CurrentEmployee), QStringLiteral("IVY"));
+    QCOMPARE(QString::fromStdString(MainForm->Session().State.CurrentEmployee), QStringLiteral("IVY"));
     QCOMPARE(Find<QComboBox>("EmployeeIDCombo")->itemText(2), QStringLiteral("IVY"));
     // A date before 2000 is refused the same way; 1 January 2000 is not.
     Find<QDateEdit>("PayDateEdit")->setDate(QDate(1999, 12, 31));
@@ -388,7 +387,7 @@ class TimeEntryTest : public QObject {
     QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), QStringLiteral(":00"));
     QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), QStringLiteral("2:30"));
     QVERIFY(fixture.prompt.boxesShown.empty());
-    QVERIFY(!DM->Modified);
+    QVERIFY(!MainForm->Dm().Modified);
     fixture.prompt.boxAnswers = {TMsgResult::Yes};
     QTest::mouseClick(Find<QPushButton>("ClearButton"), Qt::LeftButton);
     QCOMPARE(QString::fromStdString(fixture.prompt.boxesShown.back().text),

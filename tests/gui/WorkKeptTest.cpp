@@ -38,7 +38,6 @@
 #include "shell/HelpRouter.h"
 
 using horvane::TMsgResult;
-using horvane::app::DM;
 using horvane::app::MainForm;
 using horvane::testing::InSettings;
 using horvane::testing::SettingsDialog;
@@ -103,7 +102,8 @@ void MakeDocument(const QString& path, std::vector<std::string> lines) {
   TDM dm;
   TDocumentState state;
   TMemorySettingsLines settings(std::move(lines));
-  TDocumentContext context{dm, state, settings};
+  TCurrentSettings inForce;
+  TDocumentContext context{dm, state, settings, inForce};
   dm.OpenTimeTables();
   TimeSettings clock24;
   clock24.Clock24 = true;
@@ -132,7 +132,7 @@ void WithSettingsDialog(Work work) {
 // The toolbar, the Settings menu's check marks, the entry masks and the
 // settings in force tell one and the same state.
 void CheckOneSettingsState(const char* where) {
-  const horvane::TCurrentSettings& inForce = horvane::CurrentSettings();
+  const horvane::TCurrentSettings& inForce = horvane::app::MainForm->Settings();
   QVERIFY2(ToolButton("Clock24Button")->isChecked() == inForce.Clock24, where);
   QVERIFY2(ToolButton("Clock12Button")->isChecked() == !inForce.Clock24, where);
   QVERIFY2(Action("Menu24HourClock")->isChecked() == inForce.Clock24, where);
@@ -177,7 +177,7 @@ class WorkKeptTest : public QObject {
     QCOMPARE(GridRows(), 1);
     QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), QStringLiteral("8:00"));
     QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), QStringLiteral("8:00"));
-    QVERIFY(DM->Modified);
+    QVERIFY(MainForm->Dm().Modified);
     QCOMPARE(RecoveryDocuments(), 1);
 
     // Exit offers to save the cards, not to end a calculator session; its
@@ -192,7 +192,7 @@ class WorkKeptTest : public QObject {
     fixture.prompt.boxAnswers = {TMsgResult::Yes};
     QTest::keyClick(MainForm, Qt::Key_C, Qt::AltModifier);
     QTRY_COMPARE(GridRows(), 0);
-    QCOMPARE(horvane::CountLines(*DM).All, std::int64_t{0});
+    QCOMPARE(horvane::CountLines(MainForm->Dm()).All, std::int64_t{0});
     QCOMPARE(Find<QLineEdit>("CardTotalEdit")->text(), QStringLiteral(":00"));
 
   }
@@ -249,7 +249,7 @@ class WorkKeptTest : public QObject {
                command);
       QCOMPARE(fixture.prompt.dialogsShown.size(), dialogs);
       QVERIFY2(MainForm->isVisible(), command);
-      QVERIFY2(DM->Modified, command);
+      QVERIFY2(MainForm->Dm().Modified, command);
       QCOMPARE(GridRows(), 1);
       QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), QStringLiteral("4:00"));
       QCOMPARE(RecoveryDocuments(), 1);
@@ -365,7 +365,7 @@ class WorkKeptTest : public QObject {
     QVERIFY(stop->text().isEmpty());
     QVERIFY(Find<QLineEdit>("ElapsedEdit")->isHidden());
     QCOMPARE(GridRows(), 0);
-    QCOMPARE(horvane::CountLines(*DM).All, std::int64_t{3});
+    QCOMPARE(horvane::CountLines(MainForm->Dm()).All, std::int64_t{3});
     QCOMPARE(Find<QLineEdit>("BatchTotalEdit")->text(), QStringLiteral("11:30"));
   }
 
@@ -427,7 +427,7 @@ class WorkKeptTest : public QObject {
     QTest::keyClick(MainForm, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(QString::fromStdString(fixture.prompt.dialogsShown.back().proposedName), QString());
     QCOMPARE(horvane::testing::ShownCaption(), QStringLiteral("Horvane*"));
-    QVERIFY(DM->Modified);
+    QVERIFY(MainForm->Dm().Modified);
   }
 
   void fieldHelpComesToTheFrontAndRedGoesWithTheCard() {

@@ -5,13 +5,12 @@
 
 #include <ctime>
 
-#include "print/WorkTabSource.h"
+#include "print/ReportLines.h"
 
 namespace horvane::testing {
 
 void TReportFixture::SetUp() {
-  saved_ = CurrentSettings();
-  PutSettingsInForce(settings_);
+  dm_.Settings = &settings_;
   dm_.CurrentEmployee = [this] { return currentEmployee_; };
   dm_.OpenTimeTables();
   report_.UserName = "payroll";
@@ -29,7 +28,6 @@ void TReportFixture::SetUp() {
 
 void TReportFixture::TearDown() {
   dm_.CloseTimeTables();
-  PutSettingsInForce(saved_);
 }
 
 void TReportFixture::AddLine(const std::string& employee, const std::string& start,
@@ -47,10 +45,9 @@ void TReportFixture::AddLines(const std::string& employee, int count) {
 }
 
 print::TReportLayout TReportFixture::Run(const std::optional<std::string>& employee) {
-  PutSettingsInForce(settings_);
-  print::SelectReportLines(dm_, employee);
-  print::TWorkTabSource lines(dm_);
-  return report_.Run(lines);
+  const std::vector<TTimeLine> lines = print::ReportLines(dm_, employee);
+  print::TTimeLineSource source(lines, settings_);
+  return report_.Run(source, settings_);
 }
 
 std::vector<print::TTextItem> Texts(const print::TReportPage& page) {

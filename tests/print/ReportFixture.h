@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: The Horvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// A time card table with lines, the settings in force for one test, and a
-// report template run over WorkTab; helpers that read the laid-out items.
+// A time card table with lines, the settings of one test, and a report
+// template run over the lines; helpers that read the laid-out items.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,16 +28,14 @@ class TReportFixture : public ::testing::Test {
   // `count` lines of 30 minutes each for `employee`.
   void AddLines(const std::string& employee, int count);
 
-  // Readies WorkTab as the options dialog does and runs the report.
+  // Runs the report over the lines the options dialog would choose, under
+  // settings_.
   print::TReportLayout Run(const std::optional<std::string>& employee = std::nullopt);
 
   TCurrentSettings settings_;
   TDM dm_;
   std::string currentEmployee_;
   print::TTimeCardReport report_;
-
- private:
-  TCurrentSettings saved_;
 };
 
 // The text items of a page, in the order they were laid out.

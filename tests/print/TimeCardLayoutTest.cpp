@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ReportFixture.h"
-#include "print/WorkTabSource.h"
+#include "print/ReportLines.h"
 #include "time/DurationFormat.h"
 
 namespace horvane::testing {
@@ -208,10 +208,9 @@ TEST_F(TimeCardLayoutTest, TotalsAreReadAsThirtyTwoBitNumbers) {
   // seconds, and the narrowed total loses the minute the double shows.
   const double total = (100000.0 * 3600 + 40) / 86400;
   EXPECT_EQ(FormatDuration(total, false), "100000:01");
-  EXPECT_EQ(print::TotalText(total), "100000:00");
+  EXPECT_EQ(print::TotalText(total, settings_), "100000:00");
   settings_.ResultUnits = false;
-  PutSettingsInForce(settings_);
-  EXPECT_EQ(print::TotalText(0.5), "12.00");
+  EXPECT_EQ(print::TotalText(0.5, settings_), "12.00");
 }
 
 TEST_F(TimeCardLayoutTest, LinesWithoutAnEmployeePrintAnEmptyEmployeeLine) {
@@ -270,9 +269,9 @@ TEST_F(TimeCardLayoutTest, ShadingAlternatesAcrossPagesAndRunsAndStopsWhenSwitch
 
   // A new window (the next start of the program) begins unshaded.
   print::TTimeCardReport fresh;
-  PutSettingsInForce(settings_);
-  print::TWorkTabSource lines(dm_);
-  EXPECT_FALSE(Shading(fresh.Run(lines)).front());
+  const std::vector<TTimeLine> lines = print::ReportLines(dm_, std::nullopt);
+  print::TTimeLineSource source(lines, settings_);
+  EXPECT_FALSE(Shading(fresh.Run(source, settings_)).front());
 }
 
 TEST_F(TimeCardLayoutTest, AnIdWithAQuotePrintsThatEmployeeOnly) {

@@ -62,13 +62,6 @@ TEST(CurrentSettingsDefaults, HoldTheFirstStartValues) {
   EXPECT_EQ(values.Rounding, 0);
 }
 
-TEST(CurrentSettingsDefaults, SettingsInForceTakeWhatIsPut) {
-  PutSettingsInForce(Changed());
-  EXPECT_TRUE(SettingsFontsSet());
-  EXPECT_EQ(CurrentSettings(), Changed());
-  PutSettingsInForce(TCurrentSettings{});
-  EXPECT_EQ(CurrentSettings(), TCurrentSettings{});
-}
 
 TEST(IniCodecWrite, NewFileListsTheNineKeysInOrder) {
   const std::string font = "MS Sans Serif:-2147483640:-11:0:8: : ";

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   TDM dm;
   TDocumentState state;
   TMemorySettingsLines settings({"[Settings]", crash::kSettingsLine});
-  TDocumentContext context{dm, state, settings};
+  TCurrentSettings inForce;
+  TDocumentContext context{dm, state, settings, inForce};
   dm.CurrentEmployee = [&state] { return state.CurrentEmployee; };
   dm.OpenTimeTables();
   for (const char* id : crash::kEmployees) state.AddEmployee(id);
