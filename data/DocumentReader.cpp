@@ -146,15 +146,13 @@ void TDocumentReader::ReadInner(TEngineTable& outer) {
     {
       TEngineTable loader;
       OpenChecked(loader, stagingTable_);
-      // The image is taken over from the blob, and the container goes
-      // before the staging table fills: the document is then never held
-      // three times at once. An empty blob stands for an empty table, as the
-      // engine loads it.
-      std::int64_t size = 0;
-      const engine::TLargeBuffer image = TakeBlobField(outer, std::string(kTrxBlobField), size);
+      // The image goes from the container's blob blocks straight into the
+      // staging table's files, the one copy the document's bytes take after
+      // the file's read; the container goes as soon as it is read. An empty
+      // blob stands for an empty table, as the engine loads it.
+      loader.LoadFromBlob(outer.FieldByName(std::string(kTrxBlobField)));
       outer.Close();
       DropStreamTable(dm_.StreamTab);
-      LoadTableImage(loader, std::span(image.get(), static_cast<std::size_t>(size)));
     }
     TEngineTable staged;
     OpenChecked(staged, stagingTable_);

@@ -220,6 +220,10 @@ class TDataCursor {
   // error number, 0 on success. Posting the record (AppendRecord,
   // ModifyRecord) writes the modified blobs and closes them all.
   int OpenBlob(int fieldNo, std::uint8_t* record, std::int64_t& size, int mode);
+  // Reads the blob of a field without keeping it open (TCursorBlobs::SendBlob).
+  int SendBlob(int fieldNo, const std::uint8_t* record,
+               const std::function<void(std::int64_t length)>& begin,
+               const std::function<void(std::int64_t at, const std::uint8_t* bytes, int count)>& put);
   int GetBlob(int fieldNo, std::uint8_t* record, std::int64_t offset, std::int64_t count,
               std::uint8_t* target, std::int64_t& read);
   int PutBlob(int fieldNo, std::uint8_t* record, std::int64_t offset, std::int64_t count,

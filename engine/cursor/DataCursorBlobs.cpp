@@ -18,6 +18,14 @@ int TDataCursor::OpenBlob(int fieldNo, std::uint8_t* record, std::int64_t& size,
   return s_->blobs.OpenBlob(fieldNo, record, size, mode);
 }
 
+int TDataCursor::SendBlob(
+    int fieldNo, const std::uint8_t* record, const std::function<void(std::int64_t length)>& begin,
+    const std::function<void(std::int64_t at, const std::uint8_t* bytes, int count)>& put) {
+  CheckOpenCursor();
+  TTableReadLock lock(*s_->table);
+  return s_->blobs.SendBlob(fieldNo, record, begin, put);
+}
+
 int TDataCursor::GetBlob(int fieldNo, std::uint8_t* record, std::int64_t offset, std::int64_t count,
                          std::uint8_t* target, std::int64_t& read) {
   CheckOpenCursor();

@@ -18,6 +18,7 @@
 // blob's length.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/public/LargeBuffer.h"
@@ -85,6 +86,12 @@ class TBlobBuffer {
   // --- Storage ------------------------------------------------------------
   // Loads the stored contents from the chain at the first block.
   void Read();
+  // Walks the chain as Read does, with the same checks and errors, but hands
+  // each block's share of the contents to `put` (its offset in the blob,
+  // the bytes, their count) instead of keeping it; `begin` first learns the
+  // blob's length. The buffer stays empty.
+  void Send(const std::function<void(std::int64_t length)>& begin,
+            const std::function<void(std::int64_t at, const std::uint8_t* bytes, int count)>& put);
   // Stores non-empty contents: reuses the stored chain block by block, takes
   // free blocks (last freed first) or appends for the rest, frees what is
   // left of a longer old chain. Every check runs before a block changes.
@@ -95,6 +102,10 @@ class TBlobBuffer {
 
  private:
   void Reserve(std::int64_t capacity);
+  // The walk of Read and Send: `begin(length)`, then `take(at, bytes,
+  // count, want)` for every block, where want is the block's full share.
+  template <typename Begin, typename Take>
+  void Walk(Begin&& begin, Take&& take);
 
   TBlobFile& file_;
   int fieldNo_;
