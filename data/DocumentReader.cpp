@@ -184,9 +184,9 @@ void TDocumentReader::CheckLineValues(TEngineTable& staged) {
     line.Stop = stop.AsString();
     line.Elapsed.reset();
     if (!elapsed.IsNull()) line.Elapsed = elapsed.AsDateTime();
-    const std::vector<std::string> problems = checker.Problems(line);
-    for (const std::string& problem : problems) Problem(kInner, where() + problem);
-    if (problems.empty() && !checker.ElapsedMatches(line)) {
+    const TStoredLineChecker::TVerdict verdict = checker.Check(line);
+    for (const std::string& problem : verdict.Problems) Problem(kInner, where() + problem);
+    if (verdict.Problems.empty() && !verdict.ElapsedMatches) {
       notices_.push_back(std::string(kInner) + ": " + where() + "the elapsed time " +
                          std::to_string(std::llround(*line.Elapsed * 86400000.0)) +
                          " ms is not what the start and stop times give under any rounding");
