@@ -105,9 +105,17 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
       ++active;
       if (GetRecordNo(stored) != n) Problem(report, n, "slot number does not match");
       s.ForEachIndex([&](int slot) {
-        key.assign(s.keyContexts[static_cast<std::size_t>(slot)].KeySize, 0);
+        TExpectedIndexEntries& entries = expected[static_cast<std::size_t>(slot)];
+        const std::size_t size = s.keyContexts[static_cast<std::size_t>(slot)].KeySize;
+        // Built where it is kept when it is kept whole; otherwise cut or
+        // padded on the way in.
+        if (size == static_cast<std::size_t>(entries.KeySize)) {
+          s.BuildKey(slot, stored, entries.Append(n));
+          return;
+        }
+        key.assign(size, 0);
         s.BuildKey(slot, stored, key);
-        expected[static_cast<std::size_t>(slot)].Add(key, n);
+        entries.Add(key, n);
       });
     } else if (stored[0] == kRecordDeleted) {
       deleted.insert(n);
@@ -115,9 +123,14 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
       Problem(report, n, "status byte " + std::to_string(stored[0]));
       continue;
     }
+    TExpectedIndexEntries& deletedEntries = expected[kSysDeletedSlot];
+    if (deletedEntries.KeySize == kSysDeletedKeySize) {
+      s.BuildDeletedKey(stored[0], id, deletedEntries.Append(n));
+      continue;
+    }
     key.assign(kSysDeletedKeySize, 0);
     s.BuildDeletedKey(stored[0], id, key);
-    expected[kSysDeletedSlot].Add(key, n);
+    deletedEntries.Add(key, n);
   }
   if (!ids.Empty() && ids.Highest() > lastId && lastId != 0) {
     TIntegrityProblem problem;
