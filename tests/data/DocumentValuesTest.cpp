@@ -268,6 +268,39 @@ TEST_F(DocumentValuesTest, AnElapsedTimeNoRoundingGivesIsListedButLoads) {
   EXPECT_TRUE(LoadDocument(context_, path.string()));
 }
 
+// Lines posted after others were deleted take the deleted lines' slots, so
+// the table holds records 4 and 5 before record 3; what the check says of
+// them still comes in record number order.
+TEST_F(DocumentValuesTest, WhatTheCheckSaysComesInRecordNumberOrder) {
+  const std::filesystem::path path = SaveWork("reused.hvn", [this] {
+    for (int i = 0; i < 2; ++i) {
+      dm_.TimeTrx.SetFiltered(false);
+      dm_.TimeTrx.SetRecNo(1);
+      dm_.TimeTrx.Delete();
+    }
+    AddLine("ANN", "09:00", "12:00", 3 * kHour);
+    AddLine("BOB", "07:00", "12:00", 5 * kHour);
+    // In record number order: 3, 4, 5.
+    for (int position = 1; position <= 3; ++position) {
+      SetRaw(position, [](TDM& dm) { dm.TimeTrxElapsed->SetAsLargeInt(12'780'000); });
+    }
+    SetRaw(1, [](TDM& dm) { dm.TimeTrxStartTime->SetAsString("9:00:00"); });
+    SetRaw(2, [](TDM& dm) { dm.TimeTrxStopTime->SetAsString("99:99"); });
+  });
+  TDocumentReader check;
+  EXPECT_FALSE(check.Read(path.string()));
+  std::vector<std::string> said;
+  for (const std::string& problem : check.Problems()) said.push_back(problem);
+  for (const std::string& notice : check.Notices()) said.push_back(notice);
+  const std::vector<std::string> starts = {"time cards: record 3: the start time",
+                                           "time cards: record 4: the stop time",
+                                           "time cards: record 5: the elapsed time"};
+  ASSERT_EQ(said.size(), starts.size()) << ::testing::PrintToString(said);
+  for (std::size_t i = 0; i < said.size(); ++i) {
+    EXPECT_EQ(said[i].rfind(starts[i], 0), 0u) << said[i];
+  }
+}
+
 // Every line the entry path can store, under every setting, matches its
 // texts under one rounding option.
 TEST(StoredLineValues, EveryEnteredLineMatchesSomeRounding) {
