@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The peak resident memory of a stretch of this process's own work, from
 // the kernel's high-water mark, which can be set back to the present.
 #pragma once

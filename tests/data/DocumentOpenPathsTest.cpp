@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Horvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // An open reads the document file part by part straight into the
 // container's memory files, and the time cards from the container's blob
 // blocks straight into the staging table's files. Both must be exactly
