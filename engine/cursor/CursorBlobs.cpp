@@ -219,6 +219,15 @@ int TCursorBlobs::ReserveBlob(int fieldNo, const std::uint8_t* record, std::int6
   return 0;
 }
 
+int TCursorBlobs::GiveBackOnPost(int fieldNo, const std::uint8_t* record) {
+  const TFieldDefinition* field = BlobField(fieldNo);
+  if (field == nullptr) return kInvalidBlobField;
+  TBlobBuffer* buffer = Lookup(*field, record);
+  if (buffer == nullptr) return kInvalidBlobHandle;
+  buffer->GiveBackOnWrite();
+  return 0;
+}
+
 TLargeBuffer TCursorBlobs::TakeBlobContents(int fieldNo, const std::uint8_t* record) {
   const TFieldDefinition* field = BlobField(fieldNo);
   if (field == nullptr) return nullptr;

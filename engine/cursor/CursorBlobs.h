@@ -85,6 +85,9 @@ class TCursorBlobs {
   // Moves the open contents out, leaving the open blob empty; null when
   // there is no open blob in the slot.
   TLargeBuffer TakeBlobContents(int fieldNo, const std::uint8_t* record);
+  // The post may give the open contents' memory back as it writes them
+  // (TBlobBuffer::GiveBackOnWrite).
+  int GiveBackOnPost(int fieldNo, const std::uint8_t* record);
   // The open contents, or null when there is no open blob in the slot.
   const std::uint8_t* BlobContents(int fieldNo, const std::uint8_t* record) const;
   // Drops one use; after the last the buffer goes and the slot gets back

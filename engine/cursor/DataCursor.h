@@ -236,6 +236,9 @@ class TDataCursor {
   // Moves the open contents out (GetBlobSize bytes), leaving the open blob
   // empty; null when the slot holds no open blob.
   TLargeBuffer TakeBlobContents(int fieldNo, const std::uint8_t* record);
+  // The post that writes the open contents may give their memory back as
+  // it goes; they cannot be read through this open afterwards.
+  int GiveBackBlobOnPost(int fieldNo, const std::uint8_t* record);
   // The open contents themselves (GetBlobSize bytes), or null when the slot
   // holds no open blob; valid until the blob is written to or freed.
   const std::uint8_t* BlobContents(int fieldNo, const std::uint8_t* record) const;

@@ -53,6 +53,11 @@ int TDataCursor::ReserveBlob(int fieldNo, const std::uint8_t* record, std::int64
   return s_->blobs.ReserveBlob(fieldNo, record, size);
 }
 
+int TDataCursor::GiveBackBlobOnPost(int fieldNo, const std::uint8_t* record) {
+  CheckOpenCursor();
+  return s_->blobs.GiveBackOnPost(fieldNo, record);
+}
+
 TLargeBuffer TDataCursor::TakeBlobContents(int fieldNo, const std::uint8_t* record) {
   CheckOpenCursor();
   return s_->blobs.TakeBlobContents(fieldNo, record);

@@ -38,6 +38,7 @@ void TBlobBuffer::Reserve(std::int64_t capacity) {
 
 std::int64_t TBlobBuffer::GetData(std::int64_t offset, std::int64_t count,
                                   std::uint8_t* target) const {
+  if (spent_) RaiseEngineError(kBlobBuffersCorrupt, {file_.TableName()});
   if (offset < 0 || count <= 0 || offset >= size_) return 0;
   const std::int64_t n = std::min(count, size_ - offset);
   std::memcpy(target, data_.get() + offset, static_cast<std::size_t>(n));
@@ -45,6 +46,7 @@ std::int64_t TBlobBuffer::GetData(std::int64_t offset, std::int64_t count,
 }
 
 void TBlobBuffer::PutData(std::int64_t offset, std::int64_t count, const std::uint8_t* source) {
+  if (spent_) RaiseEngineError(kBlobBuffersCorrupt, {file_.TableName()});
   if (count <= 0 || offset < 0) return;
   const std::int64_t end = offset + count;
   if (end > size_) {
@@ -57,6 +59,7 @@ void TBlobBuffer::PutData(std::int64_t offset, std::int64_t count, const std::ui
 }
 
 bool TBlobBuffer::SetSize(std::int64_t length) {
+  if (spent_) RaiseEngineError(kBlobBuffersCorrupt, {file_.TableName()});
   length = std::max<std::int64_t>(length, 0);
   if (length == size_) return false;
   if (length > size_) {
@@ -186,6 +189,7 @@ void TBlobBuffer::Send(
 }
 
 void TBlobBuffer::Write() {
+  if (spent_) RaiseEngineError(kBlobBuffersCorrupt, {file_.TableName()});
   if (size_ == 0) {
     Remove();
     modified_ = false;
@@ -244,9 +248,19 @@ void TBlobBuffer::Write() {
       current->Dirty = true;
       current.Release();
     }
+    // Contents that go whole into one run of new blocks can be given back
+    // as the run reaches the file; from the first page given back they
+    // are spent, whatever happens to the rest of the write.
+    std::function<void(std::int64_t, std::int64_t)> givenBack;
+    if (giveBack_ && written == 0) {
+      givenBack = [this](std::int64_t from, std::int64_t to) {
+        spent_ = true;
+        GiveBackPages(data_.get(), static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+      };
+    }
     const std::int32_t run =
         file_.AppendChain(previous, signature_, static_cast<std::int32_t>(size_),
-                          data_.get() + written, size_ - written, needed - reused);
+                          data_.get() + written, size_ - written, needed - reused, givenBack);
     if (previous == 0) first = run;
     written = size_;
   }
@@ -260,6 +274,10 @@ void TBlobBuffer::Write() {
   firstBlock_ = first;
   chainSignature_ = signature_;
   modified_ = false;
+  if (spent_) {
+    data_.reset();
+    size_ = capacity_ = 0;
+  }
 }
 
 void TBlobBuffer::Remove() {

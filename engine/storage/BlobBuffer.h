@@ -82,6 +82,12 @@ class TBlobBuffer {
   }
   // Room for `capacity` bytes without regrowing; the contents stay.
   void ReserveCapacity(std::int64_t capacity) { Reserve(capacity); }
+  // The next Write may give the contents' memory back as their blocks
+  // reach the file (when they go to new blocks at the end of the file, in
+  // one run), so that a large blob is not held twice. The contents are
+  // then spent: the buffer reads as empty, and reading, changing or
+  // writing it again raises 8963.
+  void GiveBackOnWrite() { giveBack_ = true; }
 
   // --- Storage ------------------------------------------------------------
   // Loads the stored contents from the chain at the first block.
@@ -118,6 +124,8 @@ class TBlobBuffer {
   int mode_;
   bool modified_ = false;
   int useCount_ = 0;
+  bool giveBack_ = false;
+  bool spent_ = false;
 
   // Grown without clearing, since almost every byte is written at once.
   TLargeBuffer data_;
