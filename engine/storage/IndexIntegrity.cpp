@@ -355,14 +355,6 @@ void TExpectedIndexEntries::Add(std::span<const std::uint8_t> key, std::int32_t 
   Records.push_back(recordNumber);
 }
 
-std::span<std::uint8_t> TExpectedIndexEntries::Append(std::int32_t recordNumber) {
-  const std::size_t size = static_cast<std::size_t>(std::max(KeySize, 0));
-  const std::size_t at = Keys.size();
-  Keys.resize(at + size);
-  Records.push_back(recordNumber);
-  return std::span(Keys).subspan(at, size);
-}
-
 void CheckIndexEntries(TIndexFile& file, int slot, std::vector<TExpectedIndexEntry> expected,
                        TIntegrityReport& report) {
   const int keySize = std::min<int>(file.GetKeySize(slot), kMaxKeySize);

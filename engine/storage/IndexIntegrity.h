@@ -78,9 +78,6 @@ struct TExpectedIndexEntries {
 
   std::size_t Size() const { return Records.size(); }
   void Add(std::span<const std::uint8_t> key, std::int32_t recordNumber);
-  // One more entry for `recordNumber` whose KeySize bytes, zero, the
-  // caller fills in place.
-  std::span<std::uint8_t> Append(std::int32_t recordNumber);
 };
 
 // Compares the leaf entries of index `slot` with `expected` (in any order)
