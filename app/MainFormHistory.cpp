@@ -22,7 +22,7 @@ namespace {
 QLineEdit* TypingIn(const TEntryPanel& entry, bool redo) {
   auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
   if (edit != entry.StartEdit() && edit != entry.StopEdit()) return nullptr;
-  return (redo ? edit->isRedoAvailable() : edit->isUndoAvailable()) ? edit : nullptr;
+  return (redo ? edit->isRedoAvailable() : HasTypingToUndo(*edit)) ? edit : nullptr;
 }
 
 }  // namespace
