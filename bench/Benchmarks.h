@@ -24,6 +24,9 @@ inline constexpr const char* kSaveOpen = "save_open";
 inline constexpr const char* kWindowOpen = "window_open";
 inline constexpr const char* kWindowScroll = "window_scroll";
 inline constexpr const char* kWindowPost = "window_post";
+// 10,000 lines posted on the card through the entry handlers, each an
+// undoable step; memory_bytes is what the undo history then holds.
+inline constexpr const char* kWindowUndo = "window_undo";
 // What keeping the recovery document costs the window's thread per change
 // (bench/RecoveryBench.h), sides "post" and "held".
 inline constexpr const char* kRecoveryHold = "recovery_hold";
