@@ -33,7 +33,7 @@ class TCardHistory::TStepCommand final : public QUndoCommand {
     // Qt's private part of a command: its text and action text (UTF-16),
     // its list of children and a few flags, with the heap's headers.
     constexpr std::size_t kQtPrivate = 96;
-    return sizeof *this + step_.Bytes() + kQtPrivate +
+    return sizeof *this - sizeof step_ + step_.Bytes() + kQtPrivate +
            static_cast<std::size_t>(text().capacity() + actionText().capacity()) * 2;
   }
 

@@ -120,8 +120,8 @@ std::vector<Figure> Figures() {
                      {kWindowOpen, kWindow, k1M},
                      {kWindowUndo, kWindow, k1M},
                      10,
-                     "memory the window takes showing a 1M-line document / memory the undo "
-                     "history holds after 10,000 posts on it (10 = the history adds at most 10%)",
+                     "memory the window takes showing a 1M-line document / memory 10,000 "
+                     "undoable posts on it add, lines and history (10 = at most 10% more)",
                      kMemoryCounter});
   // The recovery document: the window's thread per change, against what
   // the same thread spends on the change itself, a line typed and posted.

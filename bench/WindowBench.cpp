@@ -462,10 +462,11 @@ void MeasureUndoHistory(benchmark::State& state, std::size_t lines) {
   PaintGrid();
   const std::size_t history = MainForm->History().Bytes();
   const std::size_t process = ProcessMemoryBytes();
-  state.counters[kMemoryCounter] = static_cast<double>(history - std::min(history, historyBefore));
-  // The lines themselves grow the table too; this counter has both.
-  state.counters["process_bytes_added"] =
-      static_cast<double>(process - std::min(process, processBefore));
+  // Everything the posts added to the process, the 10,000 lines in the
+  // table included: the stricter figure. The history's own count of what
+  // it holds goes beside it.
+  state.counters[kMemoryCounter] = static_cast<double>(process - std::min(process, processBefore));
+  state.counters["history_bytes"] = static_cast<double>(history - std::min(history, historyBefore));
   Prompt().ThrowIfAsked("the posting");
   const auto posted = static_cast<std::int64_t>(state.iterations()) * kUndoablePosts;
   if (GridModel().rowCount() != static_cast<int>(lines + static_cast<std::size_t>(posted)) ||

@@ -124,12 +124,24 @@ void ExchangeLines(TDM& dm, const TKeptLines& remove, const TKeptLines& put, boo
 
 }  // namespace
 
+namespace {
+
+// What a string holds on the heap: nothing while its text fits inside it.
+std::size_t HeapBytes(const std::string& text) {
+  const auto* inside = reinterpret_cast<const char*>(&text);
+  const bool local = text.data() >= inside && text.data() < inside + sizeof text;
+  return local ? 0 : text.capacity() + 1;
+}
+
+}  // namespace
+
 std::size_t TCardStep::Bytes() const {
-  std::size_t bytes = sizeof(TCardStep) + Name.capacity() + Removed.Bytes() + Added.Bytes() +
-                      Before.Employee.capacity() + After.Employee.capacity();
+  std::size_t bytes = sizeof(TCardStep) + HeapBytes(Name) + Removed.HeapBytes() +
+                      Added.HeapBytes() + HeapBytes(Before.Employee) + HeapBytes(After.Employee);
   for (const auto* list : {&EmployeesBefore, &EmployeesAfter}) {
     if (!*list) continue;
-    for (const std::string& id : **list) bytes += sizeof id + id.capacity();
+    bytes += (*list)->capacity() * sizeof(std::string);
+    for (const std::string& id : **list) bytes += HeapBytes(id);
   }
   return bytes;
 }

@@ -56,7 +56,7 @@ struct TCardStep {
   std::optional<std::vector<std::string>> EmployeesBefore;
   std::optional<std::vector<std::string>> EmployeesAfter;
 
-  // The memory the step holds, its own size included.
+  // The memory the step holds: its own size and its heap blocks.
   std::size_t Bytes() const;
 };
 

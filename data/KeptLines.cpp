@@ -54,6 +54,12 @@ void TKeptLines::Add(const TTimeLine& line) {
   ++count_;
 }
 
+std::size_t TKeptLines::HeapBytes() const {
+  const auto* inside = reinterpret_cast<const char*>(&bytes_);
+  const bool local = bytes_.data() >= inside && bytes_.data() < inside + sizeof bytes_;
+  return local ? 0 : bytes_.capacity() + 1;
+}
+
 void TKeptLines::ForEach(const std::function<void(const TTimeLine&)>& visit) const {
   TTimeLine line;
   const char* at = bytes_.data();

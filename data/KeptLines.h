@@ -28,6 +28,9 @@ class TKeptLines {
   bool Empty() const { return count_ == 0; }
   // The bytes the lines take, room held back by the buffer included.
   std::size_t Bytes() const { return bytes_.capacity(); }
+  // The same, less what the object itself holds (a few lines' bytes fit
+  // inside it without a heap block).
+  std::size_t HeapBytes() const;
   // Gives back the room the buffer grew beyond the lines.
   void Shrink() { bytes_.shrink_to_fit(); }
 
