@@ -235,7 +235,8 @@ bool HasTypingToUndo(const QLineEdit& edit) {
 }
 
 bool TEntryPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride && (watched == startEdit_ || watched == stopEdit_)) {
+  if (event->type() == QEvent::ShortcutOverride &&
+      (watched == startEdit_ || watched == stopEdit_)) {
     // A line edit claims the undo keys even with no typing to undo; then
     // they belong to the window's Undo and Redo of the cards.
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -253,8 +253,8 @@ double ThreadCpuSeconds() {
 }
 
 bool IsWindowMeasurement(const std::string& measurement) {
-  return measurement == kWindowOpen || measurement == kWindowScroll ||
-         measurement == kWindowPost || measurement == kWindowUndo;
+  return measurement == kWindowOpen || measurement == kWindowScroll || measurement == kWindowPost ||
+         measurement == kWindowUndo;
 }
 
 std::string BenchmarkName(const BenchmarkPlan& plan) {

@@ -194,9 +194,9 @@ TCardStep DeleteLinesStep(TDM& dm, TDocumentState& state,
     step.Removed.Add(CurrentLine(dm));
   }
   step.Removed.Shrink();
-  step.Name = step.Removed.Count() == 1 ? std::string("Delete Line")
-                                        : "Delete " + std::to_string(step.Removed.Count()) +
-                                              " Lines";
+  step.Name = step.Removed.Count() == 1
+                  ? std::string("Delete Line")
+                  : "Delete " + std::to_string(step.Removed.Count()) + " Lines";
   DeleteLines(dm, state, bookmarks);
   step.After = MarkOf(dm, state);
   return step;

@@ -72,8 +72,7 @@ void KeepAllLines(TDM& dm, TKeptLines& kept);
 // line, "Edit Line" the line before and after. Raises as PostTimeLine does,
 // with nothing changed.
 TCardStep PostLineStep(TDM& dm, TDocumentState& state, const std::string& startText,
-                       const std::string& stopText, const TimeSettings& settings,
-                       bool editCurrent);
+                       const std::string& stopText, const TimeSettings& settings, bool editCurrent);
 
 // DeleteLines (CardEntry.h), kept as one step for all the lines.
 TCardStep DeleteLinesStep(TDM& dm, TDocumentState& state,

@@ -57,8 +57,8 @@ class CardStepTest : public TDataFixture {
   }
 
   TCards Take() {
-    return {Lines(),          state_.CurrentEmployee, dm_.TimeTrx.Filter(), state_.CardTotal,
-            state_.BatchTotal, state_.EmployeeList()};
+    return {Lines(),          state_.CurrentEmployee, dm_.TimeTrx.Filter(),
+            state_.CardTotal, state_.BatchTotal,      state_.EmployeeList()};
   }
 
   // Bookmarks of the card's lines at these positions of TimeTrx (1-based).

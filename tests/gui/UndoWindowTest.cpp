@@ -157,8 +157,8 @@ class UndoWindowTest : public QObject {
       QVERIFY2(Take() == after, change.undoText);
     }
 
-    // Back before New, the line before it, Clear and the delete, then saved: horvane-cli reads what the
-    // data module holds.
+    // Back before New, the line before it, Clear and the delete, then saved: horvane-cli reads what
+    // the data module holds.
     start->setFocus();
     for (int i = 0; i < 4; ++i) Press(Qt::Key_Z);
     QCOMPARE(Action("RedoMenu")->text(), QStringLiteral("&Redo Delete 3 Lines"));
