@@ -133,6 +133,10 @@ void TCommands::MakeActions() {
         {&TCommands::Print, "PrintMenu", "&Print", nullptr, "Print",
          "Print (or preview) this data file.", Print, nullptr},
         {&TCommands::Exit, "ExitMenu", "E&xit", nullptr, "Exit", "Exit Program.", Exit, nullptr},
+        {&TCommands::Undo, "UndoMenu", "&Undo", nullptr, "Undo",
+         "Undo the last change to the time cards.", std::nullopt, nullptr},
+        {&TCommands::Redo, "RedoMenu", "&Redo", nullptr, "Redo",
+         "Redo the change to the time cards last undone.", std::nullopt, nullptr},
         {&TCommands::EditLine, "EditMenu", "&Edit Item", nullptr, "Edit Item",
          "Edit the selected item.", std::nullopt, nullptr},
         {&TCommands::DeleteLines, "DeleteMenu", "&Delete Item (s)", nullptr, "Delete Item",
@@ -198,6 +202,9 @@ void TCommands::MakeActions() {
   PrinterSetup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
   Print->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::ALT | Qt::Key_P)});
   Exit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::ALT | Qt::Key_X)});
+  Undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  Redo->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   EditLine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   DeleteLines->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   NextCard->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
@@ -224,6 +231,8 @@ void TCommands::MakeMenus(QMainWindow* window) {
   file->addAction(Exit);
   QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
   edit->setObjectName("Edit1");
+  edit->addActions({Undo, Redo});
+  edit->addSeparator();
   edit->addActions({EditLine, DeleteLines});
   settingsMenu_ = bar->addMenu(QStringLiteral("&Settings"));
   settingsMenu_->setObjectName("Settings1");
@@ -370,6 +379,17 @@ void TCommands::SetCalculatorMode(bool on) {
   CalculatorMode->setChecked(on);
   NextCard->setEnabled(!on);
   for (THoldableButton* button : heldButtons_) button->SetHeldOff(on);
+}
+
+void TCommands::ShowHistory(const QString& undoStep, const QString& redoStep) {
+  const auto show = [](QAction* action, const QString& verb, const QString& step) {
+    const QString named = step.isEmpty() ? verb : verb + u' ' + step;
+    action->setText(u'&' + named);
+    action->setToolTip(named);
+    action->setEnabled(!step.isEmpty());
+  };
+  show(Undo, QStringLiteral("Undo"), undoStep);
+  show(Redo, QStringLiteral("Redo"), redoStep);
 }
 
 void TCommands::EnableLineCommands(bool on) {

@@ -21,6 +21,10 @@
 // - The grid's pop-up menu has its own texts for Edit and Delete; its
 //   entries trigger the same commands and follow their enabled state.
 //
+// - Undo and Redo come first in the Edit menu and are on no toolbar; their
+//   texts name the step they would undo or redo ("&Undo Delete 3 Lines"),
+//   which the window's card history sets (ShowHistory).
+//
 // The commands know nothing of what they do: the window connects each
 // action's triggered signal, and PairClicked for the pairs.
 #pragma once
@@ -57,6 +61,9 @@ class TCommands final : public QObject {
   QAction* PrinterSetup = nullptr;
   QAction* Print = nullptr;
   QAction* Exit = nullptr;
+  // --- Edit -----------------------------------------------------------------
+  QAction* Undo = nullptr;
+  QAction* Redo = nullptr;
   // --- Edit, and the grid's pop-up menu -----------------------------------
   QAction* EditLine = nullptr;
   QAction* DeleteLines = nullptr;
@@ -88,6 +95,10 @@ class TCommands final : public QObject {
 
   // Edit and Delete, in the Edit menu and the pop-up menu alike.
   void EnableLineCommands(bool on);
+
+  // Undo and Redo name the steps they would take ("" when there is none,
+  // and the command is then off).
+  void ShowHistory(const QString& undoStep, const QString& redoStep);
 
   // The toolbar asks for the width that shows every caption whole.
   void FitToolBar();

@@ -24,6 +24,10 @@ namespace horvane::app {
 
 class TTimeEditValidator;
 
+// Whether Ctrl+Z in `edit` undoes typing there rather than the last change
+// to the cards: only an edit that holds text and has typing to undo.
+bool HasTypingToUndo(const QLineEdit& edit);
+
 class TEntryPanel final : public QFrame {
   Q_OBJECT
 
@@ -68,6 +72,8 @@ class TEntryPanel final : public QFrame {
   void KeyRefused();
 
  protected:
+  // Enter moves between the edits; the undo keys reach the window when
+  // the edit has no typing of its own to undo or redo.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

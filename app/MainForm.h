@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "data/CardStep.h"
 #include "data/DocumentCommands.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentState.h"
@@ -44,6 +45,7 @@ class TRecoveryKeeper;
 
 namespace horvane::app {
 
+class TCardHistory;
 class TCommands;
 class TEntryPanel;
 class TGridPanel;
@@ -71,6 +73,8 @@ class TMainForm final : public QMainWindow {
 
   // The commands of the menus and the toolbar.
   TCommands& Commands() { return *commands_; }
+  // The undo history of the cards.
+  TCardHistory& History() { return *history_; }
   // The printer the report goes to.
   QPrinter& Printer();
 
@@ -200,6 +204,19 @@ class TMainForm final : public QMainWindow {
   // list, the grid, the totals, the caption and the focus.
   void ShowOpenedDocument();
 
+  // --- undo and redo (MainFormHistory.cpp) -----------------------------------
+  // Ctrl+Z and the Edit menu: typing in a time edit is undone first, as a
+  // line edit does; then the changes to the cards.
+  void UndoClick();
+  void RedoClick();
+  // Keeps a step of the cards just done in the history.
+  void KeepStep(TCardStep step);
+  // After an undo or redo: the list, the card, the grid, the totals and
+  // the caption's mark show the cards again.
+  void ShowUndoneCards();
+  // Undo and Redo name what they would take.
+  void ShowHistory();
+
   // --- the recovery document (MainFormRecovery.cpp) ---------------------------
   // Offers work a program left behind, then keeps this run's own recovery
   // document from a timer.
@@ -221,6 +238,7 @@ class TMainForm final : public QMainWindow {
   TSettingsFileLines settingsLines_;
   TSession session_{settingsLines_};
   TCommands* commands_ = nullptr;
+  TCardHistory* history_ = nullptr;
   TParameterPanel* parameters_ = nullptr;
   TEntryPanel* entry_ = nullptr;
   TGridPanel* grid_ = nullptr;

@@ -15,7 +15,9 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <stdexcept>
 
+#include "app/CardHistory.h"
 #include "app/Commands.h"
 #include "app/EntryPanel.h"
 #include "app/ErrorDisplay.h"
@@ -25,6 +27,7 @@
 #include "app/ParameterPanel.h"
 #include "app/PayDateEdit.h"
 #include "app/PrintForms.h"
+#include "app/QtText.h"
 #include "recovery/RecoveryKeeper.h"
 
 namespace horvane::app {
@@ -40,6 +43,7 @@ TMainForm::TMainForm(QWidget* parent)
   resize(639, 487);
 
   commands_ = new TCommands(this);
+  history_ = new TCardHistory(session_, this);
   auto* central = new QWidget(this);
   central->setObjectName("ClientArea");
   auto* layout = new QVBoxLayout(central);
@@ -93,6 +97,15 @@ void TMainForm::ConnectCommands() {
   on(c.NextCard, &TMainForm::NextCardButtonClick);
   on(c.Settings, &TMainForm::SettingsButtonClick);
   on(c.CalculatorMode, &TMainForm::SettingTogglesClick);
+  on(c.Undo, &TMainForm::UndoClick);
+  on(c.Redo, &TMainForm::RedoClick);
+  connect(history_, &TCardHistory::Applied, this, Handler(this, &TMainForm::ShowUndoneCards));
+  connect(history_, &TCardHistory::Changed, this, Handler(this, &TMainForm::ShowHistory));
+  connect(history_, &TCardHistory::Failed, this, [this](const QString& message) {
+    RunHandler([&] { throw std::runtime_error(ToUtf8(message)); });
+    ShowModified();
+  });
+  ShowHistory();
   on(c.EditLine, &TMainForm::EditMenuClick);
   on(c.DeleteLines, &TMainForm::DeleteMenuClick);
   on(c.About, &TMainForm::AboutClick);

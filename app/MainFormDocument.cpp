@@ -6,6 +6,7 @@
 // totals, the grid) and puts the focus where the operator goes next.
 #include <QComboBox>
 
+#include "app/CardHistory.h"
 #include "app/ErrorDisplay.h"
 #include "app/GridPanel.h"
 #include "app/MainForm.h"
@@ -38,8 +39,13 @@ void TMainForm::ShowModified() {
 
 void TMainForm::NewButtonClick() {
   TDocumentContext& context = DocumentContext();
+  // The lines are kept before New asks anything: afterwards they are gone.
+  TCardStep step = BeginRenewStep(Dm(), session_.State, "New", true);
   const TNewResult result = NewCommand(context);
+  history_->MarkSaved();
   if (result == TNewResult::Stopped) return;
+  FinishRenewStep(step, Dm(), session_.State);
+  KeepStep(std::move(step));
   if (result == TNewResult::ClearedEmployees) parameters_->ClearEmployees();
   ClearSelection();
   grid_->Reload();
@@ -56,6 +62,8 @@ void TMainForm::ShowOpenedDocument() {
   // goes.
   ApplySettingsInForce();
   ApplyCaptionFont();
+  // Another document's steps cannot be undone on this one.
+  history_->Forget();
   parameters_->ShowDate(session_.State.PayDate);
   parameters_->ShowEmployeeList(session_.State.EmployeeList());
   ClearSelection();
@@ -71,7 +79,12 @@ void TMainForm::ShowOpenedDocument() {
 
 void TMainForm::OpenButtonClick() {
   TDocumentContext& context = DocumentContext();
-  if (OpenCommand(context)) ShowOpenedDocument();
+  if (OpenCommand(context)) {
+    ShowOpenedDocument();
+  } else {
+    // The changed work may have been saved before the open was given up.
+    history_->MarkSaved();
+  }
   ShowCaption();
   ApplySettingsInForce();
 }
@@ -79,6 +92,7 @@ void TMainForm::OpenButtonClick() {
 void TMainForm::SaveButtonClick() {
   TDocumentContext& context = DocumentContext();
   SaveCommand(context);
+  history_->MarkSaved();
   ShowCaption();
 }
 

@@ -178,9 +178,9 @@ void TMainForm::PostTimeLine() {
   // A start time never checked (the stop edit was reached another way)
   // goes as typed, but for an hour with AM or PM, which is widened as on
   // every other route.
-  horvane::PostTimeLine(Dm(), session_.State, TypedTimeText(entry_->StartEdit()),
+  KeepStep(PostLineStep(Dm(), session_.State, TypedTimeText(entry_->StartEdit()),
                         ToUtf8(entry_->StopEdit()->text()), TimeSettingsOf(session_.Settings),
-                        editing);
+                        editing));
   ShowTotals();
   ClearSelection();
   LeaveEditMode();
@@ -207,8 +207,11 @@ void TMainForm::ClearButtonClick() {
   ClearSelection();
   LeaveEditMode();
   EnableLineCommands(false);
+  TCardStep step = BeginRenewStep(Dm(), session_.State, "Clear", false);
   const bool askBatch = ClearLines(Dm(), session_.State);
   if (askBatch && AskYesNo("Clear Batch Total?", TMsgResult::Yes)) session_.State.BatchTotal = 0;
+  FinishRenewStep(step, Dm(), session_.State);
+  KeepStep(std::move(step));
   ShowTotals();
   ShowModified();
   entry_->StartEdit()->setFocus(Qt::OtherFocusReason);

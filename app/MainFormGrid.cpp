@@ -70,7 +70,7 @@ void TMainForm::DeleteMenuClick() {
     Dm().TimeTrx.SetRecNo(recNo);
     bookmarks.push_back(Dm().TimeTrx.GetBookmark());
   }
-  DeleteLines(Dm(), session_.State, bookmarks);
+  KeepStep(DeleteLinesStep(Dm(), session_.State, bookmarks));
   ShowTotals();
   ShowModified();
   ClearSelection();

@@ -322,7 +322,8 @@ double ThreadCpuSeconds() {
 }
 
 bool IsWindowMeasurement(const std::string& measurement) {
-  return measurement == kWindowOpen || measurement == kWindowScroll || measurement == kWindowPost;
+  return measurement == kWindowOpen || measurement == kWindowScroll || measurement == kWindowPost ||
+         measurement == kWindowUndo;
 }
 
 std::string BenchmarkName(const BenchmarkPlan& plan) {
@@ -347,7 +348,7 @@ std::vector<BenchmarkPlan> FullPlan(const std::vector<std::size_t>& lineCounts) 
     plan.push_back({kRecoveryHold, kPostAlone, lines});
     plan.push_back({kRecoveryHold, kHeld, lines});
     plan.push_back({kWindowOpen, kLoad, lines});
-    for (const char* measurement : {kWindowOpen, kWindowScroll, kWindowPost}) {
+    for (const char* measurement : {kWindowOpen, kWindowScroll, kWindowPost, kWindowUndo}) {
       plan.push_back({measurement, kWindow, lines});
     }
   }
@@ -376,6 +377,8 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& pl
           MeasureWindow(state, plan);
         });
       });
+      // The history's size is the figure, not the time: one round of posts.
+      if (plan.measurement == kWindowUndo) benchmark->Iterations(1);
     } else if (recovery) {
       const std::string side = plan.side;
       const std::size_t lines = plan.lines;

@@ -31,6 +31,10 @@ inline constexpr const char* kSavePeak = "save_peak";
 inline constexpr const char* kWindowOpen = "window_open";
 inline constexpr const char* kWindowScroll = "window_scroll";
 inline constexpr const char* kWindowPost = "window_post";
+// 10,000 lines posted on the card through the entry handlers, each an
+// undoable step; memory_bytes is what the process then holds more (the
+// lines and their undo history), history_bytes the history's own count.
+inline constexpr const char* kWindowUndo = "window_undo";
 // What keeping the recovery document costs the window's thread per change
 // (bench/RecoveryBench.h), sides "post" and "held".
 inline constexpr const char* kRecoveryHold = "recovery_hold";

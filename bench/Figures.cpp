@@ -144,6 +144,13 @@ std::vector<Figure> Figures() {
                      "memory the loaded tables take / memory the window takes showing the same "
                      "document, 1M lines (0.91 = within 10% more)",
                      kMemoryCounter});
+  figures.push_back({"window_undo_memory_1M",
+                     {kWindowOpen, kWindow, k1M},
+                     {kWindowUndo, kWindow, k1M},
+                     10,
+                     "memory the window takes showing a 1M-line document / memory 10,000 "
+                     "undoable posts on it add, lines and history (10 = at most 10% more)",
+                     kMemoryCounter});
   // The recovery document: the window's thread per change, against what
   // the same thread spends on the change itself, a line typed and posted.
   figures.push_back({"recovery_hold_vs_post_1M",

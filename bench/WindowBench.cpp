@@ -39,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/CardHistory.h"
 #include "app/ErrorDisplay.h"
 #include "app/HorvaneApplication.h"
 #include "app/Instances.h"
@@ -439,6 +440,42 @@ void MeasurePost(benchmark::State& state, std::size_t lines) {
   }
 }
 
+// The undo history after kUndoablePosts posts on the card of `lines`
+// lines, typed in as MeasurePost types them.
+constexpr int kUndoablePosts = 10'000;
+
+void MeasureUndoHistory(benchmark::State& state, std::size_t lines) {
+  ShowDocument(lines, true);
+  QLineEdit* start = Named<QLineEdit>("StartTimeEdit");
+  QLineEdit* stop = Named<QLineEdit>("StopTimeEdit");
+  Shown().pristine = false;
+  const std::size_t historyBefore = MainForm->History().Bytes();
+  const std::size_t processBefore = ProcessMemoryBytes();
+  for (auto _ : state) {
+    for (int i = 0; i < kUndoablePosts; ++i) {
+      Type(start, kPostStart);
+      Key(start, Qt::Key_Return, QStringLiteral("\r"));
+      Type(stop, kPostStop);
+      Key(stop, Qt::Key_Return, QStringLiteral("\r"));
+    }
+  }
+  PaintGrid();
+  const std::size_t history = MainForm->History().Bytes();
+  const std::size_t process = ProcessMemoryBytes();
+  // Everything the posts added to the process, the 10,000 lines in the
+  // table included: the stricter figure. The history's own count of what
+  // it holds goes beside it.
+  state.counters[kMemoryCounter] = static_cast<double>(process - std::min(process, processBefore));
+  state.counters["history_bytes"] = static_cast<double>(history - std::min(history, historyBefore));
+  Prompt().ThrowIfAsked("the posting");
+  const auto posted = static_cast<std::int64_t>(state.iterations()) * kUndoablePosts;
+  if (GridModel().rowCount() != static_cast<int>(lines + static_cast<std::size_t>(posted)) ||
+      !MainForm->History().CanUndo() ||
+      MainForm->History().UndoStep() != QStringLiteral("Post Line")) {
+    state.SkipWithError("the posts are not all in the grid and the undo history");
+  }
+}
+
 }  // namespace
 
 bool WindowAvailable() {
@@ -454,6 +491,8 @@ void MeasureWindow(benchmark::State& state, const BenchmarkPlan& plan) {
     MeasureScroll(state, plan.lines);
   } else if (plan.measurement == kWindowPost && plan.side == kWindow) {
     MeasurePost(state, plan.lines);
+  } else if (plan.measurement == kWindowUndo && plan.side == kWindow) {
+    MeasureUndoHistory(state, plan.lines);
   } else {
     throw std::invalid_argument("no window measurement " + BenchmarkName(plan));
   }

@@ -356,6 +356,10 @@ void TEngineTable::ResyncRead(int status) {
 
 // --- records ---------------------------------------------------------------
 
+void TEngineTable::SetKeepAutoIncValues(bool keep) {
+  cursor_->SetKeepAutoIncValues(keep);
+}
+
 void TEngineTable::CheckBrowseMode() {
   CheckActive();
   if (state_ == dsEdit || state_ == dsInsert) Post();

@@ -131,6 +131,11 @@ class TEngineTable {
   void Delete();
   // Posts a pending edit or insert; nothing in browse state.
   void CheckBrowseMode();
+  // While set, a posted new record keeps the auto-increment value written
+  // into its field instead of drawing the next one (a record put back with
+  // its old number); the table's last value becomes the larger of the two.
+  // A value another record holds is a key violation.
+  void SetKeepAutoIncValues(bool keep);
 
   // --- Navigation -------------------------------------------------------
   void First();
