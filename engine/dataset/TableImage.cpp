@@ -215,7 +215,8 @@ TSourceParts LocateSourceParts(TImageSource& source, std::int64_t received, bool
 // The first `count` bytes of a part (fewer when the part is shorter).
 std::vector<std::uint8_t> ReadHead(TImageSource& source, const TSourceParts& parts, int part,
                                    std::int64_t count, const std::string& tableName) {
-  std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min(count, parts.Length[part])));
+  std::vector<std::uint8_t> head(
+      static_cast<std::size_t>(std::min(count, parts.Length[part])));
   ReadSource(source, parts.Offset[part], head.data(), std::ssize(head), tableName);
   return head;
 }
@@ -250,7 +251,8 @@ void FillPart(TFileHandler& file, TImageSource& source, std::int64_t from, std::
 // range nothing more is written, and Parts raises as LocateParts would.
 class TImageRouter {
  public:
-  TImageRouter(TFileHandler* const* files, int partCount) : files_(files), partCount_(partCount) {}
+  TImageRouter(TFileHandler* const* files, int partCount)
+      : files_(files), partCount_(partCount) {}
 
   void Begin(std::int64_t size) {
     size_ = size;
@@ -645,14 +647,14 @@ void TTableImage::InstallParts(TImageSource& source) {
   if (std::ssize(dataHead) == kDataHeaderSize) {
     TDataHeader header;
     std::memcpy(&header, dataHead.data(), kDataHeaderSize);
-    dataHead =
-        ReadHead(source, at, 0,
-                 kDataHeaderSize + std::int64_t{kFieldDefinitionSize} * header.FieldCount, name);
+    dataHead = ReadHead(source, at, 0,
+                        kDataHeaderSize + std::int64_t{kFieldDefinitionSize} * header.FieldCount,
+                        name);
   }
   const std::vector<std::uint8_t> indexHead = ReadHead(source, at, 1, kIndexHeaderSize, name);
-  const std::vector<std::uint8_t> blobHead = blob != nullptr
-                                                 ? ReadHead(source, at, 2, TBlobHeader::kSize, name)
-                                                 : std::vector<std::uint8_t>();
+  const std::vector<std::uint8_t> blobHead =
+      blob != nullptr ? ReadHead(source, at, 2, TBlobHeader::kSize, name)
+                      : std::vector<std::uint8_t>();
   TImageParts parts;
   parts.Data = dataHead.data();
   parts.DataLength = at.Length[0];
@@ -710,8 +712,7 @@ void TTableImage::InstallFromBlob(TEngineField& blobField) {
     source.Refresh();
     code = send();
   }
-  if (code == kInvalidBlobField)
-    RaiseEngineError(code, {blobField.FieldName(), cursor.GetTableName()});
+  if (code == kInvalidBlobField) RaiseEngineError(code, {blobField.FieldName(), cursor.GetTableName()});
   if (code != 0) RaiseEngineError(code, {cursor.GetTableName()});
 
   if (size == 0) {
@@ -849,13 +850,7 @@ void InstallKeepingPrevious(TDataCursor& cursor, TStream& source,
 
 }  // namespace
 
-namespace {
-
-// Installs an image into `dataSet`'s table by `install`, which writes the
-// parts straight into the table's files; whatever stops it half way, the
-// table's own image goes back.
-template <class Install>
-void InstallIntoDataSet(TEngineTable& dataSet, Install install) {
+void LoadDataSetFromSource(TEngineTable& dataSet, TImageSource& source) {
   dataSet.CheckActive();
   dataSet.CheckBrowseMode();
   TDataCursor& cursor = dataSet.Cursor();
@@ -865,7 +860,30 @@ void InstallIntoDataSet(TEngineTable& dataSet, Install install) {
     {
       TTableImage image(cursor.Table());
       image.BeginBufferSave();
-      install(image);
+      image.InstallFromSource(source);
+    }
+    cursor.SetToBegin();
+    dataSet.First();
+  } catch (...) {
+    // The parts went straight into the files: whatever stopped the install
+    // half way, the table's own image goes back.
+    InstallImage(cursor, previous);
+    dataSet.First();
+    throw;
+  }
+}
+
+void LoadDataSetFromBlob(TEngineTable& dataSet, TEngineField& blobField) {
+  dataSet.CheckActive();
+  dataSet.CheckBrowseMode();
+  TDataCursor& cursor = dataSet.Cursor();
+  TMemoryStream previous;
+  SaveTableToStream(cursor, previous);
+  try {
+    {
+      TTableImage image(cursor.Table());
+      image.BeginBufferSave();
+      image.InstallFromBlob(blobField);
     }
     cursor.SetToBegin();
     dataSet.First();
@@ -874,16 +892,6 @@ void InstallIntoDataSet(TEngineTable& dataSet, Install install) {
     dataSet.First();
     throw;
   }
-}
-
-}  // namespace
-
-void LoadDataSetFromSource(TEngineTable& dataSet, TImageSource& source) {
-  InstallIntoDataSet(dataSet, [&](TTableImage& image) { image.InstallFromSource(source); });
-}
-
-void LoadDataSetFromBlob(TEngineTable& dataSet, TEngineField& blobField) {
-  InstallIntoDataSet(dataSet, [&](TTableImage& image) { image.InstallFromBlob(blobField); });
 }
 
 void LoadTableFromStream(TDataCursor& cursor, TStream& source) {
