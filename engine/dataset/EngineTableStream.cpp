@@ -17,12 +17,4 @@ void TEngineTable::LoadFromStream(TStream& source) {
   LoadDataSetFromStream(*this, source);
 }
 
-void TEngineTable::LoadFromSource(TImageSource& source) {
-  LoadDataSetFromSource(*this, source);
-}
-
-void TEngineTable::LoadFromBlob(TEngineField& blobField) {
-  LoadDataSetFromBlob(*this, blobField);
-}
-
 }  // namespace horvane::engine
