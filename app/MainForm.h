@@ -56,6 +56,13 @@ class TPrintSelectionForm;
 class TMainForm final : public QMainWindow {
   Q_OBJECT
 
+ private:
+  // First, so that they outlive everything of the window that reads them:
+  // the record of the settings in force, the user's "Current.ini", which a
+  // save puts into the document and a load writes back; then the session.
+  TSettingsFileLines settingsLines_;
+  TSession session_{settingsLines_};
+
  public:
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
@@ -233,10 +240,6 @@ class TMainForm final : public QMainWindow {
   // in force, then the focus back on the time box `beside` the button.
   void FieldHelpButtonClick(QLineEdit* beside);
 
-  // The record of the settings in force, the user's "Current.ini", which a
-  // save puts into the document and a load writes back; then the session.
-  TSettingsFileLines settingsLines_;
-  TSession session_{settingsLines_};
   TCommands* commands_ = nullptr;
   TCardHistory* history_ = nullptr;
   TParameterPanel* parameters_ = nullptr;

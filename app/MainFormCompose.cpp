@@ -74,7 +74,13 @@ TMainForm::TMainForm(QWidget* parent)
   ConnectPanels();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  // The panels (the grid's model watches the time table) and the recovery
+  // keeper go while the session they read is still there; Qt would delete
+  // the panels only after the members, the session among them.
+  Recovery.reset();
+  delete takeCentralWidget();
+}
 
 void TMainForm::ComposeTabOrder() {
   setTabOrder(parameters_->DateEdit(), parameters_->EmployeeCombo());
