@@ -104,7 +104,7 @@ void TCommands::MakeActions() {
     // One row a command: the member, the objectName, the menu's text, the
     // toolbar's caption where it differs, the tool tip (short hint), the
     // status text (long hint), and the toolbar glyph of those on the toolbar.
-    struct TSpec {
+    struct TCommandRow {
       QAction* TCommands::*member;
       const char* name;
       const char* text;
@@ -115,7 +115,7 @@ void TCommands::MakeActions() {
       const char* glyphLabel;
     };
     using enum TGlyph;
-    const TSpec specs[] = {
+    const TCommandRow rows[] = {
         {&TCommands::New, "NewMenu", "&New", nullptr, "New File",
          "Delete all lines and begin a new file.", New, nullptr},
         {&TCommands::Open, "OpenMenu", "&Open", nullptr, "Open File",
@@ -172,16 +172,16 @@ void TCommands::MakeActions() {
         {&TCommands::Website, "VisitOurWebsite1", "Visit Our Website", nullptr, "Visit Our Website",
          "The Horvane home page.", std::nullopt, nullptr},
     };
-    for (const TSpec& spec : specs) {
-      auto* action = new QAction(QString::fromUtf8(spec.text), this);
-      action->setObjectName(spec.name);
-      SetHint(action, QString::fromUtf8(spec.toolTip), QString::fromUtf8(spec.statusTip));
-      if (spec.iconText) action->setIconText(QString::fromUtf8(spec.iconText));
-      if (spec.glyph) {
+    for (const TCommandRow& row : rows) {
+      auto* action = new QAction(QString::fromUtf8(row.text), this);
+      action->setObjectName(row.name);
+      SetHint(action, QString::fromUtf8(row.toolTip), QString::fromUtf8(row.statusTip));
+      if (row.iconText) action->setIconText(QString::fromUtf8(row.iconText));
+      if (row.glyph) {
         action->setIcon(GlyphIcon(
-            *spec.glyph, spec.glyphLabel ? QString::fromUtf8(spec.glyphLabel) : QString()));
+            *row.glyph, row.glyphLabel ? QString::fromUtf8(row.glyphLabel) : QString()));
       }
-      this->*spec.member = action;
+      this->*row.member = action;
     }
   }
 
