@@ -178,8 +178,8 @@ void TCommands::MakeActions() {
       SetHint(action, QString::fromUtf8(row.toolTip), QString::fromUtf8(row.statusTip));
       if (row.iconText) action->setIconText(QString::fromUtf8(row.iconText));
       if (row.glyph) {
-        action->setIcon(GlyphIcon(
-            *row.glyph, row.glyphLabel ? QString::fromUtf8(row.glyphLabel) : QString()));
+        action->setIcon(
+            GlyphIcon(*row.glyph, row.glyphLabel ? QString::fromUtf8(row.glyphLabel) : QString()));
       }
       this->*row.member = action;
     }
