@@ -52,6 +52,18 @@ std::string ImageOf(TEngineTable& table) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// An image that empties the table stamps its data header with the clock
+// (to the millisecond), so two ways run one after the other may differ
+// there and nowhere else; an image installed carries its own stamp. The
+// data part follows its 4-byte length; the stamp is the header's 8 bytes
+// at 27.
+std::string WithoutClockStamp(std::string image) {
+  constexpr std::size_t stamp = 4 + 27;
+  if (image.size() >= stamp + sizeof(double))
+    image.replace(stamp, sizeof(double), sizeof(double), '\0');
+  return image;
+}
+
 // What one way of loading did: the error's text, or the table's image.
 struct TOutcome {
   std::optional<std::string> error;
@@ -73,7 +85,7 @@ TOutcome Outcome(TEngineTable& table, Load&& load) {
   } catch (const std::exception& error) {
     outcome.error = error.what();
   }
-  outcome.image = ImageOf(table);
+  outcome.image = WithoutClockStamp(ImageOf(table));
   return outcome;
 }
 
@@ -130,7 +142,7 @@ class DocumentOpenPathsTest : public TDataFixture {
     EXPECT_EQ(inner, innerStream);
     // A refused image leaves the table as it was.
     if (inner.error) {
-      EXPECT_EQ(inner.image, emptyTrx);
+      EXPECT_TRUE(inner.image == WithoutClockStamp(emptyTrx));
     }
   }
 
