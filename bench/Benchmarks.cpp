@@ -12,12 +12,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
 
 #include "bench/CommandMemory.h"
 #include "bench/FileBytes.h"
+#include "bench/PeakMemory.h"
 #include "bench/RawFileBaseline.h"
 #include "bench/RecoveryBench.h"
 #include "bench/TimeLineStore.h"
@@ -181,6 +183,50 @@ void SaveOpen(benchmark::State& state, const std::string& side, std::size_t line
   }
 }
 
+void SaveOnly(benchmark::State& state, const std::string& side, std::size_t lines) {
+  TimeLineStore& store = FilledStores::Instance().Get(side, lines);
+  const std::string path = ScratchFolder() + "/" + side + ".doc";
+  for (auto _ : state) store.Save(path);
+  const double bytes = static_cast<double>(FileSize(path));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["document_bytes"] = bytes;
+  // What was saved must open whole again.
+  store.Open(path);
+  if (store.SumAllElapsedMs() != ElapsedMsOfAll(Workload(lines))) {
+    state.SkipWithError("the document did not come back whole");
+  }
+}
+
+void OpenOnly(benchmark::State& state, const std::string& side, std::size_t lines) {
+  TimeLineStore& store = FilledStores::Instance().Get(side, lines);
+  const std::string path = ScratchFolder() + "/" + side + ".doc";
+  store.Save(path);
+  for (auto _ : state) store.Open(path);
+  const double bytes = static_cast<double>(FileSize(path));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["document_bytes"] = bytes;
+  if (store.SumAllElapsedMs() != ElapsedMsOfAll(Workload(lines))) {
+    state.SkipWithError("the document did not come back whole");
+  }
+}
+
+void SavePeak(benchmark::State& state, const std::string& side, std::size_t lines) {
+  TimeLineStore& store = FilledStores::Instance().Get(side, lines);
+  const std::string path = ScratchFolder() + "/" + side + ".doc";
+  double peak = 0;
+  for (auto _ : state) {
+    const std::optional<std::size_t> before = StartPeakWatch();
+    if (!before) {
+      state.SkipWithError("this system cannot tell a process's peak memory");
+      return;
+    }
+    store.Save(path);
+    peak = std::max(peak, static_cast<double>(PeakSince(*before)));
+  }
+  state.counters["peak_bytes"] = peak;
+  state.counters["document_bytes"] = static_cast<double>(FileSize(path));
+}
+
 // The size of Horvane's document of `lines` lines, or SQLite's while this
 // build has no engine: the raw baseline moves that many bytes.
 std::size_t DocumentBytes(std::size_t lines) {
@@ -205,6 +251,26 @@ void RawSaveOpen(benchmark::State& state, std::size_t lines) {
     baseline.Save(path);
     baseline.Open(path);
   }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["document_bytes"] = static_cast<double>(bytes);
+  if (!baseline.RoundTripped()) state.SkipWithError("the file did not read back");
+}
+
+// Half of the raw round trip: the memcpy and write, or the read alone.
+void RawHalf(benchmark::State& state, const std::string& measurement, std::size_t lines) {
+  const std::size_t bytes = DocumentBytes(lines);
+  FilledStores::Instance().Drop();
+  RawFileBaseline baseline(bytes);
+  const std::string path = ScratchFolder() + "/raw.doc";
+  baseline.Save(path);
+  for (auto _ : state) {
+    if (measurement == kSaveOnly) {
+      baseline.Save(path);
+    } else {
+      baseline.Open(path);
+    }
+  }
+  if (measurement == kSaveOnly) baseline.Open(path);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.counters["document_bytes"] = static_cast<double>(bytes);
   if (!baseline.RoundTripped()) state.SkipWithError("the file did not read back");
@@ -241,6 +307,9 @@ Measurement MeasurementOf(const std::string& name) {
   if (name == kStepEmployeeOrder) return StepEmployeeOrder;
   if (name == kSeek) return Seek;
   if (name == kSaveOpen) return SaveOpen;
+  if (name == kSaveOnly) return SaveOnly;
+  if (name == kOpenOnly) return OpenOnly;
+  if (name == kSavePeak) return SavePeak;
   throw std::invalid_argument("no measurement " + name);
 }
 
@@ -270,7 +339,12 @@ std::vector<BenchmarkPlan> FullPlan(const std::vector<std::size_t>& lineCounts) 
         plan.push_back({measurement, side, lines});
       }
     }
+    for (const char* measurement : {kSaveOnly, kOpenOnly, kSavePeak}) {
+      plan.push_back({measurement, kHorvane, lines});
+    }
     plan.push_back({kSaveOpen, kRawFile, lines});
+    plan.push_back({kSaveOnly, kRawFile, lines});
+    plan.push_back({kOpenOnly, kRawFile, lines});
     plan.push_back({kRecoveryHold, kPostAlone, lines});
     plan.push_back({kRecoveryHold, kHeld, lines});
     plan.push_back({kWindowOpen, kLoad, lines});
@@ -330,9 +404,17 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& pl
       benchmark->Iterations(1);
     } else if (plan.side == kRawFile) {
       const std::size_t lines = plan.lines;
-      benchmark = benchmark::RegisterBenchmark(name.c_str(), [lines](benchmark::State& state) {
-        Guarded(state, [&] { RawSaveOpen(state, lines); });
-      });
+      const std::string measurement = plan.measurement;
+      benchmark =
+          benchmark::RegisterBenchmark(name.c_str(), [measurement, lines](benchmark::State& state) {
+            Guarded(state, [&] {
+              if (measurement == kSaveOpen) {
+                RawSaveOpen(state, lines);
+              } else {
+                RawHalf(state, measurement, lines);
+              }
+            });
+          });
     } else {
       const Measurement measure = MeasurementOf(plan.measurement);
       const std::string side = plan.side;
@@ -346,11 +428,15 @@ std::vector<std::string> RegisterBenchmarks(const std::vector<BenchmarkPlan>& pl
     // A single run of a second or more is at the mercy of the page cache
     // and the neighbours; the average of a few is not. Both engines (and
     // the raw baseline) get the same count.
-    if ((plan.measurement == kSaveOpen || plan.measurement == kAppend ||
-         plan.measurement == kWindowOpen) &&
+    const bool document = plan.measurement == kSaveOpen || plan.measurement == kSaveOnly ||
+                          plan.measurement == kOpenOnly || plan.measurement == kSavePeak;
+    if ((document || plan.measurement == kAppend || plan.measurement == kWindowOpen) &&
         plan.lines >= kSteadyLines) {
       benchmark->Iterations(kSteadyRuns);
     }
+    // A save or an open may hand work to another thread; that work is
+    // counted all the same, as is the raw baseline's (one thread).
+    if (document) benchmark->MeasureProcessCPUTime();
   }
   return skipped;
 }

@@ -18,6 +18,13 @@ inline constexpr const char* kSumAll = "sum_all";
 inline constexpr const char* kStepEmployeeOrder = "step_employee_order";
 inline constexpr const char* kSeek = "seek";
 inline constexpr const char* kSaveOpen = "save_open";
+// Each half of save_open alone: a document saved, and one opened (checked);
+// on the raw side one memcpy and write, and one read.
+inline constexpr const char* kSaveOnly = "save_only";
+inline constexpr const char* kOpenOnly = "open_only";
+// The memory a save adds at its peak, against the document's size
+// (counters "peak_bytes" and "document_bytes").
+inline constexpr const char* kSavePeak = "save_peak";
 // The main window (bench/WindowBench.h): a document opened until the grid
 // has painted its first page, the grid scrolled one page, one line posted
 // through the entry handlers.

@@ -69,6 +69,20 @@ std::vector<Figure> Figures() {
                      "memcpy + write + read of the document's bytes / Horvane save + checked "
                      "open, 1M lines (0.33 = within 3 times)",
                      {}});
+  figures.push_back({"open_only_vs_raw_read_1M",
+                     {kOpenOnly, kRawFile, k1M},
+                     {kOpenOnly, kHorvane, k1M},
+                     0.5,
+                     "one read of the document's bytes / Horvane's checked open (LoadDocument), "
+                     "1M lines (0.5 = within 2 times)",
+                     {}});
+  figures.push_back({"save_only_vs_raw_write_1M",
+                     {kSaveOnly, kRawFile, k1M},
+                     {kSaveOnly, kHorvane, k1M},
+                     0.5,
+                     "one memcpy and write of the document's bytes / Horvane's save "
+                     "(SaveDocument), 1M lines (0.5 = within 2 times)",
+                     {}});
   for (std::size_t lines : {k10k, k100k, k1M}) {
     figures.push_back(AgainstSqlite(
         "append_vs_sqlite_" + LineCountName(lines), kAppend, lines, 1.5,
@@ -85,6 +99,20 @@ std::vector<Figure> Figures() {
     figure.meaning = std::string("document size / peak memory of horvane-cli ") +
                      (command == kImportPeak ? "import of a CSV" : "export --format json") +
                      ", 1M lines (0.4 = a peak of 2.5 times the document)";
+    figures.push_back(figure);
+  }
+  // A save may hold the document's bytes once more beside the tables, and
+  // half again on their way, not twice over.
+  {
+    Figure figure;
+    figure.name = "save_peak_vs_document_1M";
+    figure.horvane = {kSavePeak, kHorvane, k1M};
+    figure.goal = 1 / 1.5;
+    figure.memory = true;
+    figure.meaning =
+        "document size / the resident memory SaveDocument adds at its peak over what the "
+        "process held before it (the tables it saves not counted), 1M lines (0.67 = a peak of "
+        "1.5 times the document)";
     figures.push_back(figure);
   }
   // The window: against the data module alone, against itself at 10k lines.

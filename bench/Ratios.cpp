@@ -107,6 +107,18 @@ void PrintSideBySide(const Results& results, std::ostream& out) {
       out << line;
     }
   }
+  for (const auto& [lines, measurement] : pairs) {
+    if (measurement != kSaveOnly && measurement != kOpenOnly) continue;
+    const Measured* raw = Find(results, Name(measurement, kRawFile, lines));
+    const Measured* engine = Find(results, Name(measurement, kHorvane, lines));
+    if (raw == nullptr || engine == nullptr) continue;
+    std::snprintf(line, sizeof line, "  %-9s %6s lines  %8.2f times the raw %s (%.1f against %.1f ms)\n",
+                  measurement.c_str(), LineCountName(lines).c_str(),
+                  engine->secondsPerIteration / raw->secondsPerIteration,
+                  measurement == kSaveOnly ? "write" : "read", engine->secondsPerIteration * 1e3,
+                  raw->secondsPerIteration * 1e3);
+    out << line;
+  }
   out << "\nMemory per line (bytes)\n";
   for (const auto& [lines, measurement] : pairs) {
     if (measurement != kAppend) continue;

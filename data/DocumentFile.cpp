@@ -56,6 +56,9 @@ void FillDocumentRecord(TEngineTable& container, const TTimeImageWriter& writeTi
     engine::TEngineBlobStream blob(container.FieldByName(std::string(kTrxBlobField)),
                                    engine::bmWrite);
     writeTimeImage(blob);
+    // The image is as large as the document: the post gives its memory
+    // back as it goes into the container's blocks, so a save holds it once.
+    blob.GiveBackOnPost();
   }
   const TDocumentParts parts = gatherParts();
   WriteBlobField(container, std::string(kEmplBlobField), JoinTextLines(parts.Employees));

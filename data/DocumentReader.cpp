@@ -3,6 +3,8 @@
 
 #include "data/DocumentReader.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -146,15 +148,13 @@ void TDocumentReader::ReadInner(TEngineTable& outer) {
     {
       TEngineTable loader;
       OpenChecked(loader, stagingTable_);
-      // The image is taken over from the blob, and the container goes
-      // before the staging table fills: the document is then never held
-      // three times at once. An empty blob stands for an empty table, as the
-      // engine loads it.
-      std::int64_t size = 0;
-      const engine::TLargeBuffer image = TakeBlobField(outer, std::string(kTrxBlobField), size);
+      // The image goes from the container's blob blocks straight into the
+      // staging table's files, the one copy the document's bytes take after
+      // the file's read; the container goes as soon as it is read. An empty
+      // blob stands for an empty table, as the engine loads it.
+      loader.LoadFromBlob(outer.FieldByName(std::string(kTrxBlobField)));
       outer.Close();
       DropStreamTable(dm_.StreamTab);
-      LoadTableImage(loader, std::span(image.get(), static_cast<std::size_t>(size)));
     }
     TEngineTable staged;
     OpenChecked(staged, stagingTable_);
@@ -179,19 +179,43 @@ void TDocumentReader::CheckLineValues(TEngineTable& staged) {
   engine::TEngineField& elapsed = staged.FieldByName("Elapsed");
   TStoredLineChecker checker;
   TStoredLine line;
-  const auto where = [&number] { return "record " + std::to_string(number.AsInteger()) + ": "; };
-  for (staged.First(); !staged.Eof(); staged.Next()) {
-    line.Employee = employee.AsString();
-    line.Start = start.AsString();
-    line.Stop = stop.AsString();
-    line.Elapsed.reset();
-    if (!elapsed.IsNull()) line.Elapsed = elapsed.AsDateTime();
-    const std::vector<std::string> problems = checker.Problems(line);
-    for (const std::string& problem : problems) Problem(kInner, where() + problem);
-    if (problems.empty() && !checker.ElapsedMatches(line)) {
-      notices_.push_back(std::string(kInner) + ": " + where() + "the elapsed time " +
-                         std::to_string(std::llround(*line.Elapsed * 86400000.0)) +
-                         " ms is not what the start and stop times give under any rounding");
+  // The records come as the table holds them, which is cheaper than a walk
+  // of the primary index; what they say is kept with their record numbers
+  // and then said in the order of that walk. The integrity check has shown
+  // the numbers to be unique and the index to hold them, so the order is
+  // the walk's.
+  struct TSaid {
+    std::int32_t record;
+    bool notice;
+    std::string text;
+  };
+  std::vector<TSaid> said;
+  staged.VisitRecords([&](const std::uint8_t* record) {
+    line.Employee = employee.StringIn(record);
+    line.Start = start.StringIn(record);
+    line.Stop = stop.StringIn(record);
+    line.Elapsed = elapsed.DateTimeIn(record);
+    const TStoredLineChecker::TVerdict verdict = checker.Check(line);
+    if (verdict.Problems.empty() && verdict.ElapsedMatches) return;
+    std::int64_t id = 0;
+    number.LargeIntIn(record, id);
+    const auto recordNumber = static_cast<std::int32_t>(id);
+    for (const std::string& problem : verdict.Problems) said.push_back({recordNumber, false, problem});
+    if (verdict.Problems.empty()) {
+      said.push_back({recordNumber, true,
+                      "the elapsed time " +
+                          std::to_string(std::llround(*line.Elapsed * 86400000.0)) +
+                          " ms is not what the start and stop times give under any rounding"});
+    }
+  });
+  std::stable_sort(said.begin(), said.end(),
+                   [](const TSaid& a, const TSaid& b) { return a.record < b.record; });
+  for (const TSaid& one : said) {
+    const std::string text = "record " + std::to_string(one.record) + ": " + one.text;
+    if (one.notice) {
+      notices_.push_back(std::string(kInner) + ": " + text);
+    } else {
+      Problem(kInner, text);
     }
   }
 }

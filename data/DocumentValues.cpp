@@ -3,10 +3,12 @@
 
 #include "data/DocumentValues.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <unordered_map>
+#include <cstring>
+#include <vector>
 
 #include "data/CardEntry.h"
 #include "data/DM.h"
@@ -17,6 +19,7 @@
 #include "settings/SettingsRules.h"
 #include "time/Elapsed.h"
 #include "time/EntryMask.h"
+#include "time/Rounding.h"
 #include "time/TimeOfDayMs.h"
 #include "time/TimeUtils.h"
 
@@ -248,19 +251,137 @@ bool ElapsedMatchesTexts(const TStoredLine& line) {
   return ElapsedMatchesUnder(line, ClocksOf(line.Start, false), ClocksOf(line.Stop, true));
 }
 
-struct TStoredLineChecker::TMemo {
-  // Keyed by the text after one byte for its role: a start text may be in
-  // a form a stop text may not.
-  std::unordered_map<std::string, TClocks> clocks;
-  std::string key;
+namespace {
 
-  TClocks Of(const std::string& text, bool isStop) {
-    key.assign(1, isStop ? 'S' : 's');
-    key += text;
-    if (const auto found = clocks.find(key); found != clocks.end()) return found->second;
-    const TClocks answer = ClocksOf(text, isStop);
-    if (clocks.size() < kRemembered) clocks.emplace(key, answer);
-    return answer;
+// What the checks need to know of one time text: the clocks it allows in
+// its role, and what it reads as under each rounding option (as
+// TimeTextToDayFraction reads it, which no other setting changes), so that
+// a line's elapsed time is tried against every option without reading its
+// texts again.
+struct TTextFacts {
+  TClocks Clocks;
+  bool Readable = false;
+  // The stop's "M" keeps the 12-hour clock from folding the shift.
+  bool HasM = false;
+  double Rounded[kRoundingOptionCount] = {};
+};
+
+TTextFacts FactsOf(const std::string& text, bool isStop) {
+  TTextFacts facts;
+  facts.Clocks = ClocksOf(text, isStop);
+  facts.HasM = text.find('M') != std::string::npos;
+  try {
+    const double value = TimeUtils(TimeSettings{}).TimeTextToDayFraction(text, 0);
+    for (int rounding = 0; rounding < kRoundingOptionCount; ++rounding) {
+      facts.Rounded[rounding] = rounding == 0 ? value : RoundTime(value, rounding);
+    }
+    facts.Readable = true;
+  } catch (const TimeParseError&) {
+    facts.Readable = false;
+  }
+  return facts;
+}
+
+// ElapsedMatchesUnder from the facts: the same clocks and options in the
+// same order, the same arithmetic on the same values.
+bool ElapsedMatchesFacts(const TStoredLine& line, const TTextFacts& start,
+                         const TTextFacts& stop) {
+  if (!line.Elapsed) return false;
+  const std::int64_t stored = std::llround(*line.Elapsed * kMillisecondsPerDay);
+  for (const bool clock24 : {false, true}) {
+    if (clock24 ? !(start.Clocks.TwentyFour && stop.Clocks.TwentyFour)
+                : !(start.Clocks.Twelve && stop.Clocks.Twelve)) {
+      continue;
+    }
+    // A text that cannot be read ends the search under the first clock
+    // tried, as the reading did.
+    if (!start.Readable || !stop.Readable) return false;
+    const bool fold = !clock24 && !stop.HasM;
+    for (int rounding = 0; rounding < kRoundingOptionCount; ++rounding) {
+      const double elapsed = ElapsedForStorage(
+          ElapsedFromDayFractions(start.Rounded[rounding], stop.Rounded[rounding], fold));
+      if (DayFractionToMilliseconds(elapsed) == stored) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// Texts of up to 15 bytes (every time text an edit can hold) are found by
+// their bytes packed into two words, their length and role in the last
+// byte, in an open-addressed table; hashing a string and walking a node
+// list cost more than the rest of a sound line's check. Longer texts are
+// worked out each time.
+struct TStoredLineChecker::TMemo {
+  static constexpr std::size_t kPackedBytes = 15;
+
+  struct TKey {
+    std::uint64_t Low = 0;
+    std::uint64_t High = 0;
+    bool operator==(const TKey&) const = default;
+  };
+  struct TSlot {
+    TKey Key;
+    // Into `facts`; -1 for an empty slot.
+    std::int32_t Index = -1;
+  };
+
+  std::vector<TSlot> slots;
+  std::vector<TTextFacts> facts;
+  TTextFacts scratch;
+
+  static TKey KeyOf(const std::string& text, bool isStop) {
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, text.data(), text.size());
+    bytes[15] = static_cast<unsigned char>(text.size() | (isStop ? 0x80U : 0U));
+    TKey key;
+    std::memcpy(&key.Low, bytes, 8);
+    std::memcpy(&key.High, bytes + 8, 8);
+    return key;
+  }
+
+  std::size_t SlotOf(const TKey& key) const {
+    const std::uint64_t mixed =
+        (key.Low ^ (key.High * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+    return static_cast<std::size_t>(mixed ^ (mixed >> 29)) & (slots.size() - 1);
+  }
+
+  void Place(const TKey& key, std::int32_t index) {
+    std::size_t at = SlotOf(key);
+    while (slots[at].Index >= 0) at = (at + 1) & (slots.size() - 1);
+    slots[at] = {key, index};
+  }
+
+  // At most half full, so a probe ends soon at an empty slot.
+  void Grow() {
+    std::vector<TSlot> old = std::move(slots);
+    slots.assign(std::max<std::size_t>(old.size() * 2, 256), TSlot{});
+    for (const TSlot& slot : old) {
+      if (slot.Index >= 0) Place(slot.Key, slot.Index);
+    }
+  }
+
+  const TTextFacts& Of(const std::string& text, bool isStop) {
+    if (text.size() > kPackedBytes) {
+      scratch = FactsOf(text, isStop);
+      return scratch;
+    }
+    const TKey key = KeyOf(text, isStop);
+    if (!slots.empty()) {
+      for (std::size_t at = SlotOf(key);; at = (at + 1) & (slots.size() - 1)) {
+        if (slots[at].Index < 0) break;
+        if (slots[at].Key == key) return facts[static_cast<std::size_t>(slots[at].Index)];
+      }
+    }
+    if (facts.size() >= kRemembered) {
+      scratch = FactsOf(text, isStop);
+      return scratch;
+    }
+    if ((facts.size() + 1) * 2 > slots.size()) Grow();
+    facts.push_back(FactsOf(text, isStop));
+    Place(key, static_cast<std::int32_t>(facts.size() - 1));
+    return facts.back();
   }
 };
 
@@ -269,11 +390,23 @@ TStoredLineChecker::TStoredLineChecker() : memo_(std::make_unique<TMemo>()) {}
 TStoredLineChecker::~TStoredLineChecker() = default;
 
 std::vector<std::string> TStoredLineChecker::Problems(const TStoredLine& line) {
-  return ProblemsUnder(line, memo_->Of(line.Start, false), memo_->Of(line.Stop, true));
+  const TClocks start = memo_->Of(line.Start, false).Clocks;
+  return ProblemsUnder(line, start, memo_->Of(line.Stop, true).Clocks);
 }
 
 bool TStoredLineChecker::ElapsedMatches(const TStoredLine& line) {
-  return ElapsedMatchesUnder(line, memo_->Of(line.Start, false), memo_->Of(line.Stop, true));
+  const TTextFacts start = memo_->Of(line.Start, false);
+  return ElapsedMatchesFacts(line, start, memo_->Of(line.Stop, true));
+}
+
+TStoredLineChecker::TVerdict TStoredLineChecker::Check(const TStoredLine& line) {
+  // The start's facts are copied: finding the stop's may move them.
+  const TTextFacts start = memo_->Of(line.Start, false);
+  const TTextFacts& stop = memo_->Of(line.Stop, true);
+  TVerdict verdict;
+  verdict.Problems = ProblemsUnder(line, start.Clocks, stop.Clocks);
+  verdict.ElapsedMatches = verdict.Problems.empty() && ElapsedMatchesFacts(line, start, stop);
+  return verdict;
 }
 
 }  // namespace horvane

@@ -87,8 +87,10 @@ bool ElapsedMatchesTexts(const TStoredLine& line);
 // lines repeat a few thousand time texts at most, and the clocks and units
 // under which each text is in normal form (most of a line's check) are
 // worked out once per text and then remembered, up to a bound, so that a
-// document of distinct texts costs no more memory than the bound. The
-// answers are those of the free functions.
+// document of distinct texts costs no more memory than the bound. What a
+// text reads as under each rounding option is remembered with it, so a
+// line's elapsed time is tried against its texts without reading them
+// again. The answers are those of the free functions.
 class TStoredLineChecker {
  public:
   TStoredLineChecker();
@@ -99,6 +101,14 @@ class TStoredLineChecker {
   std::vector<std::string> Problems(const TStoredLine& line);
   // For a line without problems, as ElapsedMatchesTexts.
   bool ElapsedMatches(const TStoredLine& line);
+
+  // Both at once, each text looked up once: ElapsedMatches is false
+  // whenever there are problems.
+  struct TVerdict {
+    std::vector<std::string> Problems;
+    bool ElapsedMatches = false;
+  };
+  TVerdict Check(const TStoredLine& line);
 
   // Texts remembered at most, start and stop texts together.
   static constexpr std::size_t kRemembered = 1 << 16;

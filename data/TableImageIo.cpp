@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "engine/public/BlobStream.h"
+#include "engine/public/ImageSource.h"
 #include "engine/public/Stream.h"
 
 namespace horvane {
@@ -104,13 +105,14 @@ std::optional<std::int64_t> ClaimedImageSize(int fd, std::int64_t fileSize) {
   return at;
 }
 
-// A read-only stream over a document file, so that a document goes from the
-// disk straight into the engine's image buffer. Only the bytes the image's
-// own lengths claim are offered: a huge file whose header claims little costs
-// no more than that, and one that claims more than it holds costs nothing.
-class TFileReadStream final : public engine::TStream {
+// A document file offered to the engine part by part, so that each part
+// goes from the disk straight into the memory file that keeps it. Only the
+// bytes the image's own lengths claim are offered: a huge file whose header
+// claims little costs no more than that, and one that claims more than it
+// holds costs nothing.
+class TFileImageSource final : public engine::TImageSource {
  public:
-  explicit TFileReadStream(const std::string& path) {
+  explicit TFileImageSource(const std::string& path) {
     problem_ = OpenDocumentFile(path, fd_, size_);
     if (!problem_.empty()) {
       failed_ = true;
@@ -123,44 +125,35 @@ class TFileReadStream final : public engine::TStream {
     }
     size_ = *claimed;
   }
-  ~TFileReadStream() override {
+  ~TFileImageSource() override {
     if (fd_ >= 0) ::close(fd_);
   }
-  TFileReadStream(const TFileReadStream&) = delete;
-  TFileReadStream& operator=(const TFileReadStream&) = delete;
+  TFileImageSource(const TFileImageSource&) = delete;
+  TFileImageSource& operator=(const TFileImageSource&) = delete;
 
-  std::int64_t Read(void* buffer, std::int64_t count) override {
-    count = std::min(count, size_ - position_);
-    if (failed_ || count <= 0) return 0;
-    const ssize_t got = ::pread(fd_, buffer, static_cast<std::size_t>(count), position_);
-    if (got < 0) {
-      failed_ = true;
-      return 0;
+  std::int64_t Size() override { return size_; }
+  bool ReadAt(std::int64_t offset, std::uint8_t* out, std::int64_t count) override {
+    if (failed_ || offset < 0 || count > size_ - offset) return failed_ = true, false;
+    while (count > 0) {
+      const ssize_t got = ::pread(fd_, out, static_cast<std::size_t>(count), offset);
+      if (got < 0 && errno == EINTR) continue;
+      // A file cut short while it is read is not the file that was measured.
+      if (got <= 0) return failed_ = true, false;
+      out += got;
+      offset += got;
+      count -= got;
     }
-    position_ += got;
-    return got;
+    return true;
   }
-  std::int64_t Write(const void*, std::int64_t) override { return 0; }
-  std::int64_t Seek(std::int64_t offset, int origin) override {
-    const std::int64_t base = origin == engine::soFromBeginning ? 0
-                              : origin == engine::soFromCurrent ? position_
-                                                                : size_;
-    position_ = std::max<std::int64_t>(0, base + offset);
-    return position_;
-  }
-  std::int64_t GetSize() override { return size_; }
   // True when the file could not be opened or a read failed: what arrived
   // is then not the file.
   bool Failed() const { return failed_; }
-  // Why the file could not be opened.
-  const std::string& Problem() const { return problem_; }
   // True when the image's lengths claim more than the file holds.
   bool Short() const { return short_; }
 
  private:
   int fd_ = -1;
   std::int64_t size_ = 0;
-  std::int64_t position_ = 0;
   bool failed_ = false;
   bool short_ = false;
   std::string problem_;
@@ -200,20 +193,20 @@ std::string DocumentFileProblem(const std::string& path) {
 }
 
 bool LoadTableImageFromFile(TEngineTable& table, const std::string& path) {
-  TFileReadStream stream(path);
-  if (stream.Failed()) return false;
-  if (stream.Short()) {
+  TFileImageSource source(path);
+  if (source.Failed()) return false;
+  if (source.Short()) {
     throw std::runtime_error("the file is shorter than the image's own lengths say");
   }
-  // A read that fails half way must not install a part of the file; the
-  // image is checked as a whole only after the copy.
+  // A read that fails half way installs nothing: the engine puts the
+  // table's own image back.
   std::exception_ptr error;
   try {
-    table.LoadFromStream(stream);
+    table.LoadFromSource(source);
   } catch (...) {
     error = std::current_exception();
   }
-  if (stream.Failed()) return false;
+  if (source.Failed()) return false;
   if (error) std::rethrow_exception(error);
   return true;
 }

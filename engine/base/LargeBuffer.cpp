@@ -39,6 +39,14 @@ void* AllocateLargeBlock(std::size_t size) {
   return block;
 }
 
+void GiveBackPages(std::uint8_t* block, std::size_t from, std::size_t to) {
+  if (block == nullptr || to <= from) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = (reinterpret_cast<std::uintptr_t>(block) + from + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(block) + to) / page * page;
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
 TLargeBuffer AllocateLargeBuffer(std::size_t size) {
   return TLargeBuffer(static_cast<std::uint8_t*>(AllocateLargeBlock(size)));
 }

@@ -60,7 +60,7 @@ class TBlobChecker {
     std::int32_t number = file_.Header().NextFreeBlockNumber;
     while (number != 0) {
       if (!Claim(number, nullptr)) return;
-      TBlockRef block = Fetch(number, nullptr);
+      const std::optional<THeader> block = Fetch(number, nullptr);
       if (!block) return;
       number = block->NextBlock;
       if (number != 0 && !file_.IsBlockNumber(number)) {
@@ -85,7 +85,7 @@ class TBlobChecker {
     bool lastWasFull = true;
     while (number != 0) {
       if (!Claim(number, &blob)) return;
-      TBlockRef block = Fetch(number, &blob);
+      const std::optional<THeader> block = Fetch(number, &blob);
       if (!block) return;
       if (!lastWasFull) Report(previous, &blob, "block before the last is not full");
       if (block->PrevBlock != previous) {
@@ -181,18 +181,53 @@ class TBlobChecker {
     return it == others_.end() ? std::nullopt : OwnerOfCode(it->second);
   }
 
-  TBlockRef Fetch(std::int32_t number, const TBlobReference* owner) {
+  // What the check reads of a block: its header.
+  struct THeader {
+    std::int32_t Number = 0;
+    std::int32_t PrevBlock = 0;
+    std::int32_t NextBlock = 0;
+    int UsedCount = 0;
+    std::int32_t Signature = 0;
+    std::int32_t BlobLength = 0;
+    std::int32_t BlockNumber() const { return Number; }
+  };
+
+  // A block's header, or nothing (reported) when it cannot be read. While
+  // the cache holds no block the file does not (as after a load), the
+  // header is read from the file alone, as the cache would have read it;
+  // otherwise the block comes through the cache.
+  std::optional<THeader> Fetch(std::int32_t number, const TBlobReference* owner) {
     try {
-      return file_.GetBlock(number, file_.ReadAheadCount());
+      THeader header;
+      header.Number = number;
+      if (fileHoldsAll_ && file_.IsBlockNumber(number)) {
+        std::uint8_t bytes[TBlock::kHeaderSize];
+        file_.ReadAt(file_.BlockOffset(number), bytes, sizeof bytes);
+        header.PrevBlock = LoadI32(bytes + 0);
+        header.NextBlock = LoadI32(bytes + 4);
+        header.UsedCount = LoadU16(bytes + 8);
+        header.Signature = LoadI32(bytes + 10);
+        header.BlobLength = LoadI32(bytes + 14);
+        return header;
+      }
+      const TBlockRef block = file_.GetBlock(number, file_.ReadAheadCount());
+      header.PrevBlock = block->PrevBlock;
+      header.NextBlock = block->NextBlock;
+      header.UsedCount = block->UsedCount;
+      header.Signature = block->Signature;
+      header.BlobLength = block->BlobLength;
+      return header;
     } catch (const EEngineError& error) {
       Report(number, owner, error.what());
-      return {};
+      return std::nullopt;
     }
   }
 
   TBlobFile& file_;
   std::span<const TBlobReference> blobs_;
   TIntegrityReport& report_;
+  // Nothing is written while the check runs, so this holds throughout.
+  const bool fileHoldsAll_ = file_.CanReadUncached();
   std::vector<std::uint32_t, TLargePageAllocator<std::uint32_t>> byNumber_;
   std::unordered_map<std::int32_t, std::uint32_t> others_;
 };

@@ -142,6 +142,25 @@ int TCursorBlobs::OpenBlob(int fieldNo, std::uint8_t* record, std::int64_t& size
   return 0;
 }
 
+int TCursorBlobs::SendBlob(
+    int fieldNo, const std::uint8_t* record, const std::function<void(std::int64_t length)>& begin,
+    const std::function<void(std::int64_t at, const std::uint8_t* bytes, int count)>& put) {
+  const TFieldDefinition* field = BlobField(fieldNo);
+  if (field == nullptr || blobFile_ == nullptr) return kInvalidBlobField;
+  const std::int32_t value = SlotValue(*field, record);
+  if (value < 0) {
+    const TBlobBuffer* open = Lookup(*field, record);
+    if (open == nullptr) return kInvalidBlobOffset;
+    begin(open->Size());
+    if (open->Size() > 0) put(0, open->Data(), static_cast<int>(open->Size()));
+    return 0;
+  }
+  if (openCount_ >= kMaxOpenBlobs) return kTooManyOpenBlobs;
+  TBlobBuffer buffer(*blobFile_, fieldNo, GetRecordNo(record), value,
+                     GetBlobSignature(*field, record), kBlobOpenRead);
+  return Guard([&] { buffer.Send(begin, put); });
+}
+
 int TCursorBlobs::GetBlob(int fieldNo, std::uint8_t* record, std::int64_t offset,
                           std::int64_t count, std::uint8_t* target, std::int64_t& read) {
   read = 0;
@@ -197,6 +216,15 @@ int TCursorBlobs::ReserveBlob(int fieldNo, const std::uint8_t* record, std::int6
   TBlobBuffer* buffer = Lookup(*field, record);
   if (buffer == nullptr) return kInvalidBlobHandle;
   if (size > 0 && size <= TBlobBuffer::kMaxBlobSize) buffer->ReserveCapacity(size);
+  return 0;
+}
+
+int TCursorBlobs::GiveBackOnPost(int fieldNo, const std::uint8_t* record) {
+  const TFieldDefinition* field = BlobField(fieldNo);
+  if (field == nullptr) return kInvalidBlobField;
+  TBlobBuffer* buffer = Lookup(*field, record);
+  if (buffer == nullptr) return kInvalidBlobHandle;
+  buffer->GiveBackOnWrite();
   return 0;
 }
 

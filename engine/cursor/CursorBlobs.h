@@ -62,6 +62,13 @@ class TCursorBlobs {
   // 9494 already 128 blobs open, 9998 a negative slot value that is not a
   // handle of this cursor, and the codes of reading the chain.
   int OpenBlob(int fieldNo, std::uint8_t* record, std::int64_t& size, int mode);
+  // What OpenBlob in read mode followed by reading the whole blob does, with
+  // the same answers, except that the contents are handed to `put` a block
+  // at a time (see TBlobBuffer::Send) instead of being held; nothing stays
+  // open.
+  int SendBlob(int fieldNo, const std::uint8_t* record,
+               const std::function<void(std::int64_t length)>& begin,
+               const std::function<void(std::int64_t at, const std::uint8_t* bytes, int count)>& put);
   // Copies count bytes from offset; past the end only the bytes up to it
   // are copied (none at or past the end) and the answer is 8711.
   int GetBlob(int fieldNo, std::uint8_t* record, std::int64_t offset, std::int64_t count,
@@ -78,6 +85,9 @@ class TCursorBlobs {
   // Moves the open contents out, leaving the open blob empty; null when
   // there is no open blob in the slot.
   TLargeBuffer TakeBlobContents(int fieldNo, const std::uint8_t* record);
+  // The post may give the open contents' memory back as it writes them
+  // (TBlobBuffer::GiveBackOnWrite).
+  int GiveBackOnPost(int fieldNo, const std::uint8_t* record);
   // The open contents, or null when there is no open blob in the slot.
   const std::uint8_t* BlobContents(int fieldNo, const std::uint8_t* record) const;
   // Drops one use; after the last the buffer goes and the slot gets back

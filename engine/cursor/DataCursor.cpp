@@ -79,7 +79,7 @@ std::int32_t TDataCursor::TState::PhysicalRecordsUsed() const {
 }
 
 void TDataCursor::TState::BuildKey(int keySlot, const std::uint8_t* rec,
-                                   std::vector<std::uint8_t>& out) const {
+                                   std::span<std::uint8_t> out) const {
   const std::span<const std::uint8_t> recordSpan(rec, static_cast<std::size_t>(recordSize));
   if (keySlot == kSysDeletedSlot) {
     GetDeletedKeyValues(recordSpan, out, recordSpan);
@@ -89,7 +89,7 @@ void TDataCursor::TState::BuildKey(int keySlot, const std::uint8_t* rec,
 }
 
 void TDataCursor::TState::BuildDeletedKey(std::uint8_t status, std::int32_t id,
-                                          std::vector<std::uint8_t>& out) const {
+                                          std::span<std::uint8_t> out) const {
   std::uint8_t header[kRecordHeaderSize] = {};
   header[0] = status;
   StoreI32(header + 5, id);

@@ -220,6 +220,10 @@ class TDataCursor {
   // error number, 0 on success. Posting the record (AppendRecord,
   // ModifyRecord) writes the modified blobs and closes them all.
   int OpenBlob(int fieldNo, std::uint8_t* record, std::int64_t& size, int mode);
+  // Reads the blob of a field without keeping it open (TCursorBlobs::SendBlob).
+  int SendBlob(int fieldNo, const std::uint8_t* record,
+               const std::function<void(std::int64_t length)>& begin,
+               const std::function<void(std::int64_t at, const std::uint8_t* bytes, int count)>& put);
   int GetBlob(int fieldNo, std::uint8_t* record, std::int64_t offset, std::int64_t count,
               std::uint8_t* target, std::int64_t& read);
   int PutBlob(int fieldNo, std::uint8_t* record, std::int64_t offset, std::int64_t count,
@@ -232,6 +236,9 @@ class TDataCursor {
   // Moves the open contents out (GetBlobSize bytes), leaving the open blob
   // empty; null when the slot holds no open blob.
   TLargeBuffer TakeBlobContents(int fieldNo, const std::uint8_t* record);
+  // The post that writes the open contents may give their memory back as
+  // it goes; they cannot be read through this open afterwards.
+  int GiveBackBlobOnPost(int fieldNo, const std::uint8_t* record);
   // The open contents themselves (GetBlobSize bytes), or null when the slot
   // holds no open blob; valid until the blob is written to or freed.
   const std::uint8_t* BlobContents(int fieldNo, const std::uint8_t* record) const;

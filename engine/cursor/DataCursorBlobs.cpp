@@ -18,6 +18,14 @@ int TDataCursor::OpenBlob(int fieldNo, std::uint8_t* record, std::int64_t& size,
   return s_->blobs.OpenBlob(fieldNo, record, size, mode);
 }
 
+int TDataCursor::SendBlob(
+    int fieldNo, const std::uint8_t* record, const std::function<void(std::int64_t length)>& begin,
+    const std::function<void(std::int64_t at, const std::uint8_t* bytes, int count)>& put) {
+  CheckOpenCursor();
+  TTableReadLock lock(*s_->table);
+  return s_->blobs.SendBlob(fieldNo, record, begin, put);
+}
+
 int TDataCursor::GetBlob(int fieldNo, std::uint8_t* record, std::int64_t offset, std::int64_t count,
                          std::uint8_t* target, std::int64_t& read) {
   CheckOpenCursor();
@@ -43,6 +51,11 @@ int TDataCursor::GetBlobSize(int fieldNo, const std::uint8_t* record, std::int64
 int TDataCursor::ReserveBlob(int fieldNo, const std::uint8_t* record, std::int64_t size) {
   CheckOpenCursor();
   return s_->blobs.ReserveBlob(fieldNo, record, size);
+}
+
+int TDataCursor::GiveBackBlobOnPost(int fieldNo, const std::uint8_t* record) {
+  CheckOpenCursor();
+  return s_->blobs.GiveBackOnPost(fieldNo, record);
 }
 
 TLargeBuffer TDataCursor::TakeBlobContents(int fieldNo, const std::uint8_t* record) {

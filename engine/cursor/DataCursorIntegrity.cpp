@@ -74,15 +74,36 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
   // Expected keys are kept at the length the index file gives them, which
   // is the length they are compared at.
   std::vector<TExpectedIndexEntries> expected(kIndexSlotCount);
-  const auto prepare = [&](int slot) {
+  // A key built at the length it is kept at is built in place, in room
+  // made for every slot at the start (`filled` entries of it in use);
+  // others are cut or padded on the way in.
+  std::vector<std::size_t> filled(kIndexSlotCount);
+  std::vector<bool> inPlace(kIndexSlotCount);
+  const auto prepare = [&](int slot, std::size_t builtSize) {
     TExpectedIndexEntries& entries = expected[static_cast<std::size_t>(slot)];
     entries.KeySize = std::min<int>(s.indexFile->GetKeySize(slot), kMaxKeySize);
-    entries.Keys.reserve(static_cast<std::size_t>(used) *
-                         static_cast<std::size_t>(entries.KeySize));
-    entries.Records.reserve(static_cast<std::size_t>(used));
+    const auto keySize = static_cast<std::size_t>(entries.KeySize);
+    const auto records = static_cast<std::size_t>(used);
+    if (builtSize == keySize) {
+      inPlace[static_cast<std::size_t>(slot)] = true;
+      entries.Keys.resize(records * keySize);
+      entries.Records.resize(records);
+    } else {
+      entries.Keys.reserve(records * keySize);
+      entries.Records.reserve(records);
+    }
   };
-  s.ForEachIndex(prepare);
-  prepare(kSysDeletedSlot);
+  s.ForEachIndex(
+      [&](int slot) { prepare(slot, s.keyContexts[static_cast<std::size_t>(slot)].KeySize); });
+  prepare(kSysDeletedSlot, kSysDeletedKeySize);
+  // Room for the key of record `n` in the expected entries of `slot`.
+  const auto keep = [&](int slot, std::int32_t n) {
+    TExpectedIndexEntries& entries = expected[static_cast<std::size_t>(slot)];
+    std::size_t& at = filled[static_cast<std::size_t>(slot)];
+    const auto keySize = static_cast<std::size_t>(entries.KeySize);
+    entries.Records[at] = n;
+    return std::span(entries.Keys).subspan(at++ * keySize, keySize);
+  };
   std::vector<std::uint8_t> key;
   TRecordIds ids(used);
   std::set<std::int32_t> deleted;
@@ -105,6 +126,10 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
       ++active;
       if (GetRecordNo(stored) != n) Problem(report, n, "slot number does not match");
       s.ForEachIndex([&](int slot) {
+        if (inPlace[static_cast<std::size_t>(slot)]) {
+          s.BuildKey(slot, stored, keep(slot, n));
+          return;
+        }
         key.assign(s.keyContexts[static_cast<std::size_t>(slot)].KeySize, 0);
         s.BuildKey(slot, stored, key);
         expected[static_cast<std::size_t>(slot)].Add(key, n);
@@ -115,9 +140,21 @@ TIntegrityReport TDataCursor::CheckTableIntegrity() {
       Problem(report, n, "status byte " + std::to_string(stored[0]));
       continue;
     }
+    if (inPlace[kSysDeletedSlot]) {
+      s.BuildDeletedKey(stored[0], id, keep(kSysDeletedSlot, n));
+      continue;
+    }
     key.assign(kSysDeletedKeySize, 0);
     s.BuildDeletedKey(stored[0], id, key);
     expected[kSysDeletedSlot].Add(key, n);
+  }
+  // The room not taken (slots neither active nor deleted) goes.
+  for (int slot = 0; slot < kIndexSlotCount; ++slot) {
+    if (!inPlace[static_cast<std::size_t>(slot)]) continue;
+    TExpectedIndexEntries& entries = expected[static_cast<std::size_t>(slot)];
+    const std::size_t count = filled[static_cast<std::size_t>(slot)];
+    entries.Keys.resize(count * static_cast<std::size_t>(entries.KeySize));
+    entries.Records.resize(count);
   }
   if (!ids.Empty() && ids.Highest() > lastId && lastId != 0) {
     TIntegrityProblem problem;

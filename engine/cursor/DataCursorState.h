@@ -135,8 +135,8 @@ struct TDataCursor::TState {
     if (HasPrimary()) visit(kPrimaryIndexSlot);
     for (int s = 1; s <= IndexCount(); ++s) visit(s);
   }
-  void BuildKey(int keySlot, const std::uint8_t* rec, std::vector<std::uint8_t>& out) const;
-  void BuildDeletedKey(std::uint8_t status, std::int32_t id, std::vector<std::uint8_t>& out) const;
+  void BuildKey(int keySlot, const std::uint8_t* rec, std::span<std::uint8_t> out) const;
+  void BuildDeletedKey(std::uint8_t status, std::int32_t id, std::span<std::uint8_t> out) const;
 };
 
 // Before every read, positioning and change: in line, since the table has

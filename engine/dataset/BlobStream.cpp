@@ -131,6 +131,13 @@ void TEngineBlobStream::Truncate() {
   wrote_ = true;
 }
 
+void TEngineBlobStream::GiveBackOnPost() {
+  // Only the contents of the dataset's own record are posted.
+  if (!copy_.empty()) RaiseDataSetError("Table is not in edit or insert mode.");
+  const int code = cursor_.GiveBackBlobOnPost(fieldNo_, record_);
+  if (code != 0) Raise(code);
+}
+
 std::int64_t TEngineBlobStream::GetBlobSize() {
   std::int64_t size = 0;
   const int code = cursor_.GetBlobSize(fieldNo_, record_, size);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -204,7 +205,17 @@ bool TEngineField::IsNumeric() const {
 std::string TEngineField::AsString() const {
   bool isNull = true;
   const std::uint8_t* value = ValueBytes(isNull);
-  if (isNull) return std::string();
+  return isNull ? std::string() : StringOfValue(value);
+}
+
+std::string TEngineField::StringIn(const std::uint8_t* record) const {
+  CheckBound();
+  bool isNull = true;
+  const std::uint8_t* value = InternalFieldValue(*definition_, record, isNull);
+  return isNull ? std::string() : StringOfValue(value);
+}
+
+std::string TEngineField::StringOfValue(const std::uint8_t* value) const {
   switch (engineType_) {
     case etString: {
       const auto length =
@@ -287,7 +298,18 @@ std::int32_t TEngineField::AsInteger() const {
 double TEngineField::AsFloat() const {
   bool isNull = true;
   const std::uint8_t* value = ValueBytes(isNull);
-  if (isNull) return 0.0;
+  return isNull ? 0.0 : FloatOfValue(value);
+}
+
+std::optional<double> TEngineField::DateTimeIn(const std::uint8_t* record) const {
+  CheckBound();
+  bool isNull = true;
+  const std::uint8_t* value = InternalFieldValue(*definition_, record, isNull);
+  if (isNull) return std::nullopt;
+  return FloatOfValue(value);
+}
+
+double TEngineField::FloatOfValue(const std::uint8_t* value) const {
   switch (engineType_) {
     case etFloat:
       return LoadDouble(value);
@@ -299,14 +321,14 @@ double TEngineField::AsFloat() const {
       return LoadDouble(value) / kMsPerDay - kDayNumberOf18991230;
     case etString: {
       double parsed = 0;
-      const std::string text = AsString();
+      const std::string text = StringOfValue(value);
       if (!ParseFloat(text, parsed)) {
         RaiseDataSetError("'%s' is not a valid floating point value", text);
       }
       return parsed;
     }
     default:
-      return static_cast<double>(AsLargeInt());
+      return static_cast<double>(LargeIntOfValue(value));
   }
 }
 

@@ -17,4 +17,12 @@ void TEngineTable::LoadFromStream(TStream& source) {
   LoadDataSetFromStream(*this, source);
 }
 
+void TEngineTable::LoadFromSource(TImageSource& source) {
+  LoadDataSetFromSource(*this, source);
+}
+
+void TEngineTable::LoadFromBlob(TEngineField& blobField) {
+  LoadDataSetFromBlob(*this, blobField);
+}
+
 }  // namespace horvane::engine

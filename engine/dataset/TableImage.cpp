@@ -15,6 +15,7 @@
 #include "engine/base/Bytes.h"
 #include "engine/cursor/DataCursor.h"
 #include "engine/public/EngineError.h"
+#include "engine/public/EngineField.h"
 #include "engine/public/EngineTable.h"
 #include "engine/public/LargeBuffer.h"
 #include "engine/public/TableImageSnapshot.h"
@@ -178,6 +179,178 @@ void CheckBlobPart(const TImageParts& parts, const std::string& name) {
       TBlobHeader::kSize + std::int64_t{TBlobFile::EffectiveBlockSize(parts.BlobBlockSize)} *
                                (header.NextBlockNumber - 1);
   if (parts.BlobLength != expected) RaiseEngineError(kHeaderCorrupt, {name});
+}
+
+// Reads `count` bytes at `offset` of a source; 9217 when it cannot.
+void ReadSource(TImageSource& source, std::int64_t offset, std::uint8_t* out, std::int64_t count,
+                const std::string& tableName) {
+  if (count > 0 && !source.ReadAt(offset, out, count)) RaiseEngineError(kReadError, {tableName});
+}
+
+// Where the parts of an image lie in a source, located as LocateParts
+// locates them in a buffer.
+struct TSourceParts {
+  std::int64_t Offset[3] = {0, 0, 0};
+  std::int64_t Length[3] = {0, 0, 0};
+};
+
+TSourceParts LocateSourceParts(TImageSource& source, std::int64_t received, bool withBlobs,
+                               const std::string& tableName) {
+  TSourceParts parts;
+  std::int64_t offset = 0;
+  for (int part = 0; part < (withBlobs ? 3 : 2); ++part) {
+    if (received - offset < 4) RaiseEngineError(kHeaderCorrupt, {tableName});
+    std::uint8_t bytes[4];
+    ReadSource(source, offset, bytes, 4, tableName);
+    const std::int64_t length = LoadI32(bytes);
+    offset += 4;
+    if (length < 0 || length > received - offset) RaiseEngineError(kHeaderCorrupt, {tableName});
+    parts.Offset[part] = offset;
+    parts.Length[part] = length;
+    offset += length;
+  }
+  return parts;
+}
+
+// The first `count` bytes of a part (fewer when the part is shorter).
+std::vector<std::uint8_t> ReadHead(TImageSource& source, const TSourceParts& parts, int part,
+                                   std::int64_t count, const std::string& tableName) {
+  std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min(count, parts.Length[part])));
+  ReadSource(source, parts.Offset[part], head.data(), std::ssize(head), tableName);
+  return head;
+}
+
+// Writes `count` bytes of a source from `from` over a file from offset 0,
+// straight into the file's own memory, and cuts the file after them.
+void FillPart(TFileHandler& file, TImageSource& source, std::int64_t from, std::int64_t count,
+              const std::string& tableName) {
+  TFileHandlerLock lock(file);
+  bool unread = false;
+  try {
+    file.FillAt(0, count, [&](std::uint8_t* out, std::int64_t n) {
+      if (!source.ReadAt(from, out, n)) {
+        unread = true;
+        return false;
+      }
+      from += n;
+      return true;
+    });
+  } catch (const EEngineError&) {
+    if (unread) RaiseEngineError(kReadError, {tableName});
+    throw;
+  }
+  file.Seek(count);
+  file.Write(nullptr, 0);
+}
+
+// Takes an image as it arrives from a blob, a block's share at a time and in
+// order, and puts each part's bytes straight into its file. The lengths are
+// read as they pass and held to the image's size as LocateParts holds them;
+// the parts' headers are kept aside for the checks. Once a length is out of
+// range nothing more is written, and Parts raises as LocateParts would.
+class TImageRouter {
+ public:
+  TImageRouter(TFileHandler* const* files, int partCount) : files_(files), partCount_(partCount) {}
+
+  void Begin(std::int64_t size) {
+    size_ = size;
+    segment_ = 0;
+    segmentStart_ = 0;
+    lengthBytes_ = 0;
+    bad_ = false;
+    for (auto& head : heads_) head.clear();
+  }
+
+  void Put(std::int64_t at, const std::uint8_t* bytes, std::int64_t count) {
+    while (count > 0 && !bad_ && segment_ < 2 * partCount_) {
+      const int part = segment_ / 2;
+      if (segment_ % 2 == 0) {
+        // A length: four bytes, perhaps split between blocks.
+        const std::int64_t n = std::min<std::int64_t>(count, 4 - lengthBytes_);
+        std::memcpy(length_ + lengthBytes_, bytes, static_cast<std::size_t>(n));
+        lengthBytes_ += static_cast<int>(n);
+        at += n;
+        bytes += n;
+        count -= n;
+        if (lengthBytes_ < 4) continue;
+        lengthBytes_ = 0;
+        const std::int64_t length = LoadI32(length_);
+        if (length < 0 || length > size_ - at) {
+          bad_ = true;
+          return;
+        }
+        lengths_[part] = length;
+        segmentStart_ = at;
+        ++segment_;
+        if (length == 0) ++segment_;
+        continue;
+      }
+      const std::int64_t offset = at - segmentStart_;
+      const std::int64_t n = std::min(count, lengths_[part] - offset);
+      KeepHead(part, offset, bytes, n);
+      files_[part]->WriteAt(offset, bytes, n);
+      at += n;
+      bytes += n;
+      count -= n;
+      if (offset + n == lengths_[part]) ++segment_;
+    }
+  }
+
+  // The parts as LocateParts gives them, with only their headers at hand;
+  // 8961 when a length lay out of range or was never reached.
+  TImageParts Parts(const std::string& tableName) const {
+    if (bad_ || segment_ < 2 * partCount_) RaiseEngineError(kHeaderCorrupt, {tableName});
+    TImageParts parts;
+    parts.Data = heads_[0].data();
+    parts.DataLength = lengths_[0];
+    parts.Index = heads_[1].data();
+    parts.IndexLength = lengths_[1];
+    parts.Blob = heads_[2].data();
+    parts.BlobLength = lengths_[2];
+    return parts;
+  }
+  std::int64_t Length(int part) const { return lengths_[part]; }
+
+ private:
+  // Keeps the bytes of a part's header the checks read: the data header and
+  // field definitions, the index header, the blob header.
+  void KeepHead(int part, std::int64_t offset, const std::uint8_t* bytes, std::int64_t n) {
+    std::vector<std::uint8_t>& head = heads_[part];
+    for (;;) {
+      std::int64_t wanted = part == 0   ? kDataHeaderSize
+                            : part == 1 ? kIndexHeaderSize
+                                        : TBlobHeader::kSize;
+      if (part == 0 && std::ssize(head) >= kDataHeaderSize) {
+        TDataHeader header;
+        std::memcpy(&header, head.data(), kDataHeaderSize);
+        wanted = kDataHeaderSize + std::int64_t{kFieldDefinitionSize} * header.FieldCount;
+      }
+      wanted = std::min(wanted, lengths_[part]);
+      const std::int64_t have = std::ssize(head);
+      if (have >= wanted || offset + n <= have) return;
+      const std::int64_t from = have - offset;
+      const std::int64_t take = std::min(wanted, offset + n) - have;
+      head.insert(head.end(), bytes + from, bytes + from + take);
+    }
+  }
+
+  TFileHandler* const* files_;
+  int partCount_;
+  std::int64_t size_ = 0;
+  int segment_ = 0;  // 2k: part k's length, 2k + 1: part k's bytes
+  std::int64_t segmentStart_ = 0;
+  std::uint8_t length_[4] = {0, 0, 0, 0};
+  int lengthBytes_ = 0;
+  std::int64_t lengths_[3] = {0, 0, 0};
+  bool bad_ = false;
+  std::vector<std::uint8_t> heads_[3];
+};
+
+// Cuts a file after its part.
+void CutAfter(TFileHandler& file, std::int64_t length) {
+  TFileHandlerLock lock(file);
+  file.Seek(length);
+  file.Write(nullptr, 0);
 }
 
 // Writes a part over its file from offset 0 and cuts the file after it.
@@ -452,6 +625,115 @@ void TTableImage::Install() {
   table_.ReloadBuffers();
 }
 
+void TTableImage::InstallFromSource(TImageSource& source) {
+  if (source.Size() <= 0) {
+    Empty();
+  } else {
+    InstallParts(source);
+  }
+  UnlockFiles();
+  Release();
+}
+
+void TTableImage::InstallParts(TImageSource& source) {
+  TBlobFile* blob = table_.BlobFile();
+  const std::string& name = table_.Name();
+  const TSourceParts at = LocateSourceParts(source, source.Size(), blob != nullptr, name);
+  // The checks look only at the parts' headers (and the data part's field
+  // definitions): those alone are read ahead of the install.
+  std::vector<std::uint8_t> dataHead = ReadHead(source, at, 0, kDataHeaderSize, name);
+  if (std::ssize(dataHead) == kDataHeaderSize) {
+    TDataHeader header;
+    std::memcpy(&header, dataHead.data(), kDataHeaderSize);
+    dataHead =
+        ReadHead(source, at, 0,
+                 kDataHeaderSize + std::int64_t{kFieldDefinitionSize} * header.FieldCount, name);
+  }
+  const std::vector<std::uint8_t> indexHead = ReadHead(source, at, 1, kIndexHeaderSize, name);
+  const std::vector<std::uint8_t> blobHead = blob != nullptr
+                                                 ? ReadHead(source, at, 2, TBlobHeader::kSize, name)
+                                                 : std::vector<std::uint8_t>();
+  TImageParts parts;
+  parts.Data = dataHead.data();
+  parts.DataLength = at.Length[0];
+  parts.Index = indexHead.data();
+  parts.IndexLength = at.Length[1];
+  parts.Blob = blobHead.data();
+  parts.BlobLength = at.Length[2];
+  CheckDataPart(parts, table_);
+  CheckIndexPart(parts, table_);
+  if (blob != nullptr) CheckBlobPart(parts, name);
+
+  // Nothing may reach the files from the caches between here and the reload.
+  FillPart(table_.DataFile(), source, at.Offset[0], at.Length[0], name);
+  FillPart(table_.IndexFile(), source, at.Offset[1], at.Length[1], name);
+  if (blob != nullptr) {
+    FillPart(*blob, source, at.Offset[2], at.Length[2], name);
+    blob->SetBlockSize(parts.BlobBlockSize);
+  }
+  table_.ReloadBuffers();
+}
+
+void TTableImage::InstallFromBlob(TEngineField& blobField) {
+  TBlobFile* blob = table_.BlobFile();
+  TFileHandler* files[3] = {&table_.DataFile(), &table_.IndexFile(), blob};
+  TImageRouter router(files, blob != nullptr ? 3 : 2);
+  std::int64_t size = 0;
+  TEngineTable& source = blobField.DataSet();
+  TDataCursor& cursor = source.Cursor();
+  const int fieldNo = blobField.FieldNo();
+  // As a blob stream reads it: outside an edit, in a copy of the record.
+  std::vector<std::uint8_t> copy;
+  const auto record = [&]() -> const std::uint8_t* {
+    const TDataSetState state = source.State();
+    if (state == dsEdit || state == dsInsert) return source.EditBuffer();
+    const std::uint8_t* active = source.ActiveBuffer();
+    copy.assign(active, active + cursor.GetRecordSize());
+    return copy.data();
+  };
+  const auto send = [&] {
+    return cursor.SendBlob(
+        fieldNo, record(),
+        [&](std::int64_t length) {
+          size = length;
+          router.Begin(length);
+        },
+        [&](std::int64_t at, const std::uint8_t* bytes, int count) {
+          router.Put(at, bytes, count);
+        });
+  };
+  source.CheckActive();
+  int code = send();
+  // Another cursor may have rewritten the record since the dataset read it:
+  // read it again, once.
+  if (code == kRecordChanged) {
+    source.Refresh();
+    code = send();
+  }
+  if (code == kInvalidBlobField)
+    RaiseEngineError(code, {blobField.FieldName(), cursor.GetTableName()});
+  if (code != 0) RaiseEngineError(code, {cursor.GetTableName()});
+
+  if (size == 0) {
+    Empty();
+  } else {
+    const std::string& name = table_.Name();
+    TImageParts parts = router.Parts(name);
+    CheckDataPart(parts, table_);
+    CheckIndexPart(parts, table_);
+    if (blob != nullptr) CheckBlobPart(parts, name);
+    CutAfter(table_.DataFile(), router.Length(0));
+    CutAfter(table_.IndexFile(), router.Length(1));
+    if (blob != nullptr) {
+      CutAfter(*blob, router.Length(2));
+      blob->SetBlockSize(parts.BlobBlockSize);
+    }
+    table_.ReloadBuffers();
+  }
+  UnlockFiles();
+  Release();
+}
+
 // ---------------------------------------------------------------------------
 // TDataSetStream
 
@@ -566,6 +848,43 @@ void InstallKeepingPrevious(TDataCursor& cursor, TStream& source,
 }
 
 }  // namespace
+
+namespace {
+
+// Installs an image into `dataSet`'s table by `install`, which writes the
+// parts straight into the table's files; whatever stops it half way, the
+// table's own image goes back.
+template <class Install>
+void InstallIntoDataSet(TEngineTable& dataSet, Install install) {
+  dataSet.CheckActive();
+  dataSet.CheckBrowseMode();
+  TDataCursor& cursor = dataSet.Cursor();
+  TMemoryStream previous;
+  SaveTableToStream(cursor, previous);
+  try {
+    {
+      TTableImage image(cursor.Table());
+      image.BeginBufferSave();
+      install(image);
+    }
+    cursor.SetToBegin();
+    dataSet.First();
+  } catch (...) {
+    InstallImage(cursor, previous);
+    dataSet.First();
+    throw;
+  }
+}
+
+}  // namespace
+
+void LoadDataSetFromSource(TEngineTable& dataSet, TImageSource& source) {
+  InstallIntoDataSet(dataSet, [&](TTableImage& image) { image.InstallFromSource(source); });
+}
+
+void LoadDataSetFromBlob(TEngineTable& dataSet, TEngineField& blobField) {
+  InstallIntoDataSet(dataSet, [&](TTableImage& image) { image.InstallFromBlob(blobField); });
+}
 
 void LoadTableFromStream(TDataCursor& cursor, TStream& source) {
   InstallKeepingPrevious(cursor, source, [] {});

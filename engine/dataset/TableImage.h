@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/public/ImageSource.h"
 #include "engine/public/LargeBuffer.h"
 #include "engine/public/Stream.h"
 
@@ -39,6 +40,7 @@ namespace horvane::engine {
 class TDataTable;
 class TDataCursor;
 class TEngineTable;
+class TEngineField;
 
 // The image buffer of one table and the operations that fill it from the
 // table's files or install it into them. The buffer's size is always a
@@ -68,6 +70,16 @@ class TTableImage {
   // Checks and installs the received image (an empty one empties the table),
   // then releases the locks and the buffer.
   void EndBufferSave();
+  // After BeginBufferSave, in place of receiving: checks the image `source`
+  // offers as EndBufferSave checks a received one and installs it part by
+  // part from the source straight into the files, then releases the locks.
+  // The buffer holds only the parts' headers on the way.
+  void InstallFromSource(TImageSource& source);
+  // The same with the image in the blob field `blobField` of another
+  // dataset's active record, whose blocks go straight into the files as
+  // they are read; the blob's own errors come first, as reading it whole
+  // would raise them.
+  void InstallFromBlob(TEngineField& blobField);
 
   // Copies min(count, size - position) bytes (none at or past the size).
   std::int64_t LoadFromBuffer(std::uint8_t* target, std::int64_t position,
@@ -111,6 +123,7 @@ class TTableImage {
   void UnlockFiles();
   void Install();
   void Empty();
+  void InstallParts(TImageSource& source);
 
   TDataTable& table_;
   TLargeBuffer data_;
@@ -171,5 +184,7 @@ void LoadTableFromStream(TDataCursor& cursor, TStream& source);
 // loading leaves the dataset on its first record.
 void SaveDataSetToStream(TEngineTable& dataSet, TStream& target);
 void LoadDataSetFromStream(TEngineTable& dataSet, TStream& source);
+void LoadDataSetFromSource(TEngineTable& dataSet, TImageSource& source);
+void LoadDataSetFromBlob(TEngineTable& dataSet, TEngineField& blobField);
 
 }  // namespace horvane::engine

@@ -56,6 +56,11 @@ class TEngineBlobStream : public TStream {
 
   // The blob ends at the current position.
   void Truncate();
+  // For a large blob written once and posted: the post may give the
+  // contents' memory back as their blocks reach the file, so that they are
+  // not held twice. Reading them through this stream's open afterwards
+  // raises an engine error; read them again from the posted record.
+  void GiveBackOnPost();
   // The size of the open contents.
   std::int64_t GetBlobSize();
 

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/public/FieldTypes.h"
@@ -86,6 +87,9 @@ class TEngineField {
   // there (a time field: its milliseconds since midnight); false, and
   // `value` left alone, when it is null.
   bool LargeIntIn(const std::uint8_t* record, std::int64_t& value) const;
+  // The same for AsString and AsDateTime; a null date or time is nothing.
+  std::string StringIn(const std::uint8_t* record) const;
+  std::optional<double> DateTimeIn(const std::uint8_t* record) const;
 
   // --- display ----------------------------------------------------------
   // The text views show: OnGetText's answer when a handler is set, else the
@@ -126,6 +130,8 @@ class TEngineField {
   const std::uint8_t* ValueBytes(bool& isNull) const;
   // AsLargeInt of the raw value bytes of a value that is not null.
   std::int64_t LargeIntOfValue(const std::uint8_t* value) const;
+  std::string StringOfValue(const std::uint8_t* value) const;
+  double FloatOfValue(const std::uint8_t* value) const;
   // Writes raw value bytes (null for none) into the edit buffer.
   void WriteValue(const std::uint8_t* value);
   void CheckBound() const;

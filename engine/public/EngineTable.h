@@ -38,6 +38,7 @@
 namespace horvane::engine {
 
 class TStream;
+class TImageSource;
 class TDataCursor;
 class TTableFilter;
 
@@ -238,6 +239,15 @@ class TEngineTable {
   // Replaces the table with the image in `source`; the dataset then stands
   // on the first record.
   void LoadFromStream(TStream& source);
+  // The same with an image read part by part from `source`: what
+  // LoadFromStream of its bytes does, checks and errors alike.
+  void LoadFromSource(TImageSource& source);
+  // The same with the image held in the blob field `blobField` of another
+  // dataset's active record, read from the blob's blocks straight into this
+  // table's files: what LoadFromStream of a TEngineBlobStream on it does,
+  // errors of reading the blob first, without the blob's contents ever
+  // being held whole.
+  void LoadFromBlob(TEngineField& blobField);
 
   // --- For the layers beside the dataset --------------------------------
   // The cursor under the dataset (blob streams, image streams, filters).

@@ -41,6 +41,12 @@ struct TLargePageAllocator {
   }
 };
 
+// Gives the whole pages inside bytes [from, to) of `block` (from
+// AllocateLargeBlock) back to the system: the block stays its owner's and
+// is freed as before, but those bytes read as zero from then on. For a
+// large block whose bytes have gone elsewhere and will not be read again.
+void GiveBackPages(std::uint8_t* block, std::size_t from, std::size_t to);
+
 // An uninitialised block of `size` bytes (at least 1); std::bad_alloc when
 // there is no memory.
 TLargeBuffer AllocateLargeBuffer(std::size_t size);

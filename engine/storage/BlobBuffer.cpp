@@ -38,6 +38,7 @@ void TBlobBuffer::Reserve(std::int64_t capacity) {
 
 std::int64_t TBlobBuffer::GetData(std::int64_t offset, std::int64_t count,
                                   std::uint8_t* target) const {
+  if (spent_) RaiseEngineError(kBlobBuffersCorrupt, {file_.TableName()});
   if (offset < 0 || count <= 0 || offset >= size_) return 0;
   const std::int64_t n = std::min(count, size_ - offset);
   std::memcpy(target, data_.get() + offset, static_cast<std::size_t>(n));
@@ -45,6 +46,7 @@ std::int64_t TBlobBuffer::GetData(std::int64_t offset, std::int64_t count,
 }
 
 void TBlobBuffer::PutData(std::int64_t offset, std::int64_t count, const std::uint8_t* source) {
+  if (spent_) RaiseEngineError(kBlobBuffersCorrupt, {file_.TableName()});
   if (count <= 0 || offset < 0) return;
   const std::int64_t end = offset + count;
   if (end > size_) {
@@ -57,6 +59,7 @@ void TBlobBuffer::PutData(std::int64_t offset, std::int64_t count, const std::ui
 }
 
 bool TBlobBuffer::SetSize(std::int64_t length) {
+  if (spent_) RaiseEngineError(kBlobBuffersCorrupt, {file_.TableName()});
   length = std::max<std::int64_t>(length, 0);
   if (length == size_) return false;
   if (length > size_) {
@@ -70,9 +73,8 @@ bool TBlobBuffer::SetSize(std::int64_t length) {
 // ---------------------------------------------------------------------------
 // Storage
 
-void TBlobBuffer::Read() {
-  size_ = 0;
-  if (firstBlock_ == 0) return;
+template <typename Begin, typename Take>
+void TBlobBuffer::Walk(Begin&& begin, Take&& deliver) {
   if (!file_.IsBlockNumber(firstBlock_)) file_.RaiseCorrupt();
   const int dataSize = file_.GetBlockBufferSize();
   TBlockRef block = file_.GetBlock(firstBlock_, file_.ReadAheadCount());
@@ -80,24 +82,20 @@ void TBlobBuffer::Read() {
     RaiseEngineError(kRecordChanged, {file_.TableName()});
   }
   // A length the file could not hold is damage, not a blob to allocate
-  // memory for. Blocks not yet flushed count, but past the bytes the file
-  // really has the buffer grows only with the data that arrives.
+  // memory for.
   const std::int64_t length = block->BlobLength;
   if (length < 0 || length > static_cast<std::int64_t>(file_.GetPhysicalBlocksUsed()) * dataSize) {
     file_.RaiseCorrupt();
   }
-  const std::int64_t stored = (file_.GetSize() - TBlobHeader::kSize) / file_.GetBlockSize();
-  Reserve(std::min(length, std::max<std::int64_t>(stored, 1) * dataSize));
+  begin(length);
   std::int64_t got = 0;
   // Takes a block's share of the contents; false when the blob ends with it.
   const auto take = [&](std::uint16_t usedCount, std::int32_t nextBlock, const std::uint8_t* data) {
     const int want = static_cast<int>(std::min<std::int64_t>(dataSize, length - got));
-    Reserve(got + want);
     // A damaged used count must not reach past the data area.
     const int n = std::clamp(std::min<int>(usedCount, dataSize), 0, want);
-    if (n > 0) std::memcpy(data_.get() + got, data, static_cast<std::size_t>(n));
+    deliver(got, data, n, want);
     got += n;
-    size_ = got;  // what Reserve carries over when it grows the buffer
     // Every pass delivers a full block or ends, so a cyclic chain cannot
     // keep the loop going past the blob's length.
     return !(n < want || got == length || nextBlock == 0);
@@ -111,46 +109,66 @@ void TBlobBuffer::Read() {
   const bool uncached =
       blocks > 2 * std::int64_t{file_.ReadAheadCount()} && file_.CanReadUncached();
   std::vector<std::uint8_t> run;
-  try {
-    for (;;) {
-      if (block->Signature != chainSignature_) {
-        RaiseEngineError(kRecordChanged, {file_.TableName()});
-      }
-      if (block->UseCount > 1) file_.RaiseCorrupt();
-      if (!take(block->UsedCount, block->NextBlock, block->Data())) break;
-      std::int32_t next = block->NextBlock;
-      checkNext(next);
-      bool ended = false;
-      while (uncached && !ended) {
-        const std::int64_t missing = (length - got + dataSize - 1) / dataSize;
-        const std::int64_t count =
-            file_.ReadUncached(next, std::min<std::int64_t>(missing, 16384), run);
-        if (count == 0) break;
-        const int blockSize = file_.GetBlockSize();
-        std::int64_t i = 0;
-        for (; i < count; ++i) {
-          const std::uint8_t* raw = run.data() + i * blockSize;
-          if (LoadI32(raw + 10) != chainSignature_) {
-            RaiseEngineError(kRecordChanged, {file_.TableName()});
-          }
-          const std::int32_t after = LoadI32(raw + 4);
-          if (!take(LoadU16(raw + 8), after, raw + TBlock::kHeaderSize)) {
-            ended = true;
-            break;
-          }
-          checkNext(after);
-          const bool consecutive = after == next + 1;
-          next = after;
-          if (!consecutive) break;
-        }
-        if (!ended && i == count) continue;  // the run was used up
-        if (!ended) break;                   // the chain leaves the run: fetch as usual
-      }
-      if (ended) break;
-      const std::int64_t missing = (length - got + dataSize - 1) / dataSize;
-      block = file_.GetBlock(next, static_cast<int>(std::min<std::int64_t>(missing, 1 << 20)));
+  for (;;) {
+    if (block->Signature != chainSignature_) {
+      RaiseEngineError(kRecordChanged, {file_.TableName()});
     }
-    if (got < length) RaiseEngineError(kEndOfBlob, {file_.TableName()});
+    if (block->UseCount > 1) file_.RaiseCorrupt();
+    if (!take(block->UsedCount, block->NextBlock, block->Data())) break;
+    std::int32_t next = block->NextBlock;
+    checkNext(next);
+    bool ended = false;
+    while (uncached && !ended) {
+      const std::int64_t missing = (length - got + dataSize - 1) / dataSize;
+      const std::int64_t count =
+          file_.ReadUncached(next, std::min<std::int64_t>(missing, 16384), run);
+      if (count == 0) break;
+      const int blockSize = file_.GetBlockSize();
+      std::int64_t i = 0;
+      for (; i < count; ++i) {
+        const std::uint8_t* raw = run.data() + i * blockSize;
+        if (LoadI32(raw + 10) != chainSignature_) {
+          RaiseEngineError(kRecordChanged, {file_.TableName()});
+        }
+        const std::int32_t after = LoadI32(raw + 4);
+        if (!take(LoadU16(raw + 8), after, raw + TBlock::kHeaderSize)) {
+          ended = true;
+          break;
+        }
+        checkNext(after);
+        const bool consecutive = after == next + 1;
+        next = after;
+        if (!consecutive) break;
+      }
+      if (!ended && i == count) continue;  // the run was used up
+      if (!ended) break;                   // the chain leaves the run: fetch as usual
+    }
+    if (ended) break;
+    const std::int64_t missing = (length - got + dataSize - 1) / dataSize;
+    block = file_.GetBlock(next, static_cast<int>(std::min<std::int64_t>(missing, 1 << 20)));
+  }
+  if (got < length) RaiseEngineError(kEndOfBlob, {file_.TableName()});
+}
+
+void TBlobBuffer::Read() {
+  size_ = 0;
+  if (firstBlock_ == 0) return;
+  std::int64_t length = 0;
+  try {
+    Walk(
+        [&](std::int64_t blobLength) {
+          length = blobLength;
+          // Blocks not yet flushed count, but past the bytes the file really
+          // has the buffer grows only with the data that arrives.
+          const std::int64_t stored =
+              (file_.GetSize() - TBlobHeader::kSize) / file_.GetBlockSize();
+          Reserve(std::min(length, std::max<std::int64_t>(stored, 1) * file_.GetBlockBufferSize()));
+        },
+        [&](std::int64_t at, const std::uint8_t* data, int n, int want) {
+          Reserve(at + want);
+          if (n > 0) std::memcpy(data_.get() + at, data, static_cast<std::size_t>(n));
+          size_ = at + n;  // what Reserve carries over when it grows the buffer
+        });
   } catch (...) {
     size_ = 0;
     throw;
@@ -158,7 +176,20 @@ void TBlobBuffer::Read() {
   size_ = length;
 }
 
+void TBlobBuffer::Send(
+    const std::function<void(std::int64_t length)>& begin,
+    const std::function<void(std::int64_t at, const std::uint8_t* bytes, int count)>& put) {
+  if (firstBlock_ == 0) {
+    begin(0);
+    return;
+  }
+  Walk(begin, [&](std::int64_t at, const std::uint8_t* data, int n, int) {
+    if (n > 0) put(at, data, n);
+  });
+}
+
 void TBlobBuffer::Write() {
+  if (spent_) RaiseEngineError(kBlobBuffersCorrupt, {file_.TableName()});
   if (size_ == 0) {
     Remove();
     modified_ = false;
@@ -217,9 +248,19 @@ void TBlobBuffer::Write() {
       current->Dirty = true;
       current.Release();
     }
+    // Contents that go whole into one run of new blocks can be given back
+    // as the run reaches the file; from the first page given back they
+    // are spent, whatever happens to the rest of the write.
+    std::function<void(std::int64_t, std::int64_t)> givenBack;
+    if (giveBack_ && written == 0) {
+      givenBack = [this](std::int64_t from, std::int64_t to) {
+        spent_ = true;
+        GiveBackPages(data_.get(), static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+      };
+    }
     const std::int32_t run =
         file_.AppendChain(previous, signature_, static_cast<std::int32_t>(size_),
-                          data_.get() + written, size_ - written, needed - reused);
+                          data_.get() + written, size_ - written, needed - reused, givenBack);
     if (previous == 0) first = run;
     written = size_;
   }
@@ -233,6 +274,10 @@ void TBlobBuffer::Write() {
   firstBlock_ = first;
   chainSignature_ = signature_;
   modified_ = false;
+  if (spent_) {
+    data_.reset();
+    size_ = capacity_ = 0;
+  }
 }
 
 void TBlobBuffer::Remove() {

@@ -18,6 +18,7 @@
 // blob's length.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/public/LargeBuffer.h"
@@ -81,10 +82,22 @@ class TBlobBuffer {
   }
   // Room for `capacity` bytes without regrowing; the contents stay.
   void ReserveCapacity(std::int64_t capacity) { Reserve(capacity); }
+  // The next Write may give the contents' memory back as their blocks
+  // reach the file (when they go to new blocks at the end of the file, in
+  // one run), so that a large blob is not held twice. The contents are
+  // then spent: the buffer reads as empty, and reading, changing or
+  // writing it again raises 8963.
+  void GiveBackOnWrite() { giveBack_ = true; }
 
   // --- Storage ------------------------------------------------------------
   // Loads the stored contents from the chain at the first block.
   void Read();
+  // Walks the chain as Read does, with the same checks and errors, but hands
+  // each block's share of the contents to `put` (its offset in the blob,
+  // the bytes, their count) instead of keeping it; `begin` first learns the
+  // blob's length. The buffer stays empty.
+  void Send(const std::function<void(std::int64_t length)>& begin,
+            const std::function<void(std::int64_t at, const std::uint8_t* bytes, int count)>& put);
   // Stores non-empty contents: reuses the stored chain block by block, takes
   // free blocks (last freed first) or appends for the rest, frees what is
   // left of a longer old chain. Every check runs before a block changes.
@@ -95,6 +108,10 @@ class TBlobBuffer {
 
  private:
   void Reserve(std::int64_t capacity);
+  // The walk of Read and Send: `begin(length)`, then `take(at, bytes,
+  // count, want)` for every block, where want is the block's full share.
+  template <typename Begin, typename Take>
+  void Walk(Begin&& begin, Take&& take);
 
   TBlobFile& file_;
   int fieldNo_;
@@ -107,6 +124,8 @@ class TBlobBuffer {
   int mode_;
   bool modified_ = false;
   int useCount_ = 0;
+  bool giveBack_ = false;
+  bool spent_ = false;
 
   // Grown without clearing, since almost every byte is written at once.
   TLargeBuffer data_;

@@ -382,7 +382,8 @@ bool TBlobFile::CanAppendDirectly(std::int64_t count) const {
 
 std::int32_t TBlobFile::AppendChain(std::int32_t previous, std::int32_t signature,
                                     std::int32_t blobLength, const std::uint8_t* bytes,
-                                    std::int64_t size, std::int64_t count) {
+                                    std::int64_t size, std::int64_t count,
+                                    const std::function<void(std::int64_t, std::int64_t)>& written) {
   const std::int64_t first = header_.NextBlockNumber;
   const std::int64_t last = first + count - 1;
   if (count <= 0 || last > kMaxBlockNumber ||
@@ -420,6 +421,7 @@ std::int32_t TBlobFile::AppendChain(std::int32_t previous, std::int32_t signatur
     }
     WriteAt(BlockOffset(static_cast<std::int32_t>(first + from)), writeBuffer_.data(),
             (to - from) * blockSize_);
+    if (written) written(from * dataSize, std::min(size, to * dataSize));
   };
   writeBatch(batches - 1);
   for (std::int64_t batch = 0; batch + 1 < batches; ++batch) writeBatch(batch);

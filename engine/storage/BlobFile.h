@@ -33,6 +33,7 @@
 // the header checks, 9217/9218 from the file handler.
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -233,9 +234,13 @@ class TBlobFile : public TFileHandler {
   // `signature`. Gives the bytes that taking the blocks one by one with
   // GetNextFreeBlock gives once flushed; dirty blocks in the cache are
   // flushed first, as taking that many blocks would have done. Answers the
-  // first block's number.
-  std::int32_t AppendChain(std::int32_t previous, std::int32_t signature, std::int32_t blobLength,
-                           const std::uint8_t* bytes, std::int64_t size, std::int64_t count);
+  // first block's number. `written`, when given, learns each range of
+  // `bytes` (from, to) once its blocks are in the file and the range is no
+  // longer read.
+  std::int32_t AppendChain(
+      std::int32_t previous, std::int32_t signature, std::int32_t blobLength,
+      const std::uint8_t* bytes, std::int64_t size, std::int64_t count,
+      const std::function<void(std::int64_t from, std::int64_t to)>& written = {});
 
   // True when blocks can be read past the cache with ReadUncached and give
   // what fetching them would: no block in the cache is dirty (fetching

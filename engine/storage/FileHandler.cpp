@@ -117,6 +117,16 @@ void TFileHandler::WritePiecesAt(std::int64_t offset, const std::uint8_t* const*
   }
 }
 
+void TFileHandler::FillAt(std::int64_t offset, std::int64_t count,
+                          const TAbstractFile::TFiller& fill) {
+  RequireOpen(kWriteError);
+  if (pendingWrites_) SettlePendingWrites();
+  if (count <= 0) return;
+  if (file_->FillAt(handle_, offset, count, fill) != count) {
+    RaiseEngineError(kWriteError, {tableName_});
+  }
+}
+
 std::int64_t TFileHandler::Seek(std::int64_t offset, TSeekOrigin origin) {
   RequireOpen(kReadError);
   if (pendingWrites_) SettlePendingWrites();

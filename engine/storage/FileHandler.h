@@ -68,6 +68,10 @@ class TFileHandler {
   // laying them out first. Nothing to write writes nothing.
   void WritePiecesAt(std::int64_t offset, const std::uint8_t* const* pieces, std::int64_t count,
                      std::int64_t size);
+  // WriteAt of `count` bytes that `fill` puts straight where the file keeps
+  // them, a piece at a time (see TAbstractFile::FillAt). 9218 when the file
+  // cannot take them all or `fill` refuses a piece.
+  void FillAt(std::int64_t offset, std::int64_t count, const TAbstractFile::TFiller& fill);
   // The new position. A seek before the start raises 9217.
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin = TSeekOrigin::FromBeginning);
   std::int64_t GetPos() const;

@@ -167,6 +167,34 @@ std::int64_t TAbstractFile::DoWritePieces(std::int64_t position, const std::uint
   return put;
 }
 
+std::int64_t TAbstractFile::FillAt(int handle, std::int64_t position, std::int64_t count,
+                                   const TFiller& fill) {
+  std::lock_guard lock(section_);
+  THandle* h = FindHandle(handle);
+  if (h == nullptr || position < 0 || count <= 0) return 0;
+  if (position > std::numeric_limits<std::int64_t>::max() - count) return 0;
+  h->position = position;
+  const std::int64_t put = DoFill(position, count, fill);
+  if (put <= 0) return 0;
+  h->position += put;
+  size_ = std::max(size_, h->position);
+  return put;
+}
+
+std::int64_t TAbstractFile::DoFill(std::int64_t position, std::int64_t count,
+                                   const TFiller& fill) {
+  std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 20)));
+  std::int64_t done = 0;
+  while (done < count) {
+    const std::int64_t n = std::min<std::int64_t>(count - done, std::ssize(piece));
+    if (!fill(piece.data(), n)) break;
+    const std::int64_t put = DoWrite(position + done, piece.data(), n);
+    done += std::max<std::int64_t>(put, 0);
+    if (put != n) break;
+  }
+  return done;
+}
+
 std::int64_t TAbstractFile::Seek(int handle, std::int64_t offset, TSeekOrigin origin) {
   std::lock_guard lock(section_);
   THandle* h = FindHandle(handle);
@@ -407,6 +435,27 @@ std::int64_t TMemoryFile::DoWritePieces(std::int64_t position, const std::uint8_
   Preserve(position, position + count * size);
   for (std::int64_t i = 0; i < count; ++i) CopyIn(position + i * size, pieces[i], size);
   return count * size;
+}
+
+std::int64_t TMemoryFile::DoFill(std::int64_t position, std::int64_t count, const TFiller& fill) {
+  if (!Reserve(position + count)) return 0;
+  Preserve(position, position + count);
+  std::int64_t done = 0;
+  while (done < count) {
+    const std::int64_t at = position + done;
+    const std::int64_t offset = at & (kChunkSize - 1);
+    const std::int64_t n = std::min(count - done, kChunkSize - offset);
+    std::uint8_t* out = Chunk(at) + offset;
+    if (!fill(out, n)) {
+      // Bytes past the logical size stay zero, whatever the filler left.
+      const std::int64_t from = std::max(at, size_);
+      if (from < at + n) std::memset(Chunk(from) + (from & (kChunkSize - 1)), 0,
+                                     static_cast<std::size_t>(at + n - from));
+      break;
+    }
+    done += n;
+  }
+  return done;
 }
 
 bool TMemoryFile::DoTruncate(std::int64_t size) {

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -75,6 +76,13 @@ class TAbstractFile {
   // are returned.
   std::int64_t WritePieces(int handle, const std::uint8_t* const* pieces, std::int64_t count,
                            std::int64_t size);
+  // Writes `count` bytes at `position` that `fill` puts straight where the
+  // file keeps them, a piece at a time (out, bytes); what a write of the
+  // same bytes would do. Stops at the first piece `fill` refuses (false).
+  // The bytes stored are returned.
+  using TFiller = std::function<bool(std::uint8_t* out, std::int64_t count)>;
+  std::int64_t FillAt(int handle, std::int64_t position, std::int64_t count,
+                      const TFiller& fill);
   // The new position, or -1 when the handle is unknown or the target is
   // negative.
   std::int64_t Seek(int handle, std::int64_t offset, TSeekOrigin origin);
@@ -98,6 +106,8 @@ class TAbstractFile {
   virtual std::int64_t DoWritePieces(std::int64_t position, const std::uint8_t* const* pieces,
                                      std::int64_t count, std::int64_t size);
   virtual bool DoTruncate(std::int64_t size) = 0;
+  // By default the pieces pass through a buffer and DoWrite.
+  virtual std::int64_t DoFill(std::int64_t position, std::int64_t count, const TFiller& fill);
 
   std::int64_t size_ = 0;  // logical size
 
@@ -172,6 +182,8 @@ class TMemoryFile final : public TAbstractFile {
   // Straight into the chunks.
   std::int64_t DoWritePieces(std::int64_t position, const std::uint8_t* const* pieces,
                              std::int64_t count, std::int64_t size) override;
+  // Straight into the chunks: a piece never crosses a chunk's end.
+  std::int64_t DoFill(std::int64_t position, std::int64_t count, const TFiller& fill) override;
   bool DoTruncate(std::int64_t size) override;
 
  private:

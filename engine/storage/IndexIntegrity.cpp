@@ -393,6 +393,11 @@ void CheckIndexEntries(TIndexFile& file, int slot, TExpectedIndexEntries expecte
   // the one before it and equal the expected entry of its record, every
   // expected entry taken once. Anything else, a walk that fails included,
   // gets the full comparison below, which walks the leaves again.
+  // The walk goes along the leaves by their right links, as the steps of
+  // the full comparison do, and reads each entry where the page holds it.
+  // Whatever a step would refuse (a link to a page that is no leaf or is
+  // empty, a page that cannot be read) or a key of another length than the
+  // index's ends it with false.
   const auto agrees = [&] {
     const bool recordsAscend = std::adjacent_find(expected.Records.begin(), expected.Records.end(),
                                                   std::greater_equal<>()) == expected.Records.end();
@@ -400,17 +405,21 @@ void CheckIndexEntries(TIndexFile& file, int slot, TExpectedIndexEntries expecte
     const std::size_t records = expected.Size();
     const std::int32_t first = records > 0 ? expected.Records[0] : 0;
     std::vector<bool> taken(records);
-    std::vector<std::uint8_t> keys(2 * stride);
-    std::uint8_t* key = keys.data();
-    std::uint8_t* previous = keys.data() + stride;
+    const std::uint8_t* previous = nullptr;
+    // The previous key stays readable while the page after it is read.
+    std::vector<std::uint8_t> previousCopy(stride);
     std::size_t count = 0;
     try {
       TIndexPosition at;
-      if (file.GetFirstPosition(slot, at)) {
-        do {
-          std::fill(key, key + stride, std::uint8_t{0});
-          std::int32_t record = 0;
-          file.ReadPosition(slot, at, key, &record);
+      if (!file.GetFirstPosition(slot, at)) return count == expected.Size();
+      for (std::int32_t number = at.PageNumber; number != 0;) {
+        TPinned page(file, file.GetPage(slot, number));
+        const int entries = page->EntryCount();
+        if (!page->IsLeaf() || entries == 0 || page->KeySize() != keySize) return false;
+        for (int entry = 1; entry <= entries; ++entry) {
+          if (static_cast<std::int64_t>(count) > bound) return false;
+          const std::uint8_t* key = page->Key(entry);
+          const std::int32_t record = page->GetRecordNumber(entry);
           if (count > 0 && comparer.Compare(previous, key, keySize) >= 0) return false;
           // Without deleted slots record n is entry n - first; otherwise
           // it is searched for.
@@ -429,8 +438,11 @@ void CheckIndexEntries(TIndexFile& file, int slot, TExpectedIndexEntries expecte
           }
           taken[j] = true;
           ++count;
-          std::swap(key, previous);
-        } while (static_cast<std::int64_t>(count) <= bound && file.StepPosition(slot, at, 1));
+          previous = key;
+        }
+        std::memcpy(previousCopy.data(), previous, stride);
+        previous = previousCopy.data();
+        number = page->RightPageNumber();
       }
     } catch (const EEngineError&) {
       return false;

@@ -22,6 +22,7 @@
 #include "settings/IniCodec.h"
 #include "time/Elapsed.h"
 #include "time/TimeOfDayMs.h"
+#include "time/TimeUtils.h"
 
 namespace horvane::testing {
 namespace {
@@ -267,6 +268,39 @@ TEST_F(DocumentValuesTest, AnElapsedTimeNoRoundingGivesIsListedButLoads) {
   EXPECT_TRUE(LoadDocument(context_, path.string()));
 }
 
+// Lines posted after others were deleted take the deleted lines' slots, so
+// the table holds records 4 and 5 before record 3; what the check says of
+// them still comes in record number order.
+TEST_F(DocumentValuesTest, WhatTheCheckSaysComesInRecordNumberOrder) {
+  const std::filesystem::path path = SaveWork("reused.hvn", [this] {
+    for (int i = 0; i < 2; ++i) {
+      dm_.TimeTrx.SetFiltered(false);
+      dm_.TimeTrx.SetRecNo(1);
+      dm_.TimeTrx.Delete();
+    }
+    AddLine("ANN", "09:00", "12:00", 3 * kHour);
+    AddLine("BOB", "07:00", "12:00", 5 * kHour);
+    // In record number order: 3, 4, 5.
+    for (int position = 1; position <= 3; ++position) {
+      SetRaw(position, [](TDM& dm) { dm.TimeTrxElapsed->SetAsLargeInt(12'780'000); });
+    }
+    SetRaw(1, [](TDM& dm) { dm.TimeTrxStartTime->SetAsString("9:00:00"); });
+    SetRaw(2, [](TDM& dm) { dm.TimeTrxStopTime->SetAsString("99:99"); });
+  });
+  TDocumentReader check;
+  EXPECT_FALSE(check.Read(path.string()));
+  std::vector<std::string> said;
+  for (const std::string& problem : check.Problems()) said.push_back(problem);
+  for (const std::string& notice : check.Notices()) said.push_back(notice);
+  const std::vector<std::string> starts = {"time cards: record 3: the start time",
+                                           "time cards: record 4: the stop time",
+                                           "time cards: record 5: the elapsed time"};
+  ASSERT_EQ(said.size(), starts.size()) << ::testing::PrintToString(said);
+  for (std::size_t i = 0; i < said.size(); ++i) {
+    EXPECT_EQ(said[i].rfind(starts[i], 0), 0u) << said[i];
+  }
+}
+
 // Every line the entry path can store, under every setting, matches its
 // texts under one rounding option.
 TEST(StoredLineValues, EveryEnteredLineMatchesSomeRounding) {
@@ -311,29 +345,104 @@ TEST(StoredLineValues, AStartTheWindowNeverCheckedIsAccepted) {
   }
 }
 
-// A document's check remembers what each text allows; a text that is
-// sound as a start but not as a stop ("830", the empty one on the 12-hour
-// clock) must be remembered apart in each role, and answers from memory
-// must be those worked out afresh.
+// The elapsed times a line's texts give under every clock and rounding
+// option, one millisecond either side, and values no text gives.
+std::vector<std::optional<double>> ElapsedValuesToTry(const std::string& start,
+                                                      const std::string& stop) {
+  std::vector<std::optional<double>> values = {std::nullopt, 0.25, 0.0, 0.354166666666667, 2.0};
+  for (const bool clock24 : {false, true}) {
+    for (int rounding = 0; rounding <= 8; ++rounding) {
+      TimeSettings settings;
+      settings.Clock24 = clock24;
+      settings.Rounding = rounding;
+      try {
+        const std::int32_t ms =
+            DayFractionToMilliseconds(ElapsedForStorage(LineElapsed(start, stop, settings)));
+        for (const int near : {-1, 0, 1}) values.push_back(MillisecondsToDayFraction(ms + near));
+      } catch (const TimeParseError&) {
+      }
+    }
+  }
+  return values;
+}
+
+// A document's check remembers what each text allows and what it reads as
+// under each rounding option; a text that is sound as a start but not as a
+// stop ("830", the empty one on the 12-hour clock) must be remembered apart
+// in each role, texts alike in their first bytes or differing only in
+// length apart too, texts too long to be remembered worked out each time,
+// and answers from memory must be those worked out afresh, for elapsed
+// times that match under each option and times just beside them.
 TEST(StoredLineValues, TheRememberingCheckerAnswersAsTheFreeChecks) {
-  const char* texts[] = {"",      "830",   "08:30", "8:30", "17:00",   "05:00PM", "12:00AM",
-                         "08.50", "17.00", "25:00", "08:3", "08:30XM", "\x01",    "00:00"};
-  const std::optional<double> elapsed[] = {std::nullopt, 0.25, 0.0, 0.354166666666667, 2.0};
+  const std::string texts[] = {"",
+                               "830",
+                               "08:30",
+                               "8:30",
+                               "17:00",
+                               "05:00PM",
+                               "12:00AM",
+                               "11:58PM",
+                               "07:07",
+                               "08.50",
+                               "17.00",
+                               "23.99",
+                               "25:00",
+                               "08:3",
+                               "08:30XM",
+                               "\x01",
+                               "00:00",
+                               std::string("08:3\0", 5),
+                               "08:30          ",
+                               "08:30           ",
+                               "08:30AM        X"};
   TStoredLineChecker checker;
   for (int pass = 0; pass < 2; ++pass) {
-    for (const char* start : texts) {
-      for (const char* stop : texts) {
-        for (const std::optional<double>& value : elapsed) {
+    for (const std::string& start : texts) {
+      for (const std::string& stop : texts) {
+        for (const std::optional<double>& value : ElapsedValuesToTry(start, stop)) {
           const TStoredLine line{pass == 0 ? "ANN" : "", start, stop, value};
-          SCOPED_TRACE(std::string("'") + start + "' '" + stop + "' pass " + std::to_string(pass));
+          SCOPED_TRACE("'" + start + "' '" + stop + "' pass " + std::to_string(pass) + " elapsed " +
+                       (value ? std::to_string(DayFractionToMilliseconds(*value)) : "null"));
           const std::vector<std::string> problems = StoredLineProblems(line);
+          const bool matches = problems.empty() && ElapsedMatchesTexts(line);
           EXPECT_EQ(checker.Problems(line), problems);
           if (problems.empty()) {
-            EXPECT_EQ(checker.ElapsedMatches(line), ElapsedMatchesTexts(line));
+            EXPECT_EQ(checker.ElapsedMatches(line), matches);
           }
+          const TStoredLineChecker::TVerdict verdict = checker.Check(line);
+          EXPECT_EQ(verdict.Problems, problems);
+          EXPECT_EQ(verdict.ElapsedMatches, matches);
         }
       }
     }
+  }
+}
+
+// A document of more distinct texts than the checker remembers: the texts
+// past the bound are worked out each time, and every answer, remembered or
+// not, is still that of the free checks.
+TEST(StoredLineValues, TheCheckerPastItsBoundAnswersAsTheFreeChecks) {
+  TStoredLineChecker checker;
+  const auto same = [&checker](const TStoredLine& line) {
+    const TStoredLineChecker::TVerdict verdict = checker.Check(line);
+    const std::vector<std::string> problems = StoredLineProblems(line);
+    return verdict.Problems == problems &&
+           verdict.ElapsedMatches == (problems.empty() && ElapsedMatchesTexts(line));
+  };
+  const TStoredLine early{"ANN", "08:00", "16:30", 8.5 * kHour};
+  ASSERT_TRUE(same(early));
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < TStoredLineChecker::kRemembered + 100; ++i) {
+    const std::string filler = "x" + std::to_string(i);
+    if (!same({"ANN", filler, "16:30", 8.5 * kHour})) ++differing;
+  }
+  EXPECT_EQ(differing, 0U);
+  for (const TStoredLine& line :
+       {early, TStoredLine{"ANN", "07:00", "16:30", 9.5 * kHour},
+        TStoredLine{"ANN", "07:00", "16:31", 9.5 * kHour},
+        TStoredLine{"ANN", "x65600", "16:30", 8.5 * kHour}}) {
+    SCOPED_TRACE(line.Start + " " + line.Stop);
+    EXPECT_TRUE(same(line));
   }
 }
 

@@ -386,11 +386,23 @@ class BlobIntegrityTest : public BlobFileTest {
     CheckBlobFileIntegrity(*file_, blobs_, report);
     return report.ToString();
   }
+  // The same with a block held dirty in the cache (its bytes unchanged),
+  // so that the check cannot read the blocks from the file alone.
+  std::string ProblemsThroughTheCache() {
+    if (file_->GetPhysicalBlocksUsed() >= 1) {
+      TBlockRef block = file_->GetBlock(1);
+      block->Dirty = true;
+    }
+    const std::string problems = Problems();
+    file_->FreeBlockBuffers();
+    return problems;
+  }
   std::vector<TBlobReference> blobs_;
 };
 
 TEST_F(BlobIntegrityTest, SoundFileHasNoProblems) {
   EXPECT_EQ(Problems(), "");
+  EXPECT_EQ(ProblemsThroughTheCache(), "");
 }
 
 TEST_F(BlobIntegrityTest, EachBrokenInvariantIsReported) {
@@ -434,7 +446,9 @@ TEST_F(BlobIntegrityTest, EachBrokenInvariantIsReported) {
     } else {
       PokeBlock(c.block, c.field, c.value);
     }
-    EXPECT_NE(Problems().find(c.expected), std::string::npos) << Problems();
+    const std::string problems = Problems();
+    EXPECT_NE(problems.find(c.expected), std::string::npos) << problems;
+    EXPECT_EQ(ProblemsThroughTheCache(), problems);
     file_->WriteAt(0, intact.data(), std::ssize(intact));
     file_->FreeBlockBuffers();
     file_->ReadHeader();

@@ -139,6 +139,49 @@ TEST_F(BlobStreamTest, PostedBlobFillsBlocksOf494Bytes) {
   EXPECT_EQ(ReadBlob(table_, kTrx), Pattern(494, 7));
 }
 
+// Contents whose memory the post gives back as their blocks reach the file
+// are stored as any others, byte for byte: small ones that go block by
+// block through the cache, large ones in one run, and runs of several
+// batches. The record's blob reads back whole, and can be written again.
+TEST_F(BlobStreamTest, ContentsGivenBackOnPostAreStoredAsAnyOther) {
+  const std::string plainName = test::UniqueTableName("plain");
+  CreateStreamTable(plainName);
+  TEngineTable plain;
+  plain.SetDatabaseName("Memory");
+  plain.SetTableName(plainName);
+  plain.Open();
+  const auto fileBytes = [](TEngineTable& table) {
+    table.Cursor().Table().FlushBuffers();
+    TBlobFile& file = *table.Cursor().Table().BlobFile();
+    Bytes bytes(static_cast<std::size_t>(file.GetSize()));
+    file.ReadAt(0, bytes.data(), std::ssize(bytes));
+    return bytes;
+  };
+  std::uint8_t seed = 1;
+  for (const std::size_t size : {std::size_t{1000}, std::size_t{100'000}, std::size_t{20'000'000}}) {
+    SCOPED_TRACE(size);
+    const Bytes contents = Pattern(size, seed++);
+    plain.Append();
+    WriteBlob(plain, kTrx, contents);
+    plain.Post();
+    table_.Append();
+    {
+      TEngineBlobStream stream(table_.FieldByName(kTrx), bmWrite);
+      EXPECT_EQ(stream.Write(contents.data(), std::ssize(contents)), std::ssize(contents));
+      stream.GiveBackOnPost();
+    }
+    table_.Post();
+    EXPECT_EQ(ReadBlob(table_, kTrx), contents);
+    EXPECT_TRUE(fileBytes(table_) == fileBytes(plain));
+    EXPECT_EQ(Problems(), "");
+  }
+  Rewrite(Pattern(3000, 9));
+  EXPECT_EQ(ReadBlob(table_, kTrx), Pattern(3000, 9));
+  EXPECT_EQ(Problems(), "");
+  plain.Close();
+  test::DropMemoryTable(plainName);
+}
+
 TEST_F(BlobStreamTest, ShorterContentsKeepTheFirstBlockAndFreeTheRest) {
   AppendWith(Pattern(1000));
   Rewrite(Pattern(100, 3));
