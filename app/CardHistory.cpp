@@ -70,11 +70,15 @@ void TCardHistory::Forget() {
 }
 
 void TCardHistory::Undo() {
+  settled_ = false;
   stack_->undo();
+  if (settled_) stack_->setClean();
 }
 
 void TCardHistory::Redo() {
+  settled_ = false;
   stack_->redo();
+  if (settled_) stack_->setClean();
 }
 
 bool TCardHistory::CanUndo() const {
@@ -105,11 +109,8 @@ void TCardHistory::Apply(const TCardStep& step, bool redo, int index) {
   const int target = redo ? index + 1 : index - 1;
   const bool modified = target != stack_->cleanIndex();
   try {
-    if (redo) {
-      RedoCardStep(session_.Dm, session_.State, step, modified);
-    } else {
-      UndoCardStep(session_.Dm, session_.State, step, modified);
-    }
+    settled_ = redo ? RedoCardStep(session_.Dm, session_.State, step, modified)
+                    : UndoCardStep(session_.Dm, session_.State, step, modified);
   } catch (const std::exception& error) {
     // The stack moves on whatever happened; it may not be cleared from
     // inside its own undo.
@@ -123,7 +124,13 @@ void TCardHistory::Apply(const TCardStep& step, bool redo, int index) {
         Qt::QueuedConnection);
     return;
   }
-  emit Applied();
+  std::vector<std::int32_t> chosen;
+  if (!step.RenewsTable && !step.Removed.Empty()) {
+    (redo ? step.Added : step.Removed).ForEach([&chosen](const TTimeLine& line) {
+      chosen.push_back(line.RecordNumber);
+    });
+  }
+  emit Applied(chosen);
 }
 
 }  // namespace horvane::app

@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "data/CardStep.h"
 
@@ -51,8 +53,10 @@ class TCardHistory final : public QObject {
   std::size_t Bytes() const;
 
  signals:
-  // An undo or redo changed the cards; the window shows them.
-  void Applied();
+  // An undo or redo changed the cards; the window shows them, with the
+  // lines of these record numbers chosen (those a delete or an edit took
+  // away, when undone; an edit's new line, when redone).
+  void Applied(const std::vector<std::int32_t>& chosen);
   // What Undo and Redo would take changed.
   void Changed();
   // An undo or redo could not apply and changed nothing; the history is
@@ -67,6 +71,9 @@ class TCardHistory final : public QObject {
   TSession& session_;
   QUndoStack* stack_;
   std::size_t bytes_ = 0;
+  // Set by a step that left nothing unsaved by its own account (New's
+  // file): the stack's clean state moves to where it now stands.
+  bool settled_ = false;
 };
 
 }  // namespace horvane::app

@@ -137,6 +137,20 @@ void TGridPanel::ClearSelection() {
   if (QItemSelectionModel* selection = grid_->selectionModel()) selection->clearSelection();
 }
 
+void TGridPanel::ChooseLines(const std::vector<std::int32_t>& recordNumbers) {
+  QItemSelectionModel* selectionModel = grid_->selectionModel();
+  if (!model_ || !selectionModel) return;
+  QItemSelection chosen;
+  for (const std::int32_t number : recordNumbers) {
+    const int row = model_->RowOfRecordNumber(number);
+    if (row >= 0) {
+      chosen.select(model_->index(row, 0), model_->index(row, TTrxGridModel::kColumnCount - 1));
+    }
+  }
+  selectionModel->select(chosen, QItemSelectionModel::ClearAndSelect);
+  if (!chosen.isEmpty()) grid_->scrollTo(chosen.first().topLeft());
+}
+
 bool TGridPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == grid_ && event->type() == QEvent::FontChange) {
     // Rows as tall as the field font needs.

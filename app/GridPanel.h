@@ -54,6 +54,9 @@ class TGridPanel final : public QFrame {
   // The table positions of the selected lines, in the grid's order.
   std::vector<std::int32_t> SelectedRecNos() const;
   void ClearSelection();
+  // Selects the rows of the lines with these "Record Number" values that
+  // the grid shows (none: the selection is cleared).
+  void ChooseLines(const std::vector<std::int32_t>& recordNumbers);
 
   // The column layout in the per-user settings, read and written.
   void ReadLayout();

@@ -220,7 +220,7 @@ class TMainForm final : public QMainWindow {
   void KeepStep(TCardStep step);
   // After an undo or redo: the list, the card, the grid, the totals and
   // the caption's mark show the cards again.
-  void ShowUndoneCards();
+  void ShowUndoneCards(const std::vector<std::int32_t>& chosen);
   // Undo and Redo name what they would take.
   void ShowHistory();
 

@@ -105,7 +105,9 @@ void TMainForm::ConnectCommands() {
   on(c.CalculatorMode, &TMainForm::SettingTogglesClick);
   on(c.Undo, &TMainForm::UndoClick);
   on(c.Redo, &TMainForm::RedoClick);
-  connect(history_, &TCardHistory::Applied, this, Handler(this, &TMainForm::ShowUndoneCards));
+  connect(history_, &TCardHistory::Applied, this, [this](const std::vector<std::int32_t>& chosen) {
+    RunHandler([&] { ShowUndoneCards(chosen); });
+  });
   connect(history_, &TCardHistory::Changed, this, Handler(this, &TMainForm::ShowHistory));
   connect(history_, &TCardHistory::Failed, this, [this](const QString& message) {
     RunHandler([&] { throw std::runtime_error(ToUtf8(message)); });

@@ -41,10 +41,11 @@ void TMainForm::NewButtonClick() {
   TDocumentContext& context = DocumentContext();
   // The lines are kept before New asks anything: afterwards they are gone.
   TCardStep step = BeginRenewStep(Dm(), session_.State, "New", true);
-  const TNewResult result = NewCommand(context);
+  TDocumentState::TFileMark left;
+  const TNewResult result = NewCommand(context, &left);
   history_->MarkSaved();
   if (result == TNewResult::Stopped) return;
-  FinishRenewStep(step, Dm(), session_.State);
+  FinishRenewStep(step, Dm(), session_.State, left);
   KeepStep(std::move(step));
   if (result == TNewResult::ClearedEmployees) parameters_->ClearEmployees();
   ClearSelection();

@@ -48,9 +48,10 @@ void TMainForm::KeepStep(TCardStep step) {
   ShowModified();
 }
 
-void TMainForm::ShowUndoneCards() {
+void TMainForm::ShowUndoneCards(const std::vector<std::int32_t>& chosen) {
   // A line loaded for editing or a selection may be gone: the operator
-  // starts from the card as it now is.
+  // starts from the card as it now is, with the lines the step gave back
+  // chosen.
   ClearSelection();
   LeaveEditMode();
   EnableLineCommands(false);
@@ -58,8 +59,11 @@ void TMainForm::ShowUndoneCards() {
   const bool cardShown = Dm().TimeTrx.Filter() != kNoEmployeeFilter;
   parameters_->ShowEmployeeId(cardShown ? session_.State.CurrentEmployee : std::string());
   grid_->Reload();
+  grid_->ChooseLines(chosen);
   ShowTotals();
   ShowModified();
+  // Undoing New gives the cards back their file's name.
+  ShowCaption();
 }
 
 void TMainForm::ShowHistory() {

@@ -68,6 +68,31 @@ QVariant TTrxGridModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+int TTrxGridModel::RowOfRecordNumber(std::int32_t number) const {
+  engine::TEngineTable& trx = dm_.TimeTrx;
+  if (!trx.Active()) return -1;
+  const auto numberOfRow = [&](int row) {
+    std::int32_t value = 0;
+    if (const std::int32_t recNo = RecNoOfRow(row); recNo != 0) {
+      trx.VisitRecord(recNo, [&] { value = dm_.TimeTrxRecordNumber->AsInteger(); });
+    }
+    return value;
+  };
+  int low = 0;
+  int high = rowCount() - 1;
+  while (low <= high) {
+    const int middle = low + (high - low) / 2;
+    const std::int32_t value = numberOfRow(middle);
+    if (value == number) return middle;
+    if (value < number) {
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return -1;
+}
+
 QVariant TTrxGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Horizontal && section >= 0 && section < kColumnCount) {

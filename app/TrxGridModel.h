@@ -53,6 +53,9 @@ class TTrxGridModel final : public QAbstractTableModel, private engine::TDataSet
   // The logical record number of TimeTrx at `row`, for SetRecNo and
   // VisitRecord; 0 when there is no such row. TimeTrx stays where it was.
   std::int32_t RecNoOfRow(int row) const;
+  // The row of the line with this "Record Number", -1 when none shows it
+  // (rows are in record number order, so it is searched by halves).
+  int RowOfRecordNumber(std::int32_t number) const;
 
  private:
   static constexpr int kAnchorSpacing = 64;
@@ -71,7 +74,7 @@ class TTrxGridModel final : public QAbstractTableModel, private engine::TDataSet
   mutable bool dense_ = false;
   mutable std::int32_t firstRecNo_ = 0;
   mutable std::vector<std::int32_t> anchors_;  // record number of row i * kAnchorSpacing
-  mutable int lastRow_ = -1;                    // the row last stepped to, and its number
+  mutable int lastRow_ = -1;                   // the row last stepped to, and its number
   mutable std::int32_t lastRecNo_ = 0;
   mutable bool navigating_ = false;
 };

@@ -143,6 +143,7 @@ std::size_t TCardStep::Bytes() const {
     bytes += (*list)->capacity() * sizeof(std::string);
     for (const std::string& id : **list) bytes += HeapBytes(id);
   }
+  if (FileBefore) bytes += HeapBytes(FileBefore->Name) + HeapBytes(FileBefore->Path);
   return bytes;
 }
 
@@ -213,23 +214,45 @@ TCardStep BeginRenewStep(TDM& dm, const TDocumentState& state, std::string name,
   return step;
 }
 
-void FinishRenewStep(TCardStep& step, const TDM& dm, const TDocumentState& state) {
+void FinishRenewStep(TCardStep& step, const TDM& dm, const TDocumentState& state,
+                     std::optional<TDocumentState::TFileMark> fileBefore) {
+  step.FileBefore = std::move(fileBefore);
   step.After = MarkOf(dm, state);
   if (step.EmployeesBefore) step.EmployeesAfter = state.EmployeeList();
 }
 
-void UndoCardStep(TDM& dm, TDocumentState& state, const TCardStep& step, bool modified) {
+bool UndoCardStep(TDM& dm, TDocumentState& state, const TCardStep& step, bool modified) {
   ExchangeLines(dm, step.Added, step.Removed, false);
   if (step.EmployeesBefore) state.SetEmployeeList(*step.EmployeesBefore);
   ShowMark(dm, state, step.Before);
-  dm.Modified = modified;
+  // A file saved since is the one the cards go to now: they are not what
+  // it holds. The lock and the file's stamp stayed with the state while
+  // nothing was saved.
+  const bool fileBack = step.FileBefore && state.DocumentPath.empty() &&
+                        (!state.Lock.Held() || state.Lock.DocumentPath() == step.FileBefore->Path);
+  if (fileBack) {
+    state.DocumentName = step.FileBefore->Name;
+    state.DocumentPath = step.FileBefore->Path;
+  }
+  const bool settled = fileBack && step.FileBefore->Saved;
+  dm.Modified = modified && !settled;
+  return settled;
 }
 
-void RedoCardStep(TDM& dm, TDocumentState& state, const TCardStep& step, bool modified) {
+bool RedoCardStep(TDM& dm, TDocumentState& state, const TCardStep& step, bool modified) {
   ExchangeLines(dm, step.Removed, step.Added, step.RenewsTable);
   if (step.EmployeesAfter) state.SetEmployeeList(*step.EmployeesAfter);
   ShowMark(dm, state, step.After);
+  if (step.FileBefore && state.DocumentPath == step.FileBefore->Path) {
+    // As New left them: a new pay period without a file. (One saved since
+    // New keeps its file, which the clean state then speaks for.)
+    state.DocumentName.clear();
+    state.DocumentPath.clear();
+    dm.Modified = false;
+    return true;
+  }
   dm.Modified = modified;
+  return false;
 }
 
 }  // namespace horvane

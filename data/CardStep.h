@@ -55,6 +55,11 @@ struct TCardStep {
   // Only New changes the employee list; other steps leave it alone.
   std::optional<std::vector<std::string>> EmployeesBefore;
   std::optional<std::vector<std::string>> EmployeesAfter;
+  // New also lets go of the cards' file. Undone while no file was saved
+  // since, the cards get their file back (and are unmodified if they were
+  // saved there); done again from there, they have none and nothing to
+  // save. A pay period saved under a name of its own keeps that name.
+  std::optional<TDocumentState::TFileMark> FileBefore;
 
   // The memory the step holds: its own size and its heap blocks.
   std::size_t Bytes() const;
@@ -80,16 +85,20 @@ TCardStep DeleteLinesStep(TDM& dm, TDocumentState& state,
 
 // Clear and New: BeginRenewStep keeps every line (and for New the employee
 // list) before the command runs; FinishRenewStep notes what the command
-// left. A command that stopped short drops its step.
+// left, and for New the file it let go of. A command that stopped short
+// drops its step.
 TCardStep BeginRenewStep(TDM& dm, const TDocumentState& state, std::string name,
                          bool keepsEmployeeList);
-void FinishRenewStep(TCardStep& step, const TDM& dm, const TDocumentState& state);
+void FinishRenewStep(TCardStep& step, const TDM& dm, const TDocumentState& state,
+                     std::optional<TDocumentState::TFileMark> fileBefore = std::nullopt);
 
 // Puts the cards back as they were before `step` / after it: the lines,
 // the card shown, both totals, the employee list where the step changed
-// it. The data module's Modified becomes `modified`; its change count
-// grows, as for any other change.
-void UndoCardStep(TDM& dm, TDocumentState& state, const TCardStep& step, bool modified);
-void RedoCardStep(TDM& dm, TDocumentState& state, const TCardStep& step, bool modified);
+// it. The data module's Modified becomes `modified`, unless the step
+// settles it by the cards' file (FileBefore): then the answer is true, and
+// the cards hold nothing unsaved. The change count grows, as for any other
+// change.
+bool UndoCardStep(TDM& dm, TDocumentState& state, const TCardStep& step, bool modified);
+bool RedoCardStep(TDM& dm, TDocumentState& state, const TCardStep& step, bool modified);
 
 }  // namespace horvane

@@ -108,8 +108,11 @@ bool OpenCommand(TDocumentContext& context) {
   return OpenDocumentAt(context, chosen.fileName);
 }
 
-TNewResult NewCommand(TDocumentContext& context) {
+TNewResult NewCommand(TDocumentContext& context, TDocumentState::TFileMark* left) {
   if (context.DM.Modified && !ConfirmSaveChanges(context)) return TNewResult::Stopped;
+  if (left != nullptr) {
+    *left = {context.State.DocumentName, context.State.DocumentPath, !context.DM.Modified};
+  }
   context.DM.CloseTimeTables();
   context.DM.OpenTimeTables();
   context.State.CardTotal = 0;

@@ -75,7 +75,8 @@ enum class TNewResult { Stopped, KeptEmployees, ClearedEmployees };
 // New: asks to save changed work first, empties the time card tables, sets
 // both totals to zero, forgets the document's name and path (a new pay
 // period has no file yet, so Save proposes none) and asks whether to keep
-// the employee list.
-TNewResult NewCommand(TDocumentContext& context);
+// the employee list. `left`, when given, receives the file the cards
+// belonged to once the save question is answered (unless New stopped).
+TNewResult NewCommand(TDocumentContext& context, TDocumentState::TFileMark* left = nullptr);
 
 }  // namespace horvane

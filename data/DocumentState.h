@@ -65,6 +65,14 @@ class TDocumentState {
   std::optional<TFileStamp> DiskStamp;
   std::string Caption() const;
 
+  // The file the cards belong to, as a command that lets go of it found it:
+  // its name and path, and whether the cards were all saved there.
+  struct TFileMark {
+    std::string Name;
+    std::string Path;
+    bool Saved = false;
+  };
+
   // --- hooks for the window -------------------------------------------------
   // Called when a document's folder becomes the data folder, so that the
   // window can keep it for the next start.

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -185,6 +186,102 @@ class UndoWindowTest : public QObject {
     Press(Qt::Key_Y);
     QVERIFY(MainForm->Dm().Modified);
     QVERIFY(MainForm->isWindowModified());
+    fixture.Stop();
+  }
+
+  // New lets go of the cards' file; undoing it gives the file back while
+  // nothing was saved since, with the saved state the file holds.
+  void undoingNewGivesTheCardsBackTheirFile() {
+    struct TCase {
+      const char* name;
+      bool unsavedLine;  // a line posted after the save, not saved at New
+      bool savedAfterNew;
+      bool fileBack;
+      bool modifiedAfterUndo;
+    };
+    const TCase cases[] = {
+        {"saved", false, false, true, false},
+        {"changes not saved", true, false, true, true},
+        {"saved elsewhere after New", false, true, false, true},
+    };
+    for (const TCase& c : cases) {
+      TGuiFixture fixture;
+      fixture.WriteSettingsFile(kClock24);
+      fixture.Start();
+      const horvane::TDocumentState& state = MainForm->Session().State;
+      ChooseEmployee("di");
+      EnterLine("0800", "0900");
+      const QString path = fixture.Root() + QStringLiteral("/week.hvn");
+      fixture.prompt.dialogAnswers = {{true, path.toStdString()}};
+      Press(Qt::Key_S);
+      if (c.unsavedLine) EnterLine("0900", "1000");
+      const TCards before = Take();
+      // Not saved (when asked); the employee list kept.
+      if (c.unsavedLine) {
+        fixture.prompt.boxAnswers = {TMsgResult::No, TMsgResult::Yes};
+      } else {
+        fixture.prompt.boxAnswers = {TMsgResult::Yes};
+      }
+      Press(Qt::Key_N);
+      QVERIFY2(state.DocumentPath.empty(), c.name);
+      const QString elsewhere = fixture.Root() + QStringLiteral("/next.hvn");
+      if (c.savedAfterNew) {
+        fixture.prompt.dialogAnswers = {{true, elsewhere.toStdString()}};
+        Press(Qt::Key_S);
+      }
+      Find<QLineEdit>("StartTimeEdit")->setFocus();
+      Press(Qt::Key_Z);
+      QVERIFY2(Take() == before, c.name);
+      QCOMPARE(QString::fromStdString(state.DocumentPath), c.fileBack ? path : elsewhere);
+      QCOMPARE(MainForm->Dm().Modified, c.modifiedAfterUndo);
+      QCOMPARE(MainForm->isWindowModified(), c.modifiedAfterUndo);
+      QVERIFY2(MainForm->windowTitle().contains(QString::fromStdString(state.DocumentName)),
+               c.name);
+      // Done again, New leaves a period without a file (or with the one
+      // it was saved in) and nothing to save.
+      Press(Qt::Key_Y);
+      QCOMPARE(QString::fromStdString(state.DocumentPath), c.fileBack ? QString() : elsewhere);
+      QVERIFY2(!MainForm->Dm().Modified, c.name);
+      QVERIFY2(!MainForm->isWindowModified(), c.name);
+      Press(Qt::Key_Z);
+      QCOMPARE(QString::fromStdString(state.DocumentPath), c.fileBack ? path : elsewhere);
+      QCOMPARE(MainForm->Dm().Modified, c.modifiedAfterUndo);
+      fixture.prompt.boxAnswers = {TMsgResult::No};
+      fixture.Stop();
+    }
+  }
+
+  // The lines a delete or an edit took away come back chosen, so that
+  // the operator sees them; nothing is chosen after a redone delete.
+  void undoChoosesTheLinesItGaveBack() {
+    TGuiFixture fixture;
+    fixture.WriteSettingsFile(kClock24);
+    fixture.Start();
+    ChooseEmployee("ed");
+    EnterLine("0800", "0900");
+    EnterLine("0900", "1000");
+    EnterLine("1000", "1100");
+    auto* grid = Find<QTableView>("TrxGrid");
+    const auto chosenRows = [grid] {
+      std::vector<int> rows;
+      for (const QModelIndex& row : grid->selectionModel()->selectedRows()) {
+        rows.push_back(row.row());
+      }
+      std::sort(rows.begin(), rows.end());
+      return rows;
+    };
+    ClickRow(1);
+    ClickRow(2, Qt::ShiftModifier);
+    fixture.prompt.boxAnswers = {TMsgResult::Yes};
+    Press(Qt::Key_D);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    Find<QLineEdit>("StartTimeEdit")->setFocus();
+    Press(Qt::Key_Z);
+    QCOMPARE(chosenRows(), (std::vector<int>{1, 2}));
+    QCOMPARE(MainForm->SelectedLineCount(), 2);
+    Find<QLineEdit>("StartTimeEdit")->setFocus();
+    Press(Qt::Key_Y);
+    QVERIFY(chosenRows().empty());
     fixture.Stop();
   }
 
