@@ -144,6 +144,8 @@ TEntryPanel::TEntryPanel(QWidget* parent) : QFrame(parent) {
 
   startEdit_->installEventFilter(this);
   stopEdit_->installEventFilter(this);
+  PassUndoKeysWithoutTyping(startEdit_, startEdit_);
+  PassUndoKeysWithoutTyping(stopEdit_, stopEdit_);
   connect(clearButton_, &QPushButton::clicked, this, &TEntryPanel::ClearClicked);
   connect(startHelp_, &QToolButton::clicked, this, [this] { emit HelpClicked(startEdit_); });
   connect(stopHelp_, &QToolButton::clicked, this, [this] { emit HelpClicked(stopEdit_); });
@@ -214,39 +216,7 @@ void TEntryPanel::ForgetRefusedTimes() {
   }
 }
 
-namespace {
-
-// Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y: the window's Undo and Redo keys.
-bool IsUndoKey(const QKeyEvent& key, bool redo) {
-  const QKeyCombination combination = key.keyCombination();
-  if (redo) {
-    return combination == (Qt::CTRL | Qt::SHIFT | Qt::Key_Z) ||
-           combination == (Qt::CTRL | Qt::Key_Y) || key.matches(QKeySequence::Redo);
-  }
-  return combination == (Qt::CTRL | Qt::Key_Z) || key.matches(QKeySequence::Undo);
-}
-
-}  // namespace
-
-bool HasTypingToUndo(const QLineEdit& edit) {
-  // An empty edit has none: its history holds only the window's own
-  // emptying after a post, which Ctrl+Z must not bring back.
-  return !edit.text().isEmpty() && edit.isUndoAvailable();
-}
-
 bool TEntryPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride &&
-      (watched == startEdit_ || watched == stopEdit_)) {
-    // A line edit claims the undo keys even with no typing to undo; then
-    // they belong to the window's Undo and Redo of the cards.
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const auto* edit = static_cast<QLineEdit*>(watched);
-    if ((IsUndoKey(*key, false) && !HasTypingToUndo(*edit)) ||
-        (IsUndoKey(*key, true) && !edit->isRedoAvailable())) {
-      event->ignore();
-      return true;
-    }
-  }
   if (event->type() != QEvent::KeyPress || (watched != startEdit_ && watched != stopEdit_)) {
     return QFrame::eventFilter(watched, event);
   }

@@ -24,10 +24,6 @@ namespace horvane::app {
 
 class TTimeEditValidator;
 
-// Whether Ctrl+Z in `edit` undoes typing there rather than the last change
-// to the cards: only an edit that holds text and has typing to undo.
-bool HasTypingToUndo(const QLineEdit& edit);
-
 class TEntryPanel final : public QFrame {
   Q_OBJECT
 

@@ -11,6 +11,7 @@
 #include "app/EntryPanel.h"
 #include "app/GridPanel.h"
 #include "app/MainForm.h"
+#include "app/PanelParts.h"
 #include "app/ParameterPanel.h"
 
 namespace horvane::app {

@@ -66,6 +66,13 @@ TParameterPanel::TParameterPanel(QWidget* parent) : QFrame(parent) {
   employeeCombo_->completer()->setCaseSensitivity(Qt::CaseInsensitive);
   SetHint(employeeCombo_, "Employee ID", "Enter the employee name or ID.");
   employeeCaption_->setBuddy(employeeCombo_);
+  // Ctrl+Z in the date or the employee box undoes typing there first, the
+  // last change to the cards otherwise, as in the time edits.
+  if (auto* dateText = payDateEdit_->findChild<QLineEdit*>()) {
+    PassUndoKeysWithoutTyping(payDateEdit_, dateText);
+  }
+  PassUndoKeysWithoutTyping(employeeCombo_, employeeCombo_->lineEdit());
+  PassUndoKeysWithoutTyping(employeeCombo_->lineEdit(), employeeCombo_->lineEdit());
 
   layout->addWidget(payDateLabel_);
   layout->addWidget(payDateEdit_);

@@ -229,7 +229,9 @@ class UndoWindowTest : public QObject {
         fixture.prompt.dialogAnswers = {{true, elsewhere.toStdString()}};
         Press(Qt::Key_S);
       }
-      Find<QLineEdit>("StartTimeEdit")->setFocus();
+      // Ctrl+Z where New leaves the focus: the date box, which has no
+      // typing of its own to undo.
+      if (!c.savedAfterNew) QCOMPARE(Focused()->objectName(), QStringLiteral("PayDateEdit"));
       Press(Qt::Key_Z);
       QVERIFY2(Take() == before, c.name);
       QCOMPARE(QString::fromStdString(state.DocumentPath), c.fileBack ? path : elsewhere);
