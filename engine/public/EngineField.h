@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/public/FieldTypes.h"
 
@@ -86,6 +87,11 @@ class TEngineField {
   // there (a time field: its milliseconds since midnight); false, and
   // `value` left alone, when it is null.
   bool LargeIntIn(const std::uint8_t* record, std::int64_t& value) const;
+  // The text of a string field in `record`, as AsString would read it
+  // there, without a copy: `value` looks into the record's bytes and lives
+  // only as long as they do. False, and `value` left alone, when it is null.
+  // Raises for a field that is not a string field.
+  bool StringIn(const std::uint8_t* record, std::string_view& value) const;
 
   // --- display ----------------------------------------------------------
   // The text views show: OnGetText's answer when a handler is set, else the
