@@ -25,6 +25,9 @@ inline constexpr const char* kOpenOnly = "open_only";
 // The memory a save adds at its peak, against the document's size
 // (counters "peak_bytes" and "document_bytes").
 inline constexpr const char* kSavePeak = "save_peak";
+// The payroll summary of every card (ComputePaySummary), with the break
+// rule and daily overtime on and a rate for every employee; Horvane only.
+inline constexpr const char* kPaySummary = "pay_summary";
 // The main window (bench/WindowBench.h): a document opened until the grid
 // has painted its first page, the grid scrolled one page, one line posted
 // through the entry handlers.

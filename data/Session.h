@@ -24,6 +24,7 @@
 #include "data/DM.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentState.h"
+#include "data/PayRules.h"
 #include "data/SettingsLines.h"
 #include "settings/CurrentSettings.h"
 
@@ -40,6 +41,10 @@ class TSession {
   // Starts at the defaults; LoadDocument on Context() replaces it with the
   // document's.
   TCurrentSettings Settings;
+  // The document's pay rules and rates: empty for a new document; a load
+  // replaces them with the document's (empty when it has none), a save
+  // stores them.
+  TPayData Pay;
 
   // What SaveDocument, LoadDocument and the document commands take: the
   // parts above and the settings lines.
