@@ -10,6 +10,7 @@
 // stored lines, so they cannot disagree with them.
 #include <optional>
 
+#include "app/CardHistory.h"
 #include "app/EntryPanel.h"
 #include "app/MainForm.h"
 #include "app/PayBoxes.h"
@@ -52,6 +53,9 @@ void TMainForm::PutPay(const TPayData& pay) {
   // recovery document's next write all follow these two.
   Dm().Modified = true;
   ++Dm().Changes;
+  // Undoing the cards back to the saved ones must not take the mark away:
+  // the pay data are not what was saved.
+  history_->MarkChangedBeside();
   ShowModified();
   ShowPay();
 }
