@@ -94,11 +94,6 @@ TEntryPanel::TEntryPanel(QWidget* parent) : QFrame(parent) {
   QLabel* batchTotalLabel = MakeLabel("BatchTotalLabel", QStringLiteral("Batch Total:"), this);
   batchTotalEdit_ = MakeResultBox("BatchTotalEdit", batchTotalLabel->text(), this);
 
-  // Hidden, they take no room: a window without rates looks as it always
-  // did.
-  payBoxes_ = new TPayBoxes(this);
-  payBoxes_->hide();
-
   clearButton_ = new QPushButton(QStringLiteral("&Clear"), this);
   clearButton_->setObjectName("ClearButton");
   SetHint(clearButton_, "Clear", "Clear the lines and the card total.");
@@ -142,7 +137,8 @@ TEntryPanel::TEntryPanel(QWidget* parent) : QFrame(parent) {
   layout->setRowMinimumHeight(row++, 6);
   addRow(cardTotalLabel, cardTotalEdit_, nullptr);
   addRow(batchTotalLabel, batchTotalEdit_, nullptr);
-  layout->addWidget(payBoxes_, row++, 0, 1, 2);
+  payBoxes_ = new TPayBoxes(this, layout, row);
+  row += TPayBoxes::kRows;
   layout->addWidget(clearButton_, row++, 1);
   layout->setRowStretch(row++, 1);
   layout->addWidget(roundingIndicator_, row, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
@@ -176,8 +172,11 @@ void TEntryPanel::ShowTotals(const QString& card, const QString& batch) {
 }
 
 void TEntryPanel::ShowPay(const std::optional<TPayTexts>& pay) {
-  if (pay) payBoxes_->Show(*pay);
-  payBoxes_->setVisible(pay.has_value());
+  if (pay) {
+    payBoxes_->Show(*pay);
+  } else {
+    payBoxes_->Hide();
+  }
 }
 
 void TEntryPanel::ShowRounding(bool on) {

@@ -11,35 +11,24 @@
 #include "app/PanelParts.h"
 
 namespace horvane::app {
-namespace {
 
-QLineEdit* MakeBox(const char* name, const QString& label, QWidget* parent) {
-  auto* box = new QLineEdit(parent);
-  box->setObjectName(name);
-  box->setAccessibleName(label);
-  box->setReadOnly(true);
-  box->setFocusPolicy(Qt::NoFocus);
-  box->setAlignment(Qt::AlignRight);
-  box->setFont(DesignedFont("Courier New", 9));
-  SetBase(box, Qt::yellow);
-  return box;
-}
-
-}  // namespace
-
-TPayBoxes::TPayBoxes(QWidget* parent) : QWidget(parent) {
+TPayBoxes::TPayBoxes(QWidget* panel, QGridLayout* layout, int row) : QObject(panel) {
   setObjectName("PayBoxes");
-  auto* layout = new QGridLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setHorizontalSpacing(6);
-  layout->setVerticalSpacing(8);
-  int row = 0;
   const auto add = [&](const char* labelName, const QString& text, const char* boxName) {
-    QLabel* label = MakeLabel(labelName, text, this);
-    QLineEdit* box = MakeBox(boxName, QString(text).remove(u':'), this);
+    QLabel* label = MakeLabel(labelName, text, panel);
+    auto* box = new QLineEdit(panel);
+    box->setObjectName(boxName);
+    box->setAccessibleName(QString(text).remove(u':'));
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setAlignment(Qt::AlignRight);
+    box->setFont(DesignedFont("Courier New", 9));
+    SetBase(box, Qt::yellow);
     layout->addWidget(label, row, 0);
     layout->addWidget(box, row, 1);
     ++row;
+    widgets_.push_back(label);
+    widgets_.push_back(box);
     return box;
   };
   regular_ = add("PayRegularLabel", QStringLiteral("Regular:"), "PayRegularEdit");
@@ -47,6 +36,9 @@ TPayBoxes::TPayBoxes(QWidget* parent) : QWidget(parent) {
   breaks_ = add("PayBreaksLabel", QStringLiteral("Breaks:"), "PayBreaksEdit");
   gross_ = add("PayGrossLabel", QStringLiteral("Gross:"), "PayGrossEdit");
   batchGross_ = add("BatchGrossLabel", QStringLiteral("Batch Gross:"), "BatchGrossEdit");
+  // Hidden, they take no room: a window without rates looks as it always
+  // did.
+  SetVisible(false);
 }
 
 void TPayBoxes::Show(const TPayTexts& texts) {
@@ -55,6 +47,15 @@ void TPayBoxes::Show(const TPayTexts& texts) {
   breaks_->setText(texts.Breaks);
   gross_->setText(texts.Gross);
   batchGross_->setText(texts.BatchGross);
+  SetVisible(true);
+}
+
+void TPayBoxes::Hide() {
+  SetVisible(false);
+}
+
+void TPayBoxes::SetVisible(bool on) {
+  for (QWidget* widget : widgets_) widget->setVisible(on);
 }
 
 }  // namespace horvane::app
