@@ -199,6 +199,7 @@ class PayWindowTest : public QObject {
       Type(dialog, "20");
       Key(dialog, Qt::Key_Return);
       QCOMPARE(table->item(1, 0)->text(), QStringLiteral("20"));
+      horvane::testing::SaveScreenshot(dialog, QStringLiteral("pay-rates-dialog"));
       Key(dialog, Qt::Key_Return);
     });
     const std::map<std::string, std::int64_t> rates = {{"ANN", 1850}, {"BOB", 2000}};
@@ -228,6 +229,7 @@ class PayWindowTest : public QObject {
       QCOMPARE(In<QLineEdit>(dialog, "PeriodOvertimeEdit")->text(), QStringLiteral("40"));
       Key(dialog, Qt::Key_Space);
       QCOMPARE(In<QLineEdit>(dialog, "MultiplierEdit")->text(), QStringLiteral("1.5"));
+      horvane::testing::SaveScreenshot(dialog, QStringLiteral("pay-rules-dialog"));
       Key(dialog, Qt::Key_Return);
     });
     TPayRules expected;
@@ -242,6 +244,7 @@ class PayWindowTest : public QObject {
     // ANN's 9 and 2 hours: 8 + 2 regular, :30 over: 10 x 18.50 = 185.00
     // and 0.5 x 18.50 x 1.5 = 13.875, half up 13.88: 198.88.
     QCOMPARE(PayShown(), (TPayShown{"8:00", "1:30", ":30", "$205.00", "$403.88"}));
+    horvane::testing::SaveScreenshot(MainForm, QStringLiteral("window-pay"));
     ChooseEmployee("ANN");
     QCOMPARE(PayShown(), (TPayShown{"10:00", ":30", ":30", "$198.88", "$403.88"}));
 
@@ -272,10 +275,15 @@ class PayWindowTest : public QObject {
     start->setFocus();
     QTest::keyClick(start, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(PayShown(), (TPayShown{"11:00", ":30", ":30", "$217.38", "$422.38"}));
+    // The edit undone too: the cards are those saved, the pay data are not.
+    QTest::keyClick(start, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(PayShown(), (TPayShown{"10:00", ":30", ":30", "$198.88", "$403.88"}));
+    QVERIFY(MainForm->Dm().Modified);
+    QVERIFY(MainForm->isWindowModified());
 
     // Hundredths as the result units: the hours follow, the money stays.
     QTest::mouseClick(horvane::testing::ToolButton("ResultUnits100thsButton"), Qt::LeftButton);
-    QCOMPARE(PayShown(), (TPayShown{"11.00", ".50", ".50", "$217.38", "$422.38"}));
+    QCOMPARE(PayShown(), (TPayShown{"10.00", ".50", ".50", "$198.88", "$403.88"}));
     fixture.Stop();
   }
 
