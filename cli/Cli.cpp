@@ -11,6 +11,7 @@
 
 #include "cli/CliCommands.h"
 #include "data/DocumentState.h"
+#include "data/EmployeeId.h"
 #include "engine/public/TextCodec.h"
 
 #ifndef HORVANE_VERSION
@@ -31,11 +32,14 @@ struct TArguments {
   std::vector<std::string> Words;
   std::map<std::string, std::string> Options;
   std::map<std::string, bool> Flags;
+  // Options that may be given more than once, each value in order.
+  std::map<std::string, std::vector<std::string>> Repeated;
 };
 
 TArguments SplitArguments(const std::vector<std::string>& args, std::size_t first,
                           const std::vector<std::string>& valueOptions,
-                          const std::vector<std::string>& flags) {
+                          const std::vector<std::string>& flags,
+                          const std::vector<std::string>& repeatable = {}) {
   TArguments parsed;
   const auto known = [](const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -53,6 +57,12 @@ TArguments SplitArguments(const std::vector<std::string>& args, std::size_t firs
     }
     if (known(flags, arg) && !value) {
       parsed.Flags[arg] = true;
+    } else if (known(repeatable, arg)) {
+      if (!value) {
+        if (i + 1 >= args.size()) throw TUsageError("option " + arg + " needs a value");
+        value = args[++i];
+      }
+      parsed.Repeated[arg].push_back(*value);
     } else if (known(valueOptions, arg)) {
       if (!value) {
         if (i + 1 >= args.size()) throw TUsageError("option " + arg + " needs a value");
@@ -101,6 +111,90 @@ bool UnitsOption(const TArguments& arguments, const std::string& name) {
   throw TUsageError(name + " must be min or 100ths");
 }
 
+// Hours as the pay options take them, "8" or "7.5" (at most two decimals,
+// a whole number of minutes), as minutes from 0 to `maxMinutes`.
+std::int32_t HoursOption(const std::string& name, const std::string& text,
+                         std::int32_t maxMinutes) {
+  // Read as hundredths of an hour, the way an amount is read as cents.
+  const std::optional<std::int64_t> hundredths = ParseMoneyCents(text);
+  const std::string range = std::to_string(maxMinutes / 60);
+  if (!hundredths || *hundredths * 60 % 100 != 0 || *hundredths * 60 / 100 > maxMinutes) {
+    throw TUsageError(name + " must be hours from 0 to " + range +
+                      ", a whole number of minutes (like 8 or 7.5)");
+  }
+  return static_cast<std::int32_t>(*hundredths * 60 / 100);
+}
+
+// The rules and rates of the pay options. IDs are taken as the CSV's are:
+// trimmed and upper-cased.
+TPayData PayOptions(const TArguments& arguments) {
+  TPayRules rules;
+  const auto option = [&arguments](const char* name) -> std::optional<std::string> {
+    const auto found = arguments.Options.find(name);
+    if (found == arguments.Options.end()) return std::nullopt;
+    return found->second;
+  };
+  const auto breakAfter = option("--break-after");
+  const auto breakMinutes = option("--break-minutes");
+  if (breakAfter.has_value() != breakMinutes.has_value()) {
+    throw TUsageError("--break-after and --break-minutes go together");
+  }
+  if (breakAfter) {
+    rules.BreakRule = true;
+    rules.BreakAfterMinutes = HoursOption("--break-after", *breakAfter, kMaxShiftRuleMinutes);
+    const std::string& minutes = *breakMinutes;
+    const bool digits = !minutes.empty() && minutes.size() <= 4 &&
+                        minutes.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::stoi(minutes) > kMaxShiftRuleMinutes) {
+      throw TUsageError("--break-minutes must be a number of minutes from 0 to " +
+                        std::to_string(kMaxShiftRuleMinutes));
+    }
+    rules.BreakUnpaidMinutes = std::stoi(minutes);
+  }
+  if (const auto daily = option("--daily-overtime")) {
+    rules.DailyOvertime = true;
+    rules.DailyOvertimeMinutes = HoursOption("--daily-overtime", *daily, kMaxShiftRuleMinutes);
+  }
+  if (const auto period = option("--period-overtime")) {
+    rules.PeriodOvertime = true;
+    rules.PeriodOvertimeMinutes = HoursOption("--period-overtime", *period, kMaxPeriodRuleMinutes);
+  }
+  if (const auto multiplier = option("--overtime-multiplier")) {
+    const std::optional<std::int32_t> thousandths = ParseMultiplier(*multiplier);
+    if (!thousandths) {
+      throw TUsageError(
+          "--overtime-multiplier must be a number from 1 to 10 with at most three decimals");
+    }
+    rules.MultiplierThousandths = *thousandths;
+  }
+  TPayData pay;
+  pay.SetRules(rules);
+  const auto rates = arguments.Repeated.find("--rate");
+  if (rates == arguments.Repeated.end()) return pay;
+  for (const std::string& rate : rates->second) {
+    const std::size_t equals = rate.rfind('=');
+    if (equals == std::string::npos) throw TUsageError("--rate must be written ID=AMOUNT");
+    std::string id;
+    if (const auto refusal = engine::Utf8ToWindows1252(rate.substr(0, equals), id)) {
+      throw TUsageError("--rate " + rate + ": " + refusal->Message());
+    }
+    id = UpperCaseId(TrimEmployeeId(id));
+    if (id.empty()) throw TUsageError("--rate " + rate + ": the employee ID is empty");
+    if (const std::string problem = EmployeeIdProblem(id); !problem.empty()) {
+      throw TUsageError("--rate " + rate + ": " + problem);
+    }
+    std::string problem;
+    const std::optional<std::int64_t> cents = ParseMoneyCents(rate.substr(equals + 1), &problem);
+    if (!cents) {
+      throw TUsageError("--rate " + rate + ": the amount must be like 18.50, from 0.00 to " +
+                        FormatMoneyCents(kMaxRateCents));
+    }
+    if (pay.RateOf(id)) throw TUsageError("--rate given twice for " + rate.substr(0, equals));
+    pay.SetRate(id, *cents);
+  }
+  return pay;
+}
+
 int Import(const TArguments& arguments, std::ostream& out, std::ostream& err) {
   TImportOptions options;
   options.CsvPath = OneFile(arguments, "CSV file");
@@ -123,6 +217,7 @@ int Import(const TArguments& arguments, std::ostream& out, std::ostream& err) {
     throw TUsageError("--rounding must be a number from 0 to 8");
   }
   options.Time.Rounding = rounding[0] - '0';
+  options.Pay = PayOptions(arguments);
   // The pay period date edit refuses dates before the year 2000.
   if (options.PayDate < std::chrono::year_month_day{std::chrono::year{2000}, std::chrono::month{1},
                                                     std::chrono::day{1}}) {
@@ -143,16 +238,25 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return RunExport(OneFile(arguments, "document"), OptionOr(arguments, "--format", "csv"),
                      OptionOr(arguments, "-o", ""), out, err);
   }
+  if (command == "pay") {
+    const TArguments arguments = SplitArguments(args, 1, {"--format"}, {});
+    const std::string format = OptionOr(arguments, "--format", "text");
+    if (format != "text" && format != "csv" && format != "json") {
+      throw TUsageError("--format must be text, csv or json");
+    }
+    return RunPay(OneFile(arguments, "document"), format, out, err);
+  }
   if (command == "check") {
     const TArguments arguments = SplitArguments(args, 1, {}, {});
     return RunCheck(OneFile(arguments, "document"), out, err);
   }
   if (command == "import") {
-    return Import(
-        SplitArguments(
-            args, 1,
-            {"-o", "--pay-date", "--clock", "--entry-units", "--result-units", "--rounding"}, {}),
-        out, err);
+    return Import(SplitArguments(args, 1,
+                                 {"-o", "--pay-date", "--clock", "--entry-units", "--result-units",
+                                  "--rounding", "--break-after", "--break-minutes",
+                                  "--daily-overtime", "--period-overtime", "--overtime-multiplier"},
+                                 {}, {"--rate"}),
+                  out, err);
   }
   if (command == "report") {
     const TArguments arguments = SplitArguments(args, 1, {"-o", "--employee", "--title"},
@@ -190,12 +294,25 @@ std::string UsageText() {
          "      Checks the document and the time cards inside it; lists every problem.\n"
          "  import CSV -o OUT.hvn [--pay-date YYYY-MM-DD] [--clock 12|24]\n"
          "         [--entry-units min|100ths] [--result-units min|100ths] [--rounding 0-8]\n"
+         "         [--rate ID=AMOUNT]... [--break-after HOURS --break-minutes MINUTES]\n"
+         "         [--daily-overtime HOURS] [--period-overtime HOURS]\n"
+         "         [--overtime-multiplier X]\n"
          "      Makes a document from rows \"employee,start,stop\", entered in that order\n"
          "      under those settings. A first row \"employee,start,stop\" is a header.\n"
          "      The CSV is UTF-8; characters Windows-1252 lacks are refused. IDs are\n"
          "      trimmed and upper-cased, and may have at most 25 characters. On the\n"
          "      24-hour clock a time needs digits and takes no AM or PM.\n"
          "      Defaults: yesterday's date, 12-hour clock, minutes, no rounding.\n"
+         "      The document's pay data: an hourly rate per employee (like 18.50; once\n"
+         "      for each); a shift longer than --break-after hours has --break-minutes\n"
+         "      unpaid; overtime above --daily-overtime hours a shift and above\n"
+         "      --period-overtime hours a card (after daily overtime is taken out),\n"
+         "      paid at X times the rate (default 1.5). Hours like 8 or 7.5. Lines\n"
+         "      carry no dates: a card is one pay period of a week.\n"
+         "  pay FILE [--format text|csv|json]\n"
+         "      The payroll summary: each employee of the list with paid, regular,\n"
+         "      overtime and unpaid break time and, with a rate, regular, overtime\n"
+         "      and gross pay (cents, rounded half up); then the batch's gross pay.\n"
          "  report FILE -o OUT.pdf [--employee ID] [--separate-pages] [--no-shading]\n"
          "         [--title TEXT]\n"
          "      The time card report as the program prints it, as a PDF (US Letter):\n"

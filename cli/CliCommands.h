@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/PayRules.h"
 #include "time/TimeSettings.h"
 
 namespace horvane::cli {
@@ -39,11 +40,20 @@ struct TImportOptions {
   std::string OutPath;
   std::chrono::year_month_day PayDate;
   TimeSettings Time;
+  // The pay rules and rates the document carries; every ID with a rate must
+  // be an employee of the CSV.
+  TPayData Pay;
 };
 
 // Builds a document from CSV rows "employee,start,stop" as an operator would
 // have keyed them under the given settings, and saves it to OutPath.
 int RunImport(const TImportOptions& options, std::ostream& out, std::ostream& err);
+
+// The payroll summary of the document: every employee of its list with
+// paid, regular, overtime and break time and, where they have a rate, the
+// money; then the batch's gross. `format` is "text", "csv" or "json".
+int RunPay(const std::string& file, const std::string& format, std::ostream& out,
+           std::ostream& err);
 
 struct TReportOptions {
   std::string File;

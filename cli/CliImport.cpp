@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // import: a document from CSV rows, keyed in as an operator would.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -172,6 +173,17 @@ int RunImport(const TImportOptions& options, std::ostream& out, std::ostream& er
     err << options.CsvPath << ": the file cannot be read\n";
     return kExitUsage;
   }
+  // A rate for nobody of the CSV is a mistyped ID far more often than a
+  // rate kept for later.
+  for (const auto& [employee, cents] : options.Pay.Rates()) {
+    const std::vector<std::string>& list = session.State.EmployeeList();
+    if (std::find(list.begin(), list.end(), employee) == list.end()) {
+      err << "--rate " << exchange::Shown(employee) << ": no row of " << options.CsvPath
+          << " has that employee\n";
+      return kExitRefused;
+    }
+  }
+  session.Pay = options.Pay;
   if (!SaveDocument(session.Context(), options.OutPath, TTimeCardsAfterSave::Release)) {
     return kExitUsage;
   }

@@ -8,11 +8,14 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
+#include "cli/CliText.h"
 #include "data/DocumentReader.h"
+#include "data/PaySummary.h"
 #include "data/TableImageIo.h"
 #include "engine/public/TextCodec.h"
 #include "exchange/DocumentExport.h"
 #include "exchange/Json.h"
+#include "exchange/PayExport.h"
 #include "time/DurationFormat.h"
 #include "time/TimeOfDayMs.h"
 
@@ -56,19 +59,6 @@ TDocumentTotals ComputeTotals(TCliSession& session) {
   return totals;
 }
 
-// `text` (UTF-8) followed by blanks up to `width` characters: one column
-// of the info table whatever the bytes of its characters.
-std::string PaddedColumn(const std::string& text, std::size_t width) {
-  std::size_t characters = 0;
-  for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return text + std::string(width > characters ? width - characters : 0, ' ');
-}
-
-// The text of an exact total in the result units of `settings`.
-std::string DurationText(std::int64_t ms, const TCurrentSettings& settings) {
-  return FormatDuration(static_cast<double>(ms) / kMillisecondsPerDay, !settings.ResultUnits);
-}
-
 // Hands the export to `outPath`, or to `out` when the path is empty, a
 // piece at a time: an export never holds its whole text.
 int Deliver(exchange::TExportFormat format, const exchange::TExportSource& source,
@@ -104,6 +94,15 @@ int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream&
   if (const int loaded = LoadForReading(session, file, err); loaded != kExitOk) return loaded;
   const TDocumentTotals totals = ComputeTotals(session);
   if (json) {
+    // Each card of the employee list gets its pay figures, when the
+    // document has pay data that could be read.
+    std::map<std::string, TCardPay> pay;
+    if (!session.Pay.Empty() && !session.Pay.UnreadableBytes()) {
+      for (TCardPay& card :
+           ComputePaySummary(session.Dm, session.State.EmployeeList(), session.Pay).Cards) {
+        pay.emplace(card.Employee, std::move(card));
+      }
+    }
     TJsonWriter writer;
     writer.BeginObject();
     writer.Key("pay_period_ending").String(IsoDateText(session.State.PayDate));
@@ -115,6 +114,11 @@ int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream&
       writer.Key("lines").Int(employee.Lines);
       writer.Key("total_ms").Int(employee.TotalMs);
       writer.Key("total").String(DurationText(employee.TotalMs, session.Settings));
+      if (const auto card = pay.find(employee.Id); card != pay.end()) {
+        writer.Key("pay").BeginObject();
+        exchange::WriteCardPayMembers(card->second, writer);
+        writer.EndObject();
+      }
       writer.EndObject();
     }
     writer.EndArray();
@@ -146,7 +150,8 @@ int RunExport(const std::string& file, const std::string& format, const std::str
   TCliSession session(err);
   if (const int loaded = LoadForReading(session, file, err); loaded != kExitOk) return loaded;
   return Deliver(format == "csv" ? exchange::TExportFormat::Csv : exchange::TExportFormat::Json,
-                 {session.Dm, session.State, session.Settings}, file, outPath, out, err);
+                 {session.Dm, session.State, session.Settings, &session.Pay}, file, outPath, out,
+                 err);
 }
 
 int RunCheck(const std::string& file, std::ostream& out, std::ostream& err) {

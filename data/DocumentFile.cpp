@@ -4,6 +4,7 @@
 #include "data/DocumentFile.h"
 
 #include "data/DocumentReader.h"
+#include "data/PayBlob.h"
 #include "data/Prompt.h"
 #include "data/SaveFailure.h"
 #include "data/StreamTable.h"
@@ -46,6 +47,7 @@ TDocumentParts GatherDocumentParts(TDocumentContext& context) {
   parts.Employees = context.State.EmployeeList();
   parts.SettingsLines = context.SettingsLines.ReadLines();
   parts.PayDate = context.State.PayDate;
+  if (context.Pay) parts.PayBlob = PayBlobBytes(*context.Pay);
   return parts;
 }
 
@@ -61,6 +63,10 @@ void FillDocumentRecord(TEngineTable& container, const TTimeImageWriter& writeTi
   WriteBlobField(container, std::string(kEmplBlobField), JoinTextLines(parts.Employees));
   if (parts.SettingsLines) {
     WriteBlobField(container, std::string(kSettingsBlobField), JoinTextLines(*parts.SettingsLines));
+  }
+  // No pay data leave the blob as documents without pay always had it.
+  if (!parts.PayBlob.empty()) {
+    WriteBlobField(container, std::string(kDescBlobField), parts.PayBlob);
   }
   container.FieldByName(std::string(kPayEndingDateField))
       .SetAsDateTime(DayNumberOfDate(parts.PayDate));
@@ -125,8 +131,13 @@ bool LoadDocumentQuietly(TDocumentContext& context, const std::string& path) {
   reader.InstallTimeCards();
   context.State.PayDate = reader.PayDate;
   context.State.SetEmployeeList(std::move(reader.Employees));
+  std::string payProblem;
+  if (context.Pay) *context.Pay = PayDataOfBlob(reader.PayBytes, payProblem);
   if (context.State.ReloadGridLayout) context.State.ReloadGridLayout();
   context.DM.Modified = false;
+  // Said once the document is in place: the operator sees the cards behind
+  // the message.
+  if (context.Pay && !payProblem.empty()) ShowSystemMessage(std::string(kUnreadablePayMessage));
   return true;
 }
 

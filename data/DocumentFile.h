@@ -5,7 +5,8 @@
 //
 // A document is the table image of the one-record container "Stream.DAT",
 // whose blobs carry the image of the time card table, the employee list and
-// the settings file's lines, next to the pay period ending date. There is
+// the settings file's lines, next to the pay period ending date; a document
+// with pay data carries them too (PayBlob.h). There is
 // no magic number: a file is recognised only by loading it.
 //
 // Both routines report their own failures through the prompt interface
@@ -22,6 +23,7 @@
 #include "data/DM.h"
 #include "data/DocumentState.h"
 #include "files/ReplaceFile.h"
+#include "data/PayRules.h"
 #include "data/SettingsLines.h"
 #include "settings/CurrentSettings.h"
 
@@ -37,6 +39,10 @@ struct TDocumentContext {
   // The settings in force for the document: a load replaces them with the
   // document's.
   TCurrentSettings& Settings;
+  // The document's pay data: a save stores them, a load replaces them with
+  // the document's (empty when it has none). Without them a document is
+  // saved without pay data and a load leaves the pay data of the file out.
+  TPayData* Pay = nullptr;
 };
 
 inline constexpr std::string_view kLoadErrorMessage =
@@ -66,10 +72,12 @@ struct TDocumentParts {
   std::vector<std::string> Employees;
   std::optional<std::vector<std::string>> SettingsLines;  // none: no settings file
   std::chrono::year_month_day PayDate;
+  // The bytes of the pay data (PayBlobBytes); none: the blob stays empty.
+  std::string PayBlob;
 };
 
-// The employee list, the settings file's lines and the pay date as they
-// are now.
+// The employee list, the settings file's lines, the pay date and the pay
+// data as they are now.
 TDocumentParts GatherDocumentParts(TDocumentContext& context);
 
 // Writes the time card table's image into the blob stream it is given.
@@ -99,7 +107,10 @@ bool WriteContainerFile(engine::TEngineTable& container, const std::string& path
 // replaces the time lines, the pay period ending date, the employee list
 // and the settings lines with its contents, and puts the settings those
 // lines hold into context.Settings (a font the lines do not hold stays as
-// it was); Modified becomes false. A file
+// it was) and its pay data into context.Pay; Modified becomes false. Pay
+// data that cannot be read do not stop the load: the cards are loaded,
+// kUnreadablePayMessage is shown, and the pay data keep their bytes for the
+// next save (TPayData::Unreadable). A file
 // that is not a document, or a damaged one, shows the load message and
 // changes nothing. True on success.
 bool LoadDocument(TDocumentContext& context, const std::string& path);

@@ -10,6 +10,7 @@
 #include "data/DM.h"
 #include "data/DocumentState.h"
 #include "data/DocumentValues.h"
+#include "data/PayBlob.h"
 #include "data/StreamTable.h"
 #include "data/TableCheck.h"
 #include "data/TableImageIo.h"
@@ -130,6 +131,12 @@ bool TDocumentReader::ReadOuter(const std::string& path, TEngineTable& outer) {
     SettingsLines = SplitTextLines(settingsBytes);
     for (const std::string& problem : SettingsLinesProblems(SettingsLines)) {
       Problem(kOuter, problem);
+    }
+    PayBytes = ReadBlobField(outer, std::string(kDescBlobField));
+    std::string payProblem;
+    PayDataOfBlob(PayBytes, payProblem);
+    if (!payProblem.empty()) {
+      notices_.push_back(std::string(kOuter) + ": the pay data cannot be read: " + payProblem);
     }
   } catch (const std::exception& error) {
     Problem(kOuter, error.what());

@@ -56,6 +56,10 @@ class TDocumentReader {
   std::chrono::year_month_day PayDate{};
   std::vector<std::string> Employees;
   std::vector<std::string> SettingsLines;
+  // The bytes of the pay data; empty for a document without them. Pay data
+  // that cannot be read are no problem of the document (they are kept as
+  // they are) but a notice.
+  std::string PayBytes;
 
   // Replaces the time card table of `dm` with the staged one: the tables
   // are closed and deleted, the staged table takes their place and both

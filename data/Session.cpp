@@ -6,7 +6,7 @@
 namespace horvane {
 
 TSession::TSession(TSettingsLinesStore& settingsLines)
-    : context_{Dm, State, settingsLines, Settings} {
+    : context_{Dm, State, settingsLines, Settings, &Pay} {
   Dm.CurrentEmployee = [this] { return State.CurrentEmployee; };
   Dm.Settings = &Settings;
 }

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The document container "Stream.DAT": one record whose blobs carry the
-// time card table's image, the employee list and the settings lines.
+// time card table's image, the employee list, the settings lines and the
+// pay data.
 //
 // It exists only while a document is saved or loaded: each save and each
 // load creates it and drops it again.
@@ -20,6 +21,8 @@ inline constexpr std::string_view kPayEndingDateField = "Pay Period Ending Date"
 inline constexpr std::string_view kTrxBlobField = "Trx Stream Blob";
 inline constexpr std::string_view kEmplBlobField = "Empl Stream Blob";
 inline constexpr std::string_view kSettingsBlobField = "Settings Stream Blob";
+// The pay data (PayBlob.h); empty in a document without them.
+inline constexpr std::string_view kDescBlobField = "Desc Stream Blob";
 
 // Creates the memory table "Stream.DAT", or a container of that structure
 // named `tableName`, dropping a leftover of an earlier save or load first.

@@ -11,10 +11,12 @@
 #include "data/DM.h"
 #include "data/DocumentState.h"
 #include "files/ReplaceFile.h"
+#include "data/PaySummary.h"
 #include "data/SameFile.h"
 #include "engine/public/TextCodec.h"
 #include "exchange/Csv.h"
 #include "exchange/Json.h"
+#include "exchange/PayExport.h"
 #include "settings/CurrentSettings.h"
 #include "settings/FontText.h"
 
@@ -98,6 +100,11 @@ bool ExportJson(const TExportSource& source, const TTextSink& sink) {
   json.EndArray();
   json.Key("settings");
   WriteSettingsJson(source.Settings, json);
+  // Pay data that could not be read have no figures to show.
+  if (source.Pay && !source.Pay->Empty() && !source.Pay->UnreadableBytes()) {
+    json.Key("pay");
+    WriteBatchPayJson(ComputePaySummary(source.Dm, source.State.EmployeeList(), *source.Pay), json);
+  }
   json.Key("lines").BeginArray();
   bool taken = true;
   VisitAllLines(source.Dm, [&](const TTimeLine& line) {

@@ -18,6 +18,7 @@ namespace horvane {
 class TDM;
 class TDocumentState;
 struct TCurrentSettings;
+class TPayData;
 }  // namespace horvane
 
 namespace horvane::exchange {
@@ -34,6 +35,9 @@ struct TExportSource {
   TDM& Dm;
   const TDocumentState& State;
   const TCurrentSettings& Settings;
+  // The document's pay data; the JSON carries the pay summary when there
+  // are any (and they could be read).
+  const TPayData* Pay = nullptr;
 };
 
 // One record per line: "Record Number", "Employee ID", "Start Time",
@@ -42,7 +46,8 @@ struct TExportSource {
 bool ExportCsv(const TExportSource& source, const TTextSink& sink);
 
 // {"pay_period_ending", "employees", "settings", "lines": [...]}, the
-// elapsed time both exact in milliseconds and as shown.
+// elapsed time both exact in milliseconds and as shown. With pay data,
+// "pay" (WriteBatchPayJson) comes before "lines".
 bool ExportJson(const TExportSource& source, const TTextSink& sink);
 
 bool Export(TExportFormat format, const TExportSource& source, const TTextSink& sink);

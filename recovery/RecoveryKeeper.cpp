@@ -5,6 +5,8 @@
 
 #include <exception>
 
+#include "data/PayBlob.h"
+
 namespace horvane::recovery {
 
 TRecoveryKeeper::TRecoveryKeeper(TDocumentContext context, std::string folder)
@@ -55,6 +57,7 @@ void TRecoveryKeeper::Tick() {
   }
   job.Parts.Employees = context_.State.EmployeeList();
   job.Parts.PayDate = context_.State.PayDate;
+  if (context_.Pay) job.Parts.PayBlob = PayBlobBytes(*context_.Pay);
   job.Settings = &context_.SettingsLines;
   job.Slot = &slot_;
   job.DocumentPath = context_.State.DocumentPath;

@@ -16,7 +16,7 @@ _horvane_cli_files() {
 
 _horvane_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local commands="info export check import report"
+  local commands="info export check import pay report"
   COMPREPLY=()
 
   if [[ $COMP_CWORD -eq 1 ]]; then
@@ -28,11 +28,19 @@ _horvane_cli() {
   # "--format=js" reaches us as "--format", "=" and "js".
   [[ $prev == = && $COMP_CWORD -ge 3 ]] && prev=${COMP_WORDS[COMP_CWORD - 2]}
   case $prev in
-    --format) COMPREPLY=($(compgen -W "csv json" -- "$cur")); return 0 ;;
+    --format)
+      if [[ $command == pay ]]; then
+        COMPREPLY=($(compgen -W "text csv json" -- "$cur"))
+      else
+        COMPREPLY=($(compgen -W "csv json" -- "$cur"))
+      fi
+      return 0
+      ;;
     --clock) COMPREPLY=($(compgen -W "12 24" -- "$cur")); return 0 ;;
     --entry-units | --result-units) COMPREPLY=($(compgen -W "min 100ths" -- "$cur")); return 0 ;;
     --rounding) COMPREPLY=($(compgen -W "0 1 2 3 4 5 6 7 8" -- "$cur")); return 0 ;;
-    --pay-date | --employee | --title) return 0 ;;
+    --pay-date | --employee | --title | --rate | --break-after | --break-minutes | \
+      --daily-overtime | --period-overtime | --overtime-multiplier) return 0 ;;
     -o)
       case $command in
         import) _horvane_cli_files hvn ;;
@@ -58,7 +66,12 @@ _horvane_cli() {
     info) options="--json" ;;
     export) options="--format -o" ;;
     check) options="" ;;
-    import) options="-o --pay-date --clock --entry-units --result-units --rounding" ;;
+    import)
+      options="-o --pay-date --clock --entry-units --result-units --rounding --rate"
+      options+=" --break-after --break-minutes --daily-overtime --period-overtime"
+      options+=" --overtime-multiplier"
+      ;;
+    pay) options="--format" ;;
     report) options="-o --employee --separate-pages --no-shading --title" ;;
     *) return 0 ;;
   esac

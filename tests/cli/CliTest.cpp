@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -619,6 +620,152 @@ TEST_F(CliTest, ReportTakesTheEmployeeAsImportDoesAndRefusesATitleThatIsNotUtf8)
   }
   // Characters Windows-1252 lacks are fine in a title: it is not stored.
   EXPECT_EQ(Run({"report", document, "-o", Path("out.pdf"), "--title", "Week \u2713"}), 0) << err_;
+}
+
+// ANN: 10 h (30 min unpaid, 1:30 daily overtime), 9 h (30 min, 0:30) and
+// exactly 6 h (no break): 22 h regular at 18.50, 2 h overtime at 27.75.
+// BOB: 8:30 less 30 min, all regular at 21.00. CAT: no rate, hours only.
+constexpr const char* kPayCsv =
+    "ann,8:00,18:00\r\n"
+    "ann,8:00,17:00\r\n"
+    "bob,22:00,6:30\r\n"
+    "ann,9:00,15:00\r\n"
+    "cat,8:00,9:00\r\n";
+
+const std::vector<std::string> kPayOptions = {"--clock",
+                                              "24",
+                                              "--pay-date",
+                                              "2026-03-15",
+                                              "--rate",
+                                              "ann=18.50",
+                                              "--rate",
+                                              "BOB=21",
+                                              "--break-after",
+                                              "6",
+                                              "--break-minutes",
+                                              "30",
+                                              "--daily-overtime",
+                                              "8",
+                                              "--period-overtime",
+                                              "40",
+                                              "--overtime-multiplier=1.5"};
+
+constexpr const char* kPayJson =
+    "{\"employees\":["
+    "{\"employee\":\"ANN\",\"paid_ms\":86400000,\"regular_ms\":79200000,"
+    "\"overtime_ms\":7200000,\"break_ms\":3600000,\"rate_cents\":1850,"
+    "\"regular_cents\":40700,\"overtime_cents\":5550,\"gross_cents\":46250},"
+    "{\"employee\":\"BOB\",\"paid_ms\":28800000,\"regular_ms\":28800000,"
+    "\"overtime_ms\":0,\"break_ms\":1800000,\"rate_cents\":2100,"
+    "\"regular_cents\":16800,\"overtime_cents\":0,\"gross_cents\":16800},"
+    "{\"employee\":\"CAT\",\"paid_ms\":3600000,\"regular_ms\":3600000,"
+    "\"overtime_ms\":0,\"break_ms\":0}],"
+    "\"gross_cents\":63050}\n";
+
+TEST_F(CliTest, ImportedPayRulesAndRatesGiveTheHandComputedPay) {
+  const std::string document = Import(kPayCsv, kPayOptions);
+
+  ASSERT_EQ(Run({"pay", document, "--format", "json"}), 0) << err_;
+  EXPECT_EQ(out_, kPayJson);
+
+  ASSERT_EQ(Run({"pay", document, "--format=csv"}), 0) << err_;
+  EXPECT_EQ(out_,
+            "Employee,Paid Hours,Regular Hours,Overtime Hours,Break Hours,Rate,Regular Pay,"
+            "Overtime Pay,Gross Pay\r\n"
+            "ANN,24,22,2,1,18.50,407.00,55.50,462.50\r\n"
+            "BOB,8,8,0,0.5,21.00,168.00,0.00,168.00\r\n"
+            "CAT,1,1,0,0,,,,\r\n"
+            "Batch,33,31,2,1.5,,,,630.50\r\n");
+
+  ASSERT_EQ(Run({"pay", document}), 0) << err_;
+  EXPECT_NE(out_.find("Batch gross pay: 630.50\n"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("462.50"), std::string::npos) << out_;
+
+  // The card totals stay what the lines add up to; pay sits beside them.
+  ASSERT_EQ(Run({"info", document, "--json"}), 0) << err_;
+  EXPECT_NE(out_.find("{\"employee\":\"ANN\",\"lines\":3,\"total_ms\":90000000,"
+                      "\"total\":\"25:00\",\"pay\":{\"paid_ms\":86400000,"
+                      "\"regular_ms\":79200000,\"overtime_ms\":7200000,\"break_ms\":3600000,"
+                      "\"rate_cents\":1850,\"regular_cents\":40700,\"overtime_cents\":5550,"
+                      "\"gross_cents\":46250}}"),
+            std::string::npos)
+      << out_;
+  EXPECT_NE(out_.find("{\"employee\":\"CAT\",\"lines\":1,\"total_ms\":3600000,"
+                      "\"total\":\"1:00\",\"pay\":{\"paid_ms\":3600000,"
+                      "\"regular_ms\":3600000,\"overtime_ms\":0,\"break_ms\":0}}"),
+            std::string::npos)
+      << out_;
+  EXPECT_NE(out_.find("\"batch_total_ms\":124200000,"), std::string::npos) << out_;
+
+  ASSERT_EQ(Run({"export", document, "--format", "json"}), 0) << err_;
+  std::string pay = kPayJson;
+  pay.pop_back();
+  EXPECT_NE(out_.find(",\"pay\":" + pay + ",\"lines\":["), std::string::npos) << out_;
+
+  EXPECT_EQ(Run({"check", document}), 0) << out_ << err_;
+}
+
+TEST_F(CliTest, ADocumentWithoutPayDataHasHoursOnlyAndNoPayBlocks) {
+  const std::string document = Import("ann,8:00,18:00\r\n", {"--clock", "24"});
+  ASSERT_EQ(Run({"pay", document, "--format", "json"}), 0) << err_;
+  EXPECT_EQ(out_,
+            "{\"employees\":[{\"employee\":\"ANN\",\"paid_ms\":36000000,"
+            "\"regular_ms\":36000000,\"overtime_ms\":0,\"break_ms\":0}],\"gross_cents\":0}\n");
+  ASSERT_EQ(Run({"info", document, "--json"}), 0) << err_;
+  EXPECT_EQ(out_.find("\"pay\""), std::string::npos) << out_;
+  ASSERT_EQ(Run({"export", document, "--format", "json"}), 0) << err_;
+  EXPECT_EQ(out_.find("\"pay\""), std::string::npos);
+}
+
+TEST_F(CliTest, BadPayOptionsAreRefusedAndWriteNothing) {
+  WriteText(Path("lines.csv"), kPayCsv);
+  const std::vector<std::vector<std::string>> misuses = {
+      {"--rate", "ann"},
+      {"--rate", "ann=18.505"},
+      {"--rate", "ann=-1"},
+      {"--rate", "ann=1,000.00"},
+      {"--rate", "ann=1000000"},
+      {"--rate", "=18.50"},
+      {"--rate", "ann=1", "--rate", "ANN=2"},
+      {"--rate"},
+      {"--break-after", "6"},
+      {"--break-minutes", "30"},
+      {"--break-after", "6.01", "--break-minutes", "30"},
+      {"--break-after", "25", "--break-minutes", "30"},
+      {"--break-after", "6", "--break-minutes", "1441"},
+      {"--break-after", "6", "--break-minutes", "-5"},
+      {"--daily-overtime", "eight"},
+      {"--period-overtime", "-40"},
+      {"--overtime-multiplier", "0.5"},
+      {"--overtime-multiplier", "1.2345"},
+      {"--overtime-multiplier", "1,5"},
+  };
+  for (const auto& misuse : misuses) {
+    std::vector<std::string> args = {"import", Path("lines.csv"), "-o", Path("week.hvn")};
+    args.insert(args.end(), misuse.begin(), misuse.end());
+    EXPECT_EQ(Run(args), 2) << misuse[0] << " " << misuse.back();
+    EXPECT_EQ(err_.rfind("horvane-cli: ", 0), 0u) << err_;
+    // The message names the option at fault.
+    EXPECT_TRUE(std::any_of(misuse.begin(), misuse.end(), [this](const std::string& arg) {
+      return arg.rfind("--", 0) == 0 && err_.find(arg) != std::string::npos;
+    })) << err_;
+    EXPECT_NE(err_.find("Try 'horvane-cli --help'."), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(Path("week.hvn")));
+  }
+
+  // A rate for an employee of no row is refused as input.
+  EXPECT_EQ(Run({"import", Path("lines.csv"), "-o", Path("week.hvn"), "--clock", "24", "--rate",
+                 "ZED=10"}),
+            1);
+  EXPECT_EQ(err_, "--rate ZED: no row of " + Path("lines.csv") + " has that employee\n");
+  EXPECT_FALSE(fs::exists(Path("week.hvn")));
+
+  const std::string document = Import(kPayCsv, kPayOptions);
+  EXPECT_EQ(Run({"pay", document, "--format", "xml"}), 2);
+  EXPECT_NE(err_.find("--format must be text, csv or json"), std::string::npos) << err_;
+  EXPECT_EQ(Run({"pay"}), 2);
+  EXPECT_EQ(Run({"pay", Path("missing.hvn")}), 2);
+  EXPECT_NE(err_.find("the file cannot be read"), std::string::npos) << err_;
 }
 
 }  // namespace
