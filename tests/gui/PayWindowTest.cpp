@@ -284,6 +284,19 @@ class PayWindowTest : public QObject {
     // Hundredths as the result units: the hours follow, the money stays.
     QTest::mouseClick(horvane::testing::ToolButton("ResultUnits100thsButton"), Qt::LeftButton);
     QCOMPARE(PayShown(), (TPayShown{"10.00", ".50", ".50", "$198.88", "$403.88"}));
+
+    // Saved and opened again: the rates and rules come back with the
+    // cards, and so do the boxes.
+    fixture.prompt.dialogAnswers = {{true, path.toStdString()}};
+    QTest::keyClick(MainForm, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!MainForm->Dm().Modified);
+    const TPayData saved = MainForm->Session().Pay;
+    MainForm->Session().Pay = TPayData();
+    fixture.prompt.dialogAnswers = {{true, path.toStdString()}};
+    QTest::keyClick(MainForm, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(MainForm->Session().Pay == saved);
+    QVERIFY(PayBoxesShown());
+    QCOMPARE(Find<QLineEdit>("BatchGrossEdit")->text(), QStringLiteral("$403.88"));
     fixture.Stop();
   }
 
