@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
@@ -297,6 +298,20 @@ class PayWindowTest : public QObject {
     QVERIFY(MainForm->Session().Pay == saved);
     QVERIFY(PayBoxesShown());
     QCOMPARE(Find<QLineEdit>("BatchGrossEdit")->text(), QStringLiteral("$403.88"));
+
+    // The PDF of the report carries the pay lines and the summary.
+    const QString pdf = fixture.Root() + QStringLiteral("/pay.pdf");
+    fixture.prompt.dialogAnswers = {{true, pdf.toStdString()}};
+    horvane::testing::Action("ExportPdfMenu")->trigger();
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(reader.waitForFinished(60000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    for (const char* shown :
+         {"Gross Pay", "$198.88", "$205.00", "Payroll Summary", "Batch Total", "$403.88"}) {
+      QVERIFY2(text.contains(QString::fromLatin1(shown)), shown);
+    }
     fixture.Stop();
   }
 
