@@ -131,6 +131,42 @@ void SumAll(benchmark::State& state, const std::string& side, std::size_t lines)
   if (!SameSum(sum, ElapsedMsOfAll(Workload(lines)))) state.SkipWithError("wrong sum");
 }
 
+void PaySummary(benchmark::State& state, const std::string& side, std::size_t lines) {
+  TimeLineStore& store = FilledStores::Instance().Get(side, lines);
+  // Every employee of the workload, as the employee list holds them, each
+  // with a rate; shifts longer than 6 hours lose 30 minutes, paid time
+  // above 8 hours a shift is overtime.
+  std::vector<std::string> employees;
+  const std::size_t cards = (lines + kLinesPerCard - 1) / kLinesPerCard;
+  for (std::size_t card = 0; card < cards; ++card) {
+    employees.emplace_back(EmployeeOfCard(card));
+  }
+  std::sort(employees.begin(), employees.end());
+  employees.erase(std::unique(employees.begin(), employees.end()), employees.end());
+  TPayData pay;
+  TPayRules rules;
+  rules.BreakRule = true;
+  rules.DailyOvertime = true;
+  pay.SetRules(rules);
+  std::map<std::string, std::int64_t> rates;
+  for (std::size_t i = 0; i < employees.size(); ++i) {
+    rates.emplace(employees[i], static_cast<std::int64_t>(1500 + i % 2000));
+  }
+  pay.SetRates(std::move(rates));
+  TBatchPay batch;
+  for (auto _ : state) {
+    batch = store.PaySummary(employees, pay);
+    benchmark::DoNotOptimize(batch.GrossCents);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines));
+  // Every line is on a card: paid time and breaks give back every line's
+  // elapsed time.
+  if (batch.Cards.size() != employees.size() ||
+      batch.PaidMs + batch.BreakMs != ElapsedMsOfAll(Workload(lines)) || batch.GrossCents <= 0) {
+    state.SkipWithError("the pay summary missed lines");
+  }
+}
+
 void StepEmployeeOrder(benchmark::State& state, const std::string& side, std::size_t lines) {
   TimeLineStore& store = FilledStores::Instance().Get(side, lines);
   TimeLineStore::Walk walk;
@@ -238,6 +274,7 @@ Measurement MeasurementOf(const std::string& name) {
   if (name == kAppend) return Append;
   if (name == kSumEmployee) return SumEmployee;
   if (name == kSumAll) return SumAll;
+  if (name == kPaySummary) return PaySummary;
   if (name == kStepEmployeeOrder) return StepEmployeeOrder;
   if (name == kSeek) return Seek;
   if (name == kSaveOpen) return SaveOpen;
@@ -270,6 +307,7 @@ std::vector<BenchmarkPlan> FullPlan(const std::vector<std::size_t>& lineCounts) 
         plan.push_back({measurement, side, lines});
       }
     }
+    plan.push_back({kPaySummary, kHorvane, lines});
     plan.push_back({kSaveOpen, kRawFile, lines});
     plan.push_back({kRecoveryHold, kPostAlone, lines});
     plan.push_back({kRecoveryHold, kHeld, lines});

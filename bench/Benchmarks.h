@@ -18,6 +18,9 @@ inline constexpr const char* kSumAll = "sum_all";
 inline constexpr const char* kStepEmployeeOrder = "step_employee_order";
 inline constexpr const char* kSeek = "seek";
 inline constexpr const char* kSaveOpen = "save_open";
+// The payroll summary of every card (ComputePaySummary), with the break
+// rule and daily overtime on and a rate for every employee; Horvane only.
+inline constexpr const char* kPaySummary = "pay_summary";
 // The main window (bench/WindowBench.h): a document opened until the grid
 // has painted its first page, the grid scrolled one page, one line posted
 // through the entry handlers.

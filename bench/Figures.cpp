@@ -54,6 +54,14 @@ std::vector<Figure> Figures() {
       AgainstSqlite("sum_all_vs_sqlite_1M", kSumAll, k1M, 1.5,
                     "the elapsed sum over every line through TDM::SumAllElapsed, against SQLite's "
                     "SELECT SUM(Elapsed), 1M lines"));
+  figures.push_back({"pay_summary_vs_sum_all_1M",
+                     {kSumAll, kHorvane, k1M},
+                     {kPaySummary, kHorvane, k1M},
+                     0.5,
+                     "the elapsed sum over every line / the pay summary of every card (break "
+                     "rule and daily overtime on, a rate for every employee), 1M lines (0.5 = "
+                     "within 2 times)",
+                     {}});
   figures.push_back(AgainstSqlite(
       "step_employee_order_vs_sqlite_1M", kStepEmployeeOrder, k1M, 1.5,
       "every line in employee order on the \"Employee\" index, against SQLite's ORDER BY on "

@@ -20,6 +20,7 @@
 #include "data/DM.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentState.h"
+#include "data/PaySummary.h"
 #include "data/SettingsLines.h"
 #include "engine/public/Collation.h"
 #include "engine/public/EngineTable.h"
@@ -87,6 +88,10 @@ class HorvaneStore final : public TimeLineStore {
   }
 
   std::int64_t SumAllElapsedMs() override { return dm_.SumAllElapsedMs(); }
+
+  TBatchPay PaySummary(const std::vector<std::string>& employees, const TPayData& pay) override {
+    return ComputePaySummary(dm_, employees, pay);
+  }
 
   Walk StepEmployeeOrder() override {
     Walk walk;

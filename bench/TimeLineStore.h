@@ -10,10 +10,14 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/Workload.h"
+#include "data/PayCalc.h"
+#include "data/PayRules.h"
 
 namespace horvane::bench {
 
@@ -58,6 +62,13 @@ class TimeLineStore {
 
   // Bytes the engine holds for its lines now.
   virtual std::size_t MemoryBytes() = 0;
+
+  // The pay figures of the cards of `employees` under `pay`. Only the
+  // program's own store has them; the others raise.
+  virtual TBatchPay PaySummary(const std::vector<std::string>& /*employees*/,
+                               const TPayData& /*pay*/) {
+    throw std::logic_error("this store computes no pay");
+  }
 };
 
 // What the process holds now: heap in use (large blocks included) and the

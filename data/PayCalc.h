@@ -19,6 +19,7 @@
 // The lines and their stored elapsed times are only read, never changed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,11 +68,13 @@ class TCardPayCounter {
 
   // One line of `elapsedMs` (0 or more) milliseconds.
   void Add(std::int64_t elapsedMs) {
+    // Without branches: whether a shift passes a threshold is a coin toss
+    // from line to line, and a summary adds a million of them.
     ++lines_;
-    const std::int64_t breakMs =
-        elapsedMs > breakAfterMs_ ? (elapsedMs < breakMs_ ? elapsedMs : breakMs_) : 0;
+    const std::int64_t unpaid = std::min(elapsedMs, breakMs_);
+    const std::int64_t breakMs = elapsedMs > breakAfterMs_ ? unpaid : 0;
     const std::int64_t paid = elapsedMs - breakMs;
-    const std::int64_t daily = paid > dailyMs_ ? paid - dailyMs_ : 0;
+    const std::int64_t daily = std::max<std::int64_t>(paid - dailyMs_, 0);
     breaks_ += breakMs;
     paid_ += paid;
     daily_ += daily;

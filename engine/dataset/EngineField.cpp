@@ -260,6 +260,14 @@ bool TEngineField::StringIn(const std::uint8_t* record, std::string_view& value)
   return true;
 }
 
+TEngineField::TRawSlot TEngineField::RawSlot() const {
+  CheckBound();
+  if (definition_->IsAutoInc()) {
+    RaiseDataSetError("Field '%s' has no slot of its own", fieldName_);
+  }
+  return {static_cast<int>(definition_->Offset), physicalSize_};
+}
+
 std::int64_t TEngineField::LargeIntOfValue(const std::uint8_t* value) const {
   switch (engineType_) {
     case etSmallInt:

@@ -45,6 +45,15 @@ class TEngineField;
 using TFieldGetTextEvent =
     std::function<void(TEngineField& sender, std::string& text, bool displayText)>;
 
+// The value bytes of the field at `slot` in `record`, or null when the
+// value is null: a record slot is a flag byte, 1 for a value, then the
+// value bytes (a time field's are its milliseconds since midnight, a
+// little-endian 32-bit integer).
+inline const std::uint8_t* RawValueIn(const std::uint8_t* record, int offset) {
+  const std::uint8_t* slot = record + offset;
+  return slot[0] == 1 ? slot + 1 : nullptr;
+}
+
 class TEngineField {
  public:
   TEngineField(TEngineTable& dataSet, std::string fieldName);
@@ -92,6 +101,15 @@ class TEngineField {
   // only as long as they do. False, and `value` left alone, when it is null.
   // Raises for a field that is not a string field.
   bool StringIn(const std::uint8_t* record, std::string_view& value) const;
+  // Where the field's value lies in the records VisitRecords hands out, for
+  // walks that read one field of a million records and cannot afford a
+  // call per read (RawValueIn). Raises for the auto-increment field, whose
+  // value lies elsewhere.
+  struct TRawSlot {
+    int Offset = 0;  // the null flag; the value bytes follow it
+    int Size = 0;    // value bytes (a string's text is zero-padded to them)
+  };
+  TRawSlot RawSlot() const;
 
   // --- display ----------------------------------------------------------
   // The text views show: OnGetText's answer when a handler is set, else the
