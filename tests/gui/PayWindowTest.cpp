@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
@@ -24,6 +25,7 @@
 #include "app/HorvaneApplication.h"
 #include "app/Instances.h"
 #include "app/MainForm.h"
+#include "data/PayBlob.h"
 #include "data/PayRules.h"
 #include "shell/HelpRouter.h"
 #include "shell/HelpWindow.h"
@@ -363,6 +365,54 @@ class PayWindowTest : public QObject {
       Key(dialog, Qt::Key_Escape);
     });
     QVERIFY(MainForm->Session().Pay.Rules() == before);
+    fixture.Stop();
+  }
+
+  void unreadablePayDataAreSaidAndSurviveTheDialogs() {
+    const TUsLocale us;
+    TGuiFixture fixture;
+    fixture.WriteSettingsFile(kClock24);
+    fixture.Start();
+    ChooseEmployee("ANN");
+    EnterLine("0800", "1200");
+    MainForm->Session().Pay.SetRate("ANN", 1850);
+    const QString path = fixture.Root() + QStringLiteral("/pay.hvn");
+    fixture.prompt.dialogAnswers = {{true, path.toStdString()}};
+    QTest::keyClick(MainForm, Qt::Key_S, Qt::ControlModifier);
+    // The pay lines of a later version this program cannot read.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const qsizetype at = bytes.indexOf("HorvanePay=1");
+    QVERIFY(at >= 0);
+    bytes[at + 11] = '9';
+    const QString damaged = fixture.Root() + QStringLiteral("/damaged.hvn");
+    QFile out(damaged);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+
+    fixture.prompt.dialogAnswers = {{true, damaged.toStdString()}};
+    QTest::keyClick(MainForm, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(fixture.prompt.boxesShown.size(), std::size_t{1});
+    QCOMPARE(fixture.prompt.boxesShown[0].text, std::string(horvane::kUnreadablePayMessage));
+    QCOMPARE(GridRows(), 0);
+    ChooseEmployee("ANN");
+    QCOMPARE(GridRows(), 1);
+    QVERIFY(!PayBoxesShown());
+    // Looked at and closed unchanged, by OK and by Escape: still the bytes
+    // that were read.
+    PayRates([](QDialog* dialog) { Key(dialog, Qt::Key_Return); });
+    PayRules([](QDialog* dialog) { Key(dialog, Qt::Key_Escape); });
+    PayRules([](QDialog* dialog) { Key(dialog, Qt::Key_Return); });
+    QVERIFY(!MainForm->Dm().Modified);
+    const QString again = fixture.Root() + QStringLiteral("/again.hvn");
+    fixture.prompt.dialogAnswers = {{true, again.toStdString()}};
+    QTest::keyClick(MainForm, Qt::Key_S, Qt::ControlModifier);
+    QFile saved(again);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("HorvanePay=9"));
     fixture.Stop();
   }
 };
