@@ -43,17 +43,17 @@ TCardPayCounter::TCardPayCounter(const TPayRules& rules)
       periodMs_(rules.PeriodOvertime ? rules.PeriodOvertimeMinutes * kMsPerMinute : kNever),
       multiplier_(rules.MultiplierThousandths) {}
 
-TCardPay TCardPayCounter::Finish(std::string employee,
+TCardPay TCardPayCounter::Finish(const TCardSums& sums, std::string employee,
                                  std::optional<std::int64_t> rateCents) const {
   TCardPay card;
   card.Employee = std::move(employee);
-  card.Lines = lines_;
-  card.PaidMs = paid_;
-  card.BreakMs = breaks_;
-  const std::int64_t beforePeriod = paid_ - daily_;
+  card.Lines = sums.Lines;
+  card.PaidMs = sums.Paid;
+  card.BreakMs = sums.Breaks;
+  const std::int64_t beforePeriod = sums.Paid - sums.Daily;
   const std::int64_t period = beforePeriod > periodMs_ ? beforePeriod - periodMs_ : 0;
   card.RegularMs = beforePeriod - period;
-  card.OvertimeMs = daily_ + period;
+  card.OvertimeMs = sums.Daily + period;
   card.RateCents = rateCents;
   if (rateCents) {
     card.RegularCents = CentsOfTime(card.RegularMs, *rateCents);

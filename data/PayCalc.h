@@ -60,28 +60,42 @@ struct TBatchPay {
   bool HasRates() const;
 };
 
+// The running sums of one card's lines.
+struct TCardSums {
+  std::int64_t Lines = 0;
+  std::int64_t Breaks = 0;
+  std::int64_t Paid = 0;
+  std::int64_t Daily = 0;
+};
+
 // Adds up the lines of one card, one elapsed time at a time (in any order:
-// the result does not depend on it), under fixed rules.
+// the result does not depend on it), under fixed rules. It keeps sums of
+// its own, or adds into sums kept elsewhere (a summary keeps each card's
+// sums beside its ID).
 class TCardPayCounter {
  public:
   explicit TCardPayCounter(const TPayRules& rules);
 
   // One line of `elapsedMs` (0 or more) milliseconds.
-  void Add(std::int64_t elapsedMs) {
+  void Add(std::int64_t elapsedMs) { Add(sums_, elapsedMs); }
+  void Add(TCardSums& sums, std::int64_t elapsedMs) const {
     // Without branches: whether a shift passes a threshold is a coin toss
     // from line to line, and a summary adds a million of them.
-    ++lines_;
+    ++sums.Lines;
     const std::int64_t unpaid = std::min(elapsedMs, breakMs_);
     const std::int64_t breakMs = elapsedMs > breakAfterMs_ ? unpaid : 0;
     const std::int64_t paid = elapsedMs - breakMs;
-    const std::int64_t daily = std::max<std::int64_t>(paid - dailyMs_, 0);
-    breaks_ += breakMs;
-    paid_ += paid;
-    daily_ += daily;
+    sums.Breaks += breakMs;
+    sums.Paid += paid;
+    sums.Daily += std::max<std::int64_t>(paid - dailyMs_, 0);
   }
 
   // The card's figures for `employee` at `rateCents` (none: hours only).
-  TCardPay Finish(std::string employee, std::optional<std::int64_t> rateCents) const;
+  TCardPay Finish(std::string employee, std::optional<std::int64_t> rateCents) const {
+    return Finish(sums_, std::move(employee), rateCents);
+  }
+  TCardPay Finish(const TCardSums& sums, std::string employee,
+                  std::optional<std::int64_t> rateCents) const;
 
  private:
   // Thresholds in milliseconds; a rule that is off gets a threshold no line
@@ -91,10 +105,7 @@ class TCardPayCounter {
   std::int64_t dailyMs_;
   std::int64_t periodMs_;
   std::int32_t multiplier_;
-  std::int64_t lines_ = 0;
-  std::int64_t breaks_ = 0;
-  std::int64_t paid_ = 0;
-  std::int64_t daily_ = 0;
+  TCardSums sums_;
 };
 
 // The card of `elapsedMs` lines under `rules` at `rateCents`.

@@ -10,65 +10,79 @@
 #include <optional>
 #include <string_view>
 
+#include "data/EmployeeId.h"
+
 namespace horvane {
 
 namespace {
 
-constexpr std::size_t kNoCard = static_cast<std::size_t>(-1);
-
-// The card of each employee ID: an open-addressing table over the list,
-// built once per summary without an allocation per entry. An ID listed
-// twice answers its first entry. A slot keeps part of the ID's hash beside
-// the entry, so that a probe past another ID does not read that ID: at a
-// million lines every look-up is a miss of the processor's caches.
+// The cards of the employee list, each with the sums of its lines beside
+// its ID: an open-addressing table built once per summary. At a million
+// lines a look-up misses the processor's caches, so a slot is one cache
+// line holding everything a line's look-up needs. An ID listed twice has
+// one card, that of its first entry.
 class TCardTable {
  public:
-  explicit TCardTable(const std::vector<std::string>& employees)
-      : employees_(employees), first_(employees.size()) {
+  explicit TCardTable(const std::vector<std::string>& employees) : first_(employees.size()) {
     std::size_t size = 16;
-    while (size < employees.size() * 2) size *= 2;
+    while (size * 4 < employees.size() * 5) size *= 2;
     slots_.assign(size, {});
     mask_ = size - 1;
     for (std::size_t i = 0; i < employees.size(); ++i) {
-      const std::size_t hash = Hash(employees[i]);
-      const std::size_t found = Probe(employees[i], hash);
-      if (slots_[found].Entry == 0) {
-        slots_[found] = {static_cast<std::uint32_t>(i + 1), Tag(hash)};
-        first_[i] = i;
+      first_[i] = i;
+      // A longer ID than the field holds has no lines.
+      if (employees[i].size() > kMaxEmployeeIdLength) continue;
+      TSlot& slot = slots_[Probe(employees[i])];
+      if (slot.Entry == 0) {
+        slot.Entry = static_cast<std::uint32_t>(i + 1);
+        slot.Length = static_cast<std::uint8_t>(employees[i].size());
+        std::memcpy(slot.Id, employees[i].data(), employees[i].size());
       } else {
-        first_[i] = slots_[found].Entry - 1;
+        first_[i] = slot.Entry - 1;
       }
     }
   }
 
-  // The index of `id` in the list, or kNoCard.
-  std::size_t Find(std::string_view id) const {
-    const TSlot& slot = slots_[Probe(id, Hash(id))];
-    return slot.Entry == 0 ? kNoCard : slot.Entry - 1;
+  // The sums of the card of `id`, or nothing.
+  TCardSums* Find(std::string_view id) {
+    if (id.size() > kMaxEmployeeIdLength) return nullptr;
+    TSlot& slot = slots_[Probe(id)];
+    return slot.Entry == 0 ? nullptr : &slot.Sums;
   }
 
   // The index of the first entry of the list with the ID of entry `i`.
   std::size_t First(std::size_t i) const { return first_[i]; }
 
+  // The sums of each entry of the list (the first entry's for an ID listed
+  // twice).
+  std::vector<TCardSums> SumsOfEntries() const {
+    std::vector<TCardSums> sums(first_.size());
+    for (const TSlot& slot : slots_) {
+      if (slot.Entry != 0) sums[slot.Entry - 1] = slot.Sums;
+    }
+    for (std::size_t i = 0; i < first_.size(); ++i) sums[i] = sums[first_[i]];
+    return sums;
+  }
+
  private:
-  struct TSlot {
+  struct alignas(64) TSlot {
     std::uint32_t Entry = 0;  // list index + 1; 0 for an empty slot
-    std::uint32_t Tag = 0;
+    std::uint8_t Length = 0;
+    char Id[kMaxEmployeeIdLength] = {};
+    TCardSums Sums;
   };
 
-  static std::size_t Hash(std::string_view id) { return std::hash<std::string_view>{}(id); }
-  static std::uint32_t Tag(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
-
   // The slot of `id`, or the empty slot where it would go.
-  std::size_t Probe(std::string_view id, std::size_t hash) const {
-    const std::uint32_t tag = Tag(hash);
-    for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+  std::size_t Probe(std::string_view id) const {
+    for (std::size_t slot = std::hash<std::string_view>{}(id)&mask_;; slot = (slot + 1) & mask_) {
       const TSlot& at = slots_[slot];
-      if (at.Entry == 0 || (at.Tag == tag && employees_[at.Entry - 1] == id)) return slot;
+      if (at.Entry == 0 ||
+          (at.Length == id.size() && std::memcmp(at.Id, id.data(), id.size()) == 0)) {
+        return slot;
+      }
     }
   }
 
-  const std::vector<std::string>& employees_;
   std::vector<std::size_t> first_;
   std::vector<TSlot> slots_;
   std::size_t mask_ = 0;
@@ -76,7 +90,7 @@ class TCardTable {
 
 // The rate of each entry of the list. The list and the rates are both kept
 // in byte order as a rule, and then meet in one pass over both; otherwise
-// each rate looks its card up.
+// each entry looks its rate up.
 std::vector<std::optional<std::int64_t>> RatesOfCards(const std::vector<std::string>& employees,
                                                       const TCardTable& cards,
                                                       const TPayData& pay) {
@@ -89,8 +103,8 @@ std::vector<std::optional<std::int64_t>> RatesOfCards(const std::vector<std::str
       if (rate != byId.end() && rate->first == employees[i]) rates[i] = rate->second;
     }
   } else {
-    for (const auto& [employee, cents] : byId) {
-      if (const std::size_t at = cards.Find(employee); at != kNoCard) rates[at] = cents;
+    for (std::size_t i = 0; i < employees.size(); ++i) {
+      if (const auto rate = byId.find(employees[i]); rate != byId.end()) rates[i] = rate->second;
     }
   }
   // An ID listed twice has its rate on every entry.
@@ -126,7 +140,7 @@ constexpr int kMaxIdSlot = 64;
 // whose ID bytes are those of the line before goes to the same card
 // without a look-up. False, having read nothing, when WorkTab is not the
 // time table this needs (TDM::VisitLines reads it then).
-bool CountFromRecords(TDM& dm, const TCardTable& cards, std::vector<TCardPayCounter>& counters) {
+bool CountFromRecords(TDM& dm, TCardTable& cards, const TCardPayCounter& counter) {
   if (!dm.WorkTab.Active() || dm.WorkTabElapsed->DataType() != engine::ftTime ||
       dm.WorkTabEmployeeID->DataType() != engine::ftString) {
     return false;
@@ -137,7 +151,7 @@ bool CountFromRecords(TDM& dm, const TCardTable& cards, std::vector<TCardPayCoun
   std::uint8_t lastId[kMaxIdSlot] = {};
   bool lastNull = false;
   bool any = false;
-  TCardPayCounter* card = nullptr;
+  TCardSums* card = nullptr;
   dm.WorkTab.VisitRecords([&](const std::uint8_t* record) {
     const std::uint8_t* id = engine::RawValueIn(record, idSlot.Offset);
     const bool same =
@@ -151,8 +165,7 @@ bool CountFromRecords(TDM& dm, const TCardTable& cards, std::vector<TCardPayCoun
         const char* chars = reinterpret_cast<const char*>(id);
         text = std::string_view(chars, ::strnlen(chars, static_cast<std::size_t>(idSlot.Size)));
       }
-      const std::size_t found = cards.Find(text);
-      card = found == kNoCard ? nullptr : &counters[found];
+      card = cards.Find(text);
     }
     if (card == nullptr) return;
     std::int64_t ms = 0;
@@ -163,7 +176,7 @@ bool CountFromRecords(TDM& dm, const TCardTable& cards, std::vector<TCardPayCoun
           static_cast<std::uint32_t>(value[2]) << 16 | static_cast<std::uint32_t>(value[3]) << 24;
       ms = ElapsedMsOfStored(static_cast<std::int32_t>(bits));
     }
-    card->Add(ms);
+    counter.Add(*card, ms);
   });
   return true;
 }
@@ -172,22 +185,21 @@ bool CountFromRecords(TDM& dm, const TCardTable& cards, std::vector<TCardPayCoun
 
 TBatchPay ComputePaySummary(TDM& dm, const std::vector<std::string>& employees,
                             const TPayData& pay) {
-  const TCardTable cards(employees);
-  std::vector<TCardPayCounter> counters(employees.size(), TCardPayCounter(pay.Rules()));
+  TCardTable cards(employees);
+  const TCardPayCounter counter(pay.Rules());
   dm.WorkTab.SetFiltered(false);
-  if (!CountFromRecords(dm, cards, counters)) {
+  if (!CountFromRecords(dm, cards, counter)) {
     dm.VisitLines(TLineScope::All(), [&](const TTimeLine& line) {
-      if (const std::size_t found = cards.Find(line.Employee); found != kNoCard) {
-        counters[found].Add(line.ElapsedMs);
-      }
+      if (TCardSums* sums = cards.Find(line.Employee)) counter.Add(*sums, line.ElapsedMs);
       return true;
     });
   }
+  const std::vector<TCardSums> sums = cards.SumsOfEntries();
   const std::vector<std::optional<std::int64_t>> rates = RatesOfCards(employees, cards, pay);
   TBatchPay batch;
   batch.Cards.reserve(employees.size());
   for (std::size_t i = 0; i < employees.size(); ++i) {
-    AddCard(batch, counters[cards.First(i)].Finish(employees[i], rates[i]));
+    AddCard(batch, counter.Finish(sums[i], employees[i], rates[i]));
   }
   return batch;
 }

@@ -249,17 +249,6 @@ bool TEngineField::LargeIntIn(const std::uint8_t* record, std::int64_t& value) c
   return true;
 }
 
-bool TEngineField::StringIn(const std::uint8_t* record, std::string_view& value) const {
-  CheckBound();
-  if (engineType_ != etString) RaiseDataSetError("Field '%s' is not a string field", fieldName_);
-  bool isNull = true;
-  const std::uint8_t* bytes = InternalFieldValue(*definition_, record, isNull);
-  if (isNull) return false;
-  const char* text = reinterpret_cast<const char*>(bytes);
-  value = std::string_view(text, ::strnlen(text, static_cast<std::size_t>(physicalSize_)));
-  return true;
-}
-
 TEngineField::TRawSlot TEngineField::RawSlot() const {
   CheckBound();
   if (definition_->IsAutoInc()) {

@@ -27,7 +27,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "engine/public/FieldTypes.h"
 
@@ -96,11 +95,6 @@ class TEngineField {
   // there (a time field: its milliseconds since midnight); false, and
   // `value` left alone, when it is null.
   bool LargeIntIn(const std::uint8_t* record, std::int64_t& value) const;
-  // The text of a string field in `record`, as AsString would read it
-  // there, without a copy: `value` looks into the record's bytes and lives
-  // only as long as they do. False, and `value` left alone, when it is null.
-  // Raises for a field that is not a string field.
-  bool StringIn(const std::uint8_t* record, std::string_view& value) const;
   // Where the field's value lies in the records VisitRecords hands out, for
   // walks that read one field of a million records and cannot afford a
   // call per read (RawValueIn). Raises for the auto-increment field, whose
