@@ -62,6 +62,10 @@ void TCardHistory::MarkSaved() {
   if (!session_.Dm.Modified) stack_->setClean();
 }
 
+void TCardHistory::MarkChangedBeside() {
+  stack_->resetClean();
+}
+
 void TCardHistory::Forget() {
   stack_->clear();
   // Recovered work that was never saved has no clean state to go back to.

@@ -39,6 +39,9 @@ class TCardHistory final : public QObject {
   void Keep(TCardStep step);
   // The cards as they are now hold nothing unsaved.
   void MarkSaved();
+  // Something the history does not keep (the pay data) changed: no state
+  // of the cards is the saved document any more, until the next save.
+  void MarkChangedBeside();
   // A document opened or recovered starts a history of its own.
   void Forget();
 

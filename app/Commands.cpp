@@ -145,6 +145,10 @@ void TCommands::MakeActions() {
          "Click Next to move to the next employee.", Next, nullptr},
         {&TCommands::Settings, "SettingsMenu", "Settings and Preferences", "Settings", "Settings",
          "Make or change settings and program options.", Settings, nullptr},
+        {&TCommands::PayRules, "PayRulesMenu", "Pay &Rules...", nullptr, "Pay Rules",
+         "Set the unpaid break, overtime and the overtime multiplier.", std::nullopt, nullptr},
+        {&TCommands::PayRates, "PayRatesMenu", "Pay R&ates...", nullptr, "Pay Rates",
+         "Set each employee's hourly rate.", std::nullopt, nullptr},
         {&TCommands::CalculatorMode, "CalculatorModeMenu", "Calculator Mode", "Calc",
          "Calculator Mode", "Switch calculator mode on/off.", Calculator, nullptr},
         {&TCommands::Clock12, "Clock12Button", "12 Hr", nullptr, "Select 12-hour Clock",
@@ -237,6 +241,7 @@ void TCommands::MakeMenus(QMainWindow* window) {
   settingsMenu_ = bar->addMenu(QStringLiteral("&Settings"));
   settingsMenu_->setObjectName("Settings1");
   settingsMenu_->addAction(Settings);
+  settingsMenu_->addActions({PayRules, PayRates});
   settingsMenu_->addSeparator();
   settingsMenu_->addActions({CalculatorMode, EntryHundredths, ResultHundredths, Clock24});
   auto* checkMarks = new TCheckMarkStyle();

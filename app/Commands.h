@@ -71,6 +71,8 @@ class TCommands final : public QObject {
   QAction* NextCard = nullptr;
   // --- Settings -------------------------------------------------------------
   QAction* Settings = nullptr;
+  QAction* PayRules = nullptr;
+  QAction* PayRates = nullptr;
   QAction* CalculatorMode = nullptr;
   QAction* Clock12 = nullptr;
   QAction* Clock24 = nullptr;

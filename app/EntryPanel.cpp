@@ -137,6 +137,8 @@ TEntryPanel::TEntryPanel(QWidget* parent) : QFrame(parent) {
   layout->setRowMinimumHeight(row++, 6);
   addRow(cardTotalLabel, cardTotalEdit_, nullptr);
   addRow(batchTotalLabel, batchTotalEdit_, nullptr);
+  payBoxes_ = new TPayBoxes(this, layout, row);
+  row += TPayBoxes::kRows;
   layout->addWidget(clearButton_, row++, 1);
   layout->setRowStretch(row++, 1);
   layout->addWidget(roundingIndicator_, row, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
@@ -169,6 +171,14 @@ void TEntryPanel::SetMask(bool entryUnits, bool clock24) {
 void TEntryPanel::ShowTotals(const QString& card, const QString& batch) {
   cardTotalEdit_->setText(card);
   batchTotalEdit_->setText(batch);
+}
+
+void TEntryPanel::ShowPay(const std::optional<TPayTexts>& pay) {
+  if (pay) {
+    payBoxes_->Show(*pay);
+  } else {
+    payBoxes_->Hide();
+  }
 }
 
 void TEntryPanel::ShowRounding(bool on) {

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // TEntryPanel: the start and stop edits with their "?" buttons, the elapsed
-// time of a line being edited, the card and batch totals, Clear and
-// "ROUNDING ON", down the left of the main window.
+// time of a line being edited, the card and batch totals, the pay boxes,
+// Clear and "ROUNDING ON", down the left of the main window.
 //
 // The panel owns how its edits take keys: the mask of the entry units and
 // clock in force (SetMask), typing over a full mask, Enter from one edit to
@@ -13,6 +13,9 @@
 #pragma once
 
 #include <QFrame>
+#include <optional>
+
+#include "app/PayBoxes.h"
 
 class QKeyEvent;
 class QLabel;
@@ -40,6 +43,8 @@ class TEntryPanel final : public QFrame {
   void SetMask(bool entryUnits, bool clock24);
   // The texts of both total boxes.
   void ShowTotals(const QString& card, const QString& batch);
+  // The pay boxes under the totals show `pay`; nothing hides them.
+  void ShowPay(const std::optional<TPayTexts>& pay);
   void ShowRounding(bool on);
   // Clear shows in calculator mode only.
   void SetCalculatorMode(bool on);
@@ -87,6 +92,7 @@ class TEntryPanel final : public QFrame {
   QLineEdit* elapsedEdit_ = nullptr;
   QLineEdit* cardTotalEdit_ = nullptr;
   QLineEdit* batchTotalEdit_ = nullptr;
+  TPayBoxes* payBoxes_ = nullptr;
   QPushButton* clearButton_ = nullptr;
   QLabel* roundingIndicator_ = nullptr;
   TTimeEditValidator* startValidator_ = nullptr;

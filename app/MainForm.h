@@ -15,7 +15,7 @@
 // in MainFormToggles.cpp, time entry in MainFormEntry.cpp, cards in
 // MainFormCards.cpp, the grid in MainFormGrid.cpp, documents in
 // MainFormDocument.cpp and MainFormExport.cpp, recovery in
-// MainFormRecovery.cpp, help in MainFormShell.cpp.
+// MainFormRecovery.cpp, help in MainFormShell.cpp, pay in MainFormPay.cpp.
 //
 // Every control carries its name as objectName, and every input an
 // accessible name equal to its label, so tests and assistive tools find
@@ -210,6 +210,18 @@ class TMainForm final : public QMainWindow {
   // here: the document's settings in force first, then the pay date, the
   // list, the grid, the totals, the caption and the focus.
   void ShowOpenedDocument();
+
+  // --- pay (MainFormPay.cpp) -------------------------------------------------
+  // Settings > Pay Rules and Pay Rates: the dialog edits the session's pay
+  // data; a confirmed change marks the document modified and shows the
+  // pay boxes again.
+  void PayRulesClick();
+  void PayRatesClick();
+  // `pay` becomes the session's pay data: the document is modified.
+  void PutPay(const TPayData& pay);
+  // The pay boxes of the current card and the batch, or none while no
+  // employee has a rate; ShowTotals ends here.
+  void ShowPay();
 
   // --- undo and redo (MainFormHistory.cpp) -----------------------------------
   // Ctrl+Z and the Edit menu: typing in a time edit is undone first, as a

@@ -102,6 +102,8 @@ void TMainForm::ConnectCommands() {
   on(c.PrinterSetup, &TMainForm::PrinterSetupClick);
   on(c.NextCard, &TMainForm::NextCardButtonClick);
   on(c.Settings, &TMainForm::SettingsButtonClick);
+  on(c.PayRules, &TMainForm::PayRulesClick);
+  on(c.PayRates, &TMainForm::PayRatesClick);
   on(c.CalculatorMode, &TMainForm::SettingTogglesClick);
   on(c.Undo, &TMainForm::UndoClick);
   on(c.Redo, &TMainForm::RedoClick);

@@ -98,7 +98,8 @@ void TMainForm::SaveButtonClick() {
 }
 
 void TMainForm::PrintButtonClick() {
-  RunPrintReport(*printOptions_, *printForm_, Dm(), session_.State, session_.Settings);
+  RunPrintReport(*printOptions_, *printForm_, Dm(), session_.State, session_.Settings,
+                 &session_.Pay);
 }
 
 }  // namespace horvane::app

@@ -30,7 +30,8 @@ bool WriteExport(TSession& session, TExportKind kind, const std::string& path) {
   const TWaitCursor wait;
   if (kind == TExportKind::Pdf) {
     return print::WriteTimeCardReportFile(session.Dm, session.Settings, session.State.PayDate, {},
-                                          path) == print::TReportFileResult::Written;
+                                          path, &session.Pay, session.State.EmployeeList()) ==
+           print::TReportFileResult::Written;
   }
   const exchange::TExportSource source{session.Dm, session.State, session.Settings};
   const auto format =

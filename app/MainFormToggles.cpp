@@ -78,6 +78,7 @@ void TMainForm::ShowTotals() {
   const QString card = FromUtf8(FormatDuration(session_.State.CardTotal, hundredths));
   entry_->ShowTotals(card, FromUtf8(FormatDuration(session_.State.BatchTotal, hundredths)));
   grid_->ShowCardTotal(card);
+  ShowPay();
 }
 
 void TMainForm::EnableLineCommands(bool on) {

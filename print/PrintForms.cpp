@@ -124,8 +124,9 @@ TPrintSelectionForm::TPrintSelectionForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TPrintSelectionForm::SetContext(TPrintForm* report, TDM* dm, const TDocumentState* state,
-                                     const TCurrentSettings* settings) {
+                                     const TCurrentSettings* settings, const TPayData* pay) {
   report_ = report;
+  pay_ = pay;
   dm_ = dm;
   state_ = state;
   settings_ = settings;
@@ -183,7 +184,7 @@ void TPrintSelectionForm::OKButtonClick() {
     report.SeparatePages = SeparatePageCheckbox->isChecked();
     report.NoShading = NoShadingCheckbox->isChecked();
     if (state_ != nullptr) report.PayDateText = print::PayDateText(state_->PayDate);
-    report_->Run(*dm_, employee, *settings_, this, state_);
+    report_->Run(*dm_, employee, *settings_, this, state_, pay_);
   }
   accept();
 }

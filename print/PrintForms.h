@@ -15,6 +15,7 @@
 
 #include "data/DM.h"
 #include "data/DocumentState.h"
+#include "data/PayRules.h"
 #include "print/TimeCardReport.h"
 #include "settings/CurrentSettings.h"
 
@@ -44,9 +45,9 @@ class TPrintSelectionForm final : public QDialog {
 
   // What the next showing works on; RunPrintReport sets it. `settings`
   // decide calculator mode here and everything settings decide in the
-  // report.
+  // report; `pay`, when given, the report's pay lines and summary.
   void SetContext(TPrintForm* report, TDM* dm, const TDocumentState* state,
-                  const TCurrentSettings* settings);
+                  const TCurrentSettings* settings, const TPayData* pay = nullptr);
 
   void FormShow();
   void OKButtonClick();
@@ -63,6 +64,7 @@ class TPrintSelectionForm final : public QDialog {
   TDM* dm_ = nullptr;
   const TDocumentState* state_ = nullptr;
   const TCurrentSettings* settings_ = nullptr;
+  const TPayData* pay_ = nullptr;
 };
 
 // The time card report: the template, the printer chosen with Printer
@@ -81,9 +83,10 @@ class TPrintForm final : public QObject {
   // then lays it out over the lines of `employee` (stored text; nothing
   // for every line) under `settings`. Returns when the preview is closed or
   // the printing is over. `parent` owns the dialogs. `state` gives the Save
-  // as PDF dialog its folder and proposed name.
+  // as PDF dialog its folder and proposed name, and with `pay` the
+  // employee list the payroll summary runs over.
   void Run(TDM& dm, const std::optional<std::string>& employee, const TCurrentSettings& settings,
-           QWidget* parent, const TDocumentState* state = nullptr);
+           QWidget* parent, const TDocumentState* state = nullptr, const TPayData* pay = nullptr);
 };
 
 }  // namespace horvane::app

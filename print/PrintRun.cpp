@@ -15,11 +15,13 @@
 
 #include "data/Prompt.h"
 #include "print/DestinationDialog.h"
+#include "print/MoneyText.h"
 #include "print/PrintForms.h"
 #include "print/PrintOrder.h"
 #include "print/ReportFile.h"
 #include "print/ReportLines.h"
 #include "print/ReportPainter.h"
+#include "print/ReportPay.h"
 
 namespace horvane::print {
 namespace {
@@ -121,14 +123,17 @@ TPrintForm::TPrintForm(QObject* parent) : QObject(parent) {
 }
 
 void TPrintForm::Run(TDM& dm, const std::optional<std::string>& employee,
-                     const TCurrentSettings& settings, QWidget* parent,
-                     const TDocumentState* state) {
+                     const TCurrentSettings& settings, QWidget* parent, const TDocumentState* state,
+                     const TPayData* pay) {
   print::TDestinationDialog destination(parent);
   const print::TDestination where = destination.Ask();
   if (where == print::TDestination::Cancelled) return;
   const std::vector<TTimeLine> lines = print::ReportLines(dm, employee);
   print::TTimeLineSource source(lines, settings);
   Report.TextWidth = print::ReportTextWidth;
+  Report.MoneyText = print::ReportMoneyText;
+  Report.Pay =
+      pay && state ? print::ReportPay(dm, state->EmployeeList(), *pay, employee) : std::nullopt;
   const print::TReportLayout layout = Report.Run(source, settings);
   print::SetUpReportPrinter(Printer);
   if (where == print::TDestination::Screen) {
@@ -139,8 +144,9 @@ void TPrintForm::Run(TDM& dm, const std::optional<std::string>& employee,
 }
 
 void RunPrintReport(TPrintSelectionForm& options, TPrintForm& report, TDM& dm,
-                    const TDocumentState& state, const TCurrentSettings& settings) {
-  options.SetContext(&report, &dm, &state, &settings);
+                    const TDocumentState& state, const TCurrentSettings& settings,
+                    const TPayData* pay) {
+  options.SetContext(&report, &dm, &state, &settings, pay);
   options.exec();
   options.SetContext(nullptr, nullptr, nullptr, nullptr);
 }

@@ -8,6 +8,7 @@
 
 #include "data/DM.h"
 #include "data/DocumentState.h"
+#include "data/PayRules.h"
 #include "print/ReportItems.h"
 #include "settings/CurrentSettings.h"
 
@@ -21,9 +22,11 @@ class TPrintForm;
 // The main window's Print button and Print menu entry: shows the report
 // options modally over the document's employees; OK asks where the report
 // goes (preview by default, or the printer) and produces it under
-// `settings`; the call returns when that is over. Cancel prints nothing.
+// `settings`, with the pay of `pay` when given; the call returns when that
+// is over. Cancel prints nothing.
 void RunPrintReport(TPrintSelectionForm& options, TPrintForm& report, TDM& dm,
-                    const TDocumentState& state, const TCurrentSettings& settings);
+                    const TDocumentState& state, const TCurrentSettings& settings,
+                    const TPayData* pay = nullptr);
 
 }  // namespace horvane::app
 

@@ -7,8 +7,10 @@
 
 #include "data/DM.h"
 #include "files/ReplaceFile.h"
+#include "print/MoneyText.h"
 #include "print/ReportLines.h"
 #include "print/ReportPainter.h"
+#include "print/ReportPay.h"
 #include "print/ReportPdf.h"
 #include "print/TimeCardReport.h"
 
@@ -53,7 +55,8 @@ class TSinkDevice final : public QIODevice {
 TReportFileResult WriteTimeCardReportFile(TDM& dm, const TCurrentSettings& settings,
                                           std::chrono::year_month_day payDate,
                                           const TReportFileOptions& options,
-                                          const std::string& path) {
+                                          const std::string& path, const TPayData* pay,
+                                          const std::vector<std::string>& employees) {
   const std::vector<TTimeLine> lines = ReportLines(dm, options.Employee);
   if (options.Employee && lines.empty()) return TReportFileResult::NoLines;
 
@@ -63,6 +66,8 @@ TReportFileResult WriteTimeCardReportFile(TDM& dm, const TCurrentSettings& setti
   report.NoShading = options.NoShading;
   report.PayDateText = PayDateText(payDate);
   report.TextWidth = ReportTextWidth;
+  report.MoneyText = ReportMoneyText;
+  if (pay) report.Pay = ReportPay(dm, employees, *pay, options.Employee);
   TTimeLineSource source(lines, settings);
   const TReportLayout layout = report.Run(source, settings);
 

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "data/PayRules.h"
 #include "print/ReportItems.h"
 
 namespace horvane {
@@ -41,11 +43,14 @@ enum class TReportFileResult {
 // Lays the report of the data module's lines out (`settings` decide units,
 // rounding note, calculator mode and the printer font) and writes it as a
 // PDF (US Letter, portrait) to `path` by a temporary file and a rename.
-// Needs a Qt application object.
+// With `pay`, the document's pay data, the report has its pay lines and
+// the payroll summary over `employees` (the employee list). Needs a Qt
+// application object.
 TReportFileResult WriteTimeCardReportFile(TDM& dm, const TCurrentSettings& settings,
                                           std::chrono::year_month_day payDate,
                                           const TReportFileOptions& options,
-                                          const std::string& path);
+                                          const std::string& path, const TPayData* pay = nullptr,
+                                          const std::vector<std::string>& employees = {});
 
 // Writes a laid-out report as a PDF to `path` by a temporary file and a
 // rename: the one way a report becomes a PDF file, behind the above and

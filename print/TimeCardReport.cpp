@@ -4,9 +4,12 @@
 #include "print/TimeCardReport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/public/TextCodec.h"
 #include "print/ElideText.h"
@@ -98,6 +101,93 @@ int PageNoLeft(const TPageSetup& page, int width) {
   return static_cast<int>(std::lround(kReportPixelsPerInch * printableInches)) - width;
 }
 
+// The pay lines at the end of an employee's group, under the total: the
+// caption's name, its text, and the value's name. Gross pay is wider, for
+// the currency symbol and the cents.
+struct TPayFooterLine {
+  const char* Caption;
+  const char* Text;
+  const char* Value;
+};
+constexpr TPayFooterLine kPayFooterLines[] = {
+    {"GroupRegularCaption", "Regular Hours", "GroupRegularLabel"},
+    {"GroupOvertimeCaption", "Overtime Hours", "GroupOvertimeLabel"},
+    {"GroupBreaksCaption", "Unpaid Breaks", "GroupBreaksLabel"},
+    {"GroupGrossCaption", "Gross Pay", "GroupGrossLabel"},
+};
+constexpr int kGroupFooterHeight = 54;
+constexpr int kPayLineHeight = 17;
+constexpr int kPayFooterHeight =
+    kGroupFooterHeight + kPayLineHeight * static_cast<int>(std::size(kPayFooterLines));
+
+// The columns of the payroll summary: the field of its rows, the heading,
+// the place and the alignment.
+struct TPayColumn {
+  const char* Field;
+  const char* Heading;
+  int Left;
+  int Width;
+  TAlignment Alignment;
+};
+constexpr TPayColumn kPayColumns[] = {
+    {"Employee", "Employee", 8, 209, TAlignment::Left},
+    {"Regular", "Regular", 232, 89, TAlignment::Right},
+    {"Overtime", "Overtime", 336, 89, TAlignment::Right},
+    {"Breaks", "Unpaid Breaks", 440, 113, TAlignment::Right},
+    {"Gross", "Gross Pay", 568, 137, TAlignment::Right},
+};
+constexpr std::size_t kPayColumnCount = std::size(kPayColumns);
+using TPayRow = std::array<std::string, kPayColumnCount>;
+
+// The summary's rows, one a card, as the engine reads records.
+class TPayRowSource final : public TReportDataSource {
+ public:
+  explicit TPayRowSource(const std::vector<TPayRow>& rows) : rows_(rows) {}
+  void First() override { at_ = 0; }
+  bool Eof() override { return at_ >= rows_.size(); }
+  void Next() override { ++at_; }
+  TReportValue FieldValue(const std::string& field) override {
+    for (std::size_t i = 0; i < kPayColumnCount; ++i) {
+      if (field == kPayColumns[i].Field) return {rows_.at(at_)[i], 0};
+    }
+    throw std::out_of_range("no report field " + field);
+  }
+
+ private:
+  const std::vector<TPayRow>& rows_;
+  std::size_t at_ = 0;
+};
+
+// The face and colour the report's texts print in under `font`.
+std::pair<std::string, std::uint32_t> PrinterFace(const TFontRecord& font) {
+  const bool picked = font.Pitch == TFontPitch::Fixed && !font.Face.empty();
+  // The settings keep the face as stored text.
+  return {picked ? engine::Windows1252ToUtf8(font.Face) : kDesignedFace,
+          picked ? RgbOfStoredColor(font.Color) : 0};
+}
+
+void ApplyFace(TReport& report, const std::pair<std::string, std::uint32_t>& face) {
+  std::vector<TReportBand*> bands = {&report.ReportHeader, &report.PageHeader, &report.Detail,
+                                     &report.PageFooter, &report.ReportFooter};
+  for (TReportGroup& group : report.Groups) {
+    bands.push_back(&group.Header);
+    bands.push_back(&group.Footer);
+  }
+  for (TReportBand* band : bands) {
+    for (TReportElement& element : band->Elements) {
+      element.Font.Face = face.first;
+      element.Font.Color = face.second;
+    }
+  }
+}
+
+std::tm LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
 }  // namespace
 
 std::string TotalText(double total, const TCurrentSettings& settings) {
@@ -168,12 +258,33 @@ void TTimeCardReport::BuildGroup() {
       Bound("EmployeeLabel", 0, 8, 321, {13, true, false, true}, "EmplNameVar"));
   AddHeadings(group.Header, 43, "");
   group.Footer.Name = "GroupFooterBand";
-  group.Footer.Height = 54;
+  group.Footer.Height = kGroupFooterHeight;
   group.Footer.Elements.push_back(
       Label("GroupTotalCaption", 120, 16, 201, {13, true}, "Total for Employee"));
   group.Footer.Elements.push_back(
       Bound("GroupTotalLabel", 400, 16, 65, {13, true}, "GroupTotalString", TAlignment::Right));
+  BuildPayFooter(group);
   Report.Groups.push_back(group);
+}
+
+void TTimeCardReport::BuildPayFooter(TReportGroup& group) {
+  const auto withPay = [this](TReport&) { return Pay.has_value(); };
+  int top = 16;
+  for (const TPayFooterLine& line : kPayFooterLines) {
+    top += kPayLineHeight;
+    const bool gross = &line == &std::end(kPayFooterLines)[-1];
+    TReportElement caption = Label(line.Caption, 120, top, 201, {13, gross}, line.Text);
+    caption.PrintWhen = withPay;
+    group.Footer.Elements.push_back(caption);
+    // The hours end where the total's do; gross pay reaches further left.
+    TReportElement value = gross ? Text(line.Value, 336, top, 129, {13, true}, TAlignment::Right)
+                                 : Text(line.Value, 400, top, 65, {13}, TAlignment::Right);
+    value.PrintWhen = withPay;
+    group.Footer.Elements.push_back(value);
+  }
+  group.Footer.BeforePrint = [this](TReport& report, TReportBand& band) {
+    GroupFooterBandBeforePrint(report, band);
+  };
 }
 
 void TTimeCardReport::BuildDetail() {
@@ -243,9 +354,114 @@ TReportLayout TTimeCardReport::Run(TReportDataSource& data, const TCurrentSettin
   runSettings_ = &settings;
   struct TRunEnd {
     const TCurrentSettings*& settings;
-    ~TRunEnd() { settings = nullptr; }
-  } runEnd{runSettings_};
-  return Report.Run(data);
+    std::map<std::string, const TCardPay*>& cards;
+    ~TRunEnd() {
+      settings = nullptr;
+      cards.clear();
+    }
+  } runEnd{runSettings_, cardOf_};
+  // Without pay the listing is laid out exactly as it always was.
+  if (!Pay) return Report.Run(data);
+  for (const TCardPay& card : Pay->Cards) {
+    cardOf_.emplace(engine::Windows1252ToUtf8(card.Employee), &card);
+  }
+  groupEmployee_.clear();
+  // Both parts carry the moment the run started.
+  const std::function<std::tm()> clock = Report.Clock;
+  const std::tm started = clock ? clock() : LocalNow();
+  Report.Clock = [started] { return started; };
+  struct TClockBack {
+    std::function<std::tm()>& clock;
+    const std::function<std::tm()>& kept;
+    ~TClockBack() { clock = kept; }
+  } clockBack{Report.Clock, clock};
+  TReportLayout layout = Report.Run(data);
+  // Calculator mode keeps no cards (nor group footers), so no summary.
+  if (settings.CalculatorMode) return layout;
+  std::vector<TReportPage> summary = RunSummary(static_cast<int>(layout.Pages.size()));
+  for (TReportPage& page : summary) layout.Pages.push_back(std::move(page));
+  return layout;
+}
+
+std::vector<TReportPage> TTimeCardReport::RunSummary(int pagesBefore) {
+  TReport summary;
+  summary.Page = Report.Page;
+  summary.Clock = Report.Clock;
+  summary.ReportHeader.Enabled = false;
+  // The listing's page header as its last page printed it (title, user,
+  // pay period, page number), over the summary's own headings.
+  summary.PageHeader = Report.PageHeader;
+  summary.PageHeader.Name = "SummaryPageHeaderBand";
+  summary.PageHeader.Elements.push_back(
+      Label("PayrollSummaryLabel", 8, 80, 697, {13, true}, "Payroll Summary"));
+  summary.Detail.Name = "SummaryDetailBand";
+  summary.Detail.Height = 17;
+  summary.ReportFooter.Name = "SummaryFooterBand";
+  summary.ReportFooter.Height = 30;
+  TReportElement rule;
+  rule.Name = "SummaryRule";
+  rule.IsRule = true;
+  rule.Left = 8;
+  rule.Top = 4;
+  rule.Width = 697;
+  summary.ReportFooter.Elements.push_back(rule);
+  const TPayRow totals = {"Batch Total", PayHoursText(Pay->RegularMs),
+                          PayHoursText(Pay->OvertimeMs), PayHoursText(Pay->BreakMs),
+                          PayMoneyText(Pay->GrossCents)};
+  for (std::size_t i = 0; i < kPayColumnCount; ++i) {
+    const TPayColumn& column = kPayColumns[i];
+    const std::string field = column.Field;
+    TReportElement heading = Label("", column.Left, 99, column.Width, {12, true, false, true},
+                                   column.Heading, column.Alignment);
+    heading.Name = field + "SummaryHeading";
+    summary.PageHeader.Elements.push_back(heading);
+    TReportElement value = Text("", column.Left, 0, column.Width, {13}, column.Alignment);
+    value.Name = field + "SummaryLabel";
+    value.Variable = field + "Var";
+    summary.Detail.Elements.push_back(value);
+    TReportElement total = Text("", column.Left, 10, column.Width, {13, true}, column.Alignment);
+    total.Name = field + "SummaryTotal";
+    total.Text = totals[i];
+    summary.ReportFooter.Elements.push_back(total);
+    summary.Variables.push_back(Field((field + "Var").c_str(), column.Field));
+  }
+  summary.PageFooter = Report.PageFooter;
+  for (const TReportVariable& variable : Report.Variables) {
+    if (variable.Kind == TVariableKind::RunDateTime || variable.Kind == TVariableKind::PageNumber) {
+      summary.Variables.push_back(variable);
+    }
+  }
+  bool shade = false;
+  summary.Detail.BeforePrint = [this, &shade](TReport&, TReportBand& band) {
+    band.ShadeLevel = !NoShading && shade ? kLineShade : 0;
+    shade = !shade;
+  };
+  ApplyFace(summary, PrinterFace(RunSettings().PrinterFont));
+
+  std::vector<TPayRow> rows;
+  rows.reserve(Pay->Cards.size());
+  for (const TCardPay& card : Pay->Cards) {
+    rows.push_back({engine::Windows1252ToUtf8(card.Employee), PayHoursText(card.RegularMs),
+                    PayHoursText(card.OvertimeMs), PayHoursText(card.BreakMs),
+                    card.RateCents ? PayMoneyText(card.GrossCents) : std::string("no rate")});
+  }
+  TPayRowSource source(rows);
+  pageOffset_ = pagesBefore;
+  struct TOffsetBack {
+    int& offset;
+    ~TOffsetBack() { offset = 0; }
+  } offsetBack{pageOffset_};
+  TReportLayout layout = summary.Run(source);
+  for (TReportPage& page : layout.Pages) page.Number += pagesBefore;
+  return std::move(layout.Pages);
+}
+
+std::string TTimeCardReport::PayMoneyText(std::int64_t cents) const {
+  return MoneyText ? MoneyText(cents) : FormatMoneyCents(cents);
+}
+
+std::string TTimeCardReport::PayHoursText(std::int64_t ms) const {
+  return FormatDuration(static_cast<double>(ms) / (24.0 * kMsPerHour), !RunSettings().ResultUnits);
 }
 
 const TCurrentSettings& TTimeCardReport::RunSettings() const {
@@ -281,15 +497,17 @@ void TTimeCardReport::Report1BeforePrint(TReport& report) {
   const bool calculator = RunSettings().CalculatorMode;
   group.Header.Enabled = !calculator;
   group.Footer.Enabled = !calculator;
+  group.Footer.Height = Pay ? kPayFooterHeight : kGroupFooterHeight;
   group.ForceNewPage = SeparatePages;
 }
 
 void TTimeCardReport::PageNoLabelBeforePrint(TReport& report, TReportElement& label) {
-  label.Text = "Page: " + std::to_string(report.PageNumber());
+  label.Text = "Page: " + std::to_string(pageOffset_ + report.PageNumber());
   label.Left = PageNoLeft(report.Page, label.Width);
 }
 
-void TTimeCardReport::DetailBandBeforePrint(TReport&, TReportBand& band) {
+void TTimeCardReport::DetailBandBeforePrint(TReport& report, TReportBand& band) {
+  if (Pay) groupEmployee_ = report.Value("EmployeeVar").Text;
   if (NoShading) {
     band.ShadeLevel = 0;
     return;
@@ -331,25 +549,25 @@ TReportValue TTimeCardReport::ReportTotalStringGetData(TReport& report) {
   return {TotalText(total, RunSettings()), total};
 }
 
+void TTimeCardReport::GroupFooterBandBeforePrint(TReport&, TReportBand& band) {
+  if (!Pay) return;
+  // Lines of an ID the employee list lacks belong to no card: their group
+  // prints its hours as nothing.
+  const auto found = cardOf_.find(groupEmployee_);
+  const TCardPay* card = found == cardOf_.end() ? nullptr : found->second;
+  const auto hours = [&](std::int64_t TCardPay::*member) {
+    return card ? PayHoursText(card->*member) : std::string();
+  };
+  band.Element("GroupRegularLabel").Text = hours(&TCardPay::RegularMs);
+  band.Element("GroupOvertimeLabel").Text = hours(&TCardPay::OvertimeMs);
+  band.Element("GroupBreaksLabel").Text = hours(&TCardPay::BreakMs);
+  band.Element("GroupGrossLabel").Text = card == nullptr   ? std::string()
+                                         : card->RateCents ? PayMoneyText(card->GrossCents)
+                                                           : "no rate";
+}
+
 void ApplyPrinterFont(TTimeCardReport& report, const TFontRecord& font) {
-  const bool picked = font.Pitch == TFontPitch::Fixed && !font.Face.empty();
-  // The settings keep the face as stored text.
-  const std::string face = picked ? engine::Windows1252ToUtf8(font.Face) : kDesignedFace;
-  const std::uint32_t color = picked ? RgbOfStoredColor(font.Color) : 0;
-  TReport& template_ = report.Report;
-  std::vector<TReportBand*> bands = {&template_.ReportHeader, &template_.PageHeader,
-                                     &template_.Detail, &template_.PageFooter,
-                                     &template_.ReportFooter};
-  for (TReportGroup& group : template_.Groups) {
-    bands.push_back(&group.Header);
-    bands.push_back(&group.Footer);
-  }
-  for (TReportBand* band : bands) {
-    for (TReportElement& element : band->Elements) {
-      element.Font.Face = face;
-      element.Font.Color = color;
-    }
-  }
+  ApplyFace(report.Report, PrinterFace(font));
 }
 
 }  // namespace horvane::print

@@ -13,6 +13,8 @@ QString HelpPageOf(int topic) {
       return QStringLiteral("entry-minutes.html");
     case kHelpEntryHundredths:
       return QStringLiteral("entry-hundredths.html");
+    case kHelpPay:
+      return QStringLiteral("pay.html");
     default:
       return {};
   }

@@ -12,6 +12,7 @@ namespace horvane::shell {
 inline constexpr int kHelpSettings = 1600;          // the settings dialog
 inline constexpr int kHelpEntryMinutes = 2300;      // typing times in hours and minutes
 inline constexpr int kHelpEntryHundredths = 2400;   // typing times in hours and hundredths
+inline constexpr int kHelpPay = 2500;               // pay rules and rates
 
 // The table of contents.
 inline const QString kHelpContentsPage = QStringLiteral("index.html");

@@ -154,7 +154,7 @@ class HelpTest : public QObject {
 
     // Every topic the program asks for has its page.
     for (const int topic : {horvane::shell::kHelpSettings, horvane::shell::kHelpEntryMinutes,
-                            horvane::shell::kHelpEntryHundredths}) {
+                            horvane::shell::kHelpEntryHundredths, horvane::shell::kHelpPay}) {
       horvane::shell::ShowHelpTopic(topic);
       QCOMPARE(help->CurrentPage(), horvane::shell::HelpPageOf(topic));
     }
