@@ -100,8 +100,10 @@ int RunReport(const TReportOptions& options, std::ostream&, std::ostream& err) {
                                          .SeparatePages = options.SeparatePages,
                                          .NoShading = options.NoShading,
                                          .Title = options.Title};
+  // The document's pay lines and payroll summary, as the window prints them.
   switch (print::WriteTimeCardReportFile(session.Dm, session.Settings, session.State.PayDate,
-                                         report, options.OutPath)) {
+                                         report, options.OutPath, &session.Pay,
+                                         session.State.EmployeeList())) {
     case print::TReportFileResult::Written:
       break;
     case print::TReportFileResult::NoLines:

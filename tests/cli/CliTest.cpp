@@ -262,9 +262,8 @@ TEST_F(CliTest, HundredthsTextsAreDecimalHours) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
-    const std::string document =
-        Import(std::string("ANN,") + c.start + "," + c.stop + "\n",
-               {"--clock", "24", "--entry-units", "100ths"});
+    const std::string document = Import(std::string("ANN,") + c.start + "," + c.stop + "\n",
+                                        {"--clock", "24", "--entry-units", "100ths"});
     ASSERT_EQ(Run({"export", document}), 0) << err_;
     EXPECT_NE(out_.find(std::string("1,ANN,") + c.storedStart + "," + c.storedStop + ","),
               std::string::npos)
@@ -304,9 +303,10 @@ TEST_F(CliTest, ErrorsNameTheFileLineAndQuoteShortly) {
     EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
     EXPECT_FALSE(fs::exists(Path("bad.hvn")));
   }
-  for (const std::string& csv :
-       {std::string("\xEF\xBB\xBF" "employee,start,stop\nann,08:00,09:00\n"),
-        std::string("\xEF\xBB\xBF" "ann,08:00,09:00\n")}) {
+  for (const std::string& csv : {std::string("\xEF\xBB\xBF"
+                                             "employee,start,stop\nann,08:00,09:00\n"),
+                                 std::string("\xEF\xBB\xBF"
+                                             "ann,08:00,09:00\n")}) {
     const std::string document = Import(csv, {"--clock", "24"});
     ASSERT_EQ(Run({"export", document}), 0) << err_;
     EXPECT_NE(out_.find("\r\n1,ANN,08:00,09:00,1:00,1\r\n"), std::string::npos) << out_;
@@ -328,9 +328,7 @@ TEST_F(CliTest, AHugeSparseFileIsRefusedByItsLengths) {
   std::string claimsMore = ReadText(document);
   claimsMore[3] = 0x7F;  // a data part of about 2 GB
   WriteText(Path("claims.hvn"), claimsMore);
-  {
-    std::ofstream sparse(Path("sparse.hvn"), std::ios::binary);
-  }
+  { std::ofstream sparse(Path("sparse.hvn"), std::ios::binary); }
   fs::resize_file(Path("sparse.hvn"), std::uintmax_t{3} << 30);
   for (const char* name : {"claims.hvn", "sparse.hvn"}) {
     SCOPED_TRACE(name);
@@ -701,6 +699,15 @@ TEST_F(CliTest, ImportedPayRulesAndRatesGiveTheHandComputedPay) {
   std::string pay = kPayJson;
   pay.pop_back();
   EXPECT_NE(out_.find(",\"pay\":" + pay + ",\"lines\":["), std::string::npos) << out_;
+
+  // The report carries each card's pay and the payroll summary, as the
+  // window prints it.
+  ASSERT_EQ(Run({"report", document, "-o", Path("pay.pdf")}), 0) << err_;
+  const std::string read = "pdftotext -layout " + Path("pay.pdf") + " " + Path("pay.txt");
+  ASSERT_EQ(std::system(read.c_str()), 0);
+  const std::string report = ReadText(Path("pay.txt"));
+  EXPECT_NE(report.find("Payroll Summary"), std::string::npos) << report;
+  EXPECT_NE(report.find("630.50"), std::string::npos) << report;
 
   EXPECT_EQ(Run({"check", document}), 0) << out_ << err_;
 }
