@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/DialogButtons.h"
 #include "app/ErrorDisplay.h"
 #include "app/QtText.h"
 #include "data/PayRules.h"
@@ -45,20 +46,16 @@ TPayRatesForm::TPayRatesForm(QWidget* parent) : QDialog(parent) {
   table_->setTabKeyNavigation(true);
   layout->addWidget(table_, 1);
 
-  auto* buttons = new QDialogButtonBox(this);
-  okButton_ = buttons->addButton(QDialogButtonBox::Ok);
-  okButton_->setObjectName("OKButton");
-  cancelButton_ = buttons->addButton(QDialogButtonBox::Cancel);
-  cancelButton_->setObjectName("CancelButton");
-  QPushButton* helpButton = buttons->addButton(QDialogButtonBox::Help);
-  helpButton->setObjectName("HelpButton");
-  okButton_->setDefault(true);
+  const TDialogButtons buttons = MakeDialogButtons(this);
+  okButton_ = buttons.Ok;
+  cancelButton_ = buttons.Cancel;
+  QPushButton* helpButton = buttons.Help;
   // Enter in the table closes the cell being typed and then answers OK;
   // the buttons themselves take no Enter of their own.
   okButton_->setAutoDefault(false);
   cancelButton_->setAutoDefault(false);
   helpButton->setAutoDefault(false);
-  layout->addWidget(buttons);
+  layout->addWidget(buttons.Box);
 
   connect(okButton_, &QPushButton::clicked, this, Handler(this, &TPayRatesForm::OKButtonClick));
   connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include "app/DialogButtons.h"
 #include "app/ErrorDisplay.h"
 #include "app/FontMapping.h"
 #include "app/HintText.h"
@@ -126,15 +127,11 @@ TPayRulesForm::TPayRulesForm(QWidget* parent) : QDialog(parent) {
   overtimeLayout->addWidget(multiplierEdit_, 2, 1);
   layout->addWidget(overtime);
 
-  auto* buttons = new QDialogButtonBox(this);
-  okButton_ = buttons->addButton(QDialogButtonBox::Ok);
-  okButton_->setObjectName("OKButton");
-  cancelButton_ = buttons->addButton(QDialogButtonBox::Cancel);
-  cancelButton_->setObjectName("CancelButton");
-  QPushButton* helpButton = buttons->addButton(QDialogButtonBox::Help);
-  helpButton->setObjectName("HelpButton");
-  okButton_->setDefault(true);
-  layout->addWidget(buttons);
+  const TDialogButtons buttons = MakeDialogButtons(this);
+  okButton_ = buttons.Ok;
+  cancelButton_ = buttons.Cancel;
+  QPushButton* helpButton = buttons.Help;
+  layout->addWidget(buttons.Box);
 
   connect(breakCheck_, &QCheckBox::toggled, this, [this] { EnableEdits(); });
   connect(dailyCheck_, &QCheckBox::toggled, this, [this] { EnableEdits(); });

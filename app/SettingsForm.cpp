@@ -18,6 +18,7 @@
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
 
+#include "app/DialogButtons.h"
 #include "app/ErrorDisplay.h"
 #include "app/FontMapping.h"
 #include "app/HintText.h"
@@ -101,15 +102,11 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
   otherLayout->addWidget(showHints_);
   layout->addWidget(other);
 
-  auto* buttons = new QDialogButtonBox(this);
-  okButton_ = buttons->addButton(QDialogButtonBox::Ok);
-  okButton_->setObjectName("OKButton");
-  cancelButton_ = buttons->addButton(QDialogButtonBox::Cancel);
-  cancelButton_->setObjectName("CancelButton");
-  QPushButton* helpButton = buttons->addButton(QDialogButtonBox::Help);
-  helpButton->setObjectName("HelpButton");
-  okButton_->setDefault(true);
-  layout->addWidget(buttons);
+  const TDialogButtons buttons = MakeDialogButtons(this);
+  okButton_ = buttons.Ok;
+  cancelButton_ = buttons.Cancel;
+  QPushButton* helpButton = buttons.Help;
+  layout->addWidget(buttons.Box);
 
   auto* statusBar = new QStatusBar(this);
   statusBar->setObjectName("StatusBar1");
