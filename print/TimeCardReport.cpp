@@ -64,6 +64,17 @@ TReportElement Bound(const char* name, int left, int top, int width, TStyle styl
   return element;
 }
 
+// A horizontal rule across `width` from (left, top).
+TReportElement Rule(const char* name, int left, int top, int width) {
+  TReportElement rule;
+  rule.Name = name;
+  rule.IsRule = true;
+  rule.Left = left;
+  rule.Top = top;
+  rule.Width = width;
+  return rule;
+}
+
 // The four column headings at `top`; names end in `suffix`.
 void AddHeadings(TReportBand& band, int top, const std::string& suffix) {
   static const char* const kNames[] = {"StartHeading", "StopHeading", "ElapsedHeading",
@@ -235,13 +246,7 @@ void TTimeCardReport::BuildPageHeader() {
                                   "Note: Rounding of input times is in effect.");
   rounding.PrintWhen = [this](TReport& report) { return RoundingLabelLabelPrintWhen(report); };
   band.Elements.push_back(rounding);
-  TReportElement rule;
-  rule.Name = "RuleLine";
-  rule.IsRule = true;
-  rule.Left = 8;
-  rule.Top = 72;
-  rule.Width = 697;
-  band.Elements.push_back(rule);
+  band.Elements.push_back(Rule("RuleLine", 8, 72, 697));
   AddHeadings(band, 99, "Label");
   for (std::size_t i = band.Elements.size() - 4; i < band.Elements.size(); ++i) {
     band.Elements[i].PrintWhen = [this](TReport& report) { return HeadingLabelPrintWhen(report); };
@@ -398,13 +403,7 @@ std::vector<TReportPage> TTimeCardReport::RunSummary(int pagesBefore) {
   summary.Detail.Height = 17;
   summary.ReportFooter.Name = "SummaryFooterBand";
   summary.ReportFooter.Height = 30;
-  TReportElement rule;
-  rule.Name = "SummaryRule";
-  rule.IsRule = true;
-  rule.Left = 8;
-  rule.Top = 4;
-  rule.Width = 697;
-  summary.ReportFooter.Elements.push_back(rule);
+  summary.ReportFooter.Elements.push_back(Rule("SummaryRule", 8, 4, 697));
   const TPayRow totals = {"Batch Total", PayHoursText(Pay->RegularMs),
                           PayHoursText(Pay->OvertimeMs), PayHoursText(Pay->BreakMs),
                           PayMoneyText(Pay->GrossCents)};
